@@ -1,0 +1,25 @@
+# Links an executable to the framework's object libraries, lowest layer last,
+# and to everything they use.
+function(vx_link_framework target)
+  foreach(lib IN LISTS ARGN)
+    target_link_libraries(${target} PRIVATE ${lib})
+  endforeach()
+endfunction()
+
+# One GoogleTest executable, registered with CTest. Every test runs headless
+# and with its settings in a private folder (the test main sets that up).
+#   vx_add_test(NAME <name> SOURCES <files...> LIBS <object libs...> [GUI])
+function(vx_add_test)
+  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  vx_link_framework(${T_NAME} ${T_LIBS})
+  if(T_GUI)
+    target_link_libraries(${T_NAME} PRIVATE vx_test_main_gui)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE vx_test_main_core)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE vx_test_support GTest::gtest)
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()

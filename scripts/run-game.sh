@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds kestrun and starts it; extra arguments go to the program
+# (for example: --user group1:Ulvar --host localhost --login).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KESTRUN_BUILD_DIR:-$root/build}"
+
+bash "$root/scripts/build.sh"
+game="$build/programs/kestrun/kestrun"
+if [ ! -x "$game" ]; then
+  echo "kestrun: the framework is built; the game's entry point is not part of this build yet."
+  exit 0
+fi
+exec "$game" "$@"

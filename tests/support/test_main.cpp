@@ -1,0 +1,34 @@
+// Entry point of every test executable: keeps the settings store inside a
+// private temporary folder and gives the tests an application object with a
+// running event loop available (queued listener delivery needs one).
+
+#include <gtest/gtest.h>
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+#ifdef VX_TEST_GUI_APP
+#include <QApplication>
+using TestApp = QApplication;
+#else
+#include <QCoreApplication>
+using TestApp = QCoreApplication;
+#endif
+
+int main(int argc, char** argv) {
+    // Never touch the user's own configuration.
+    QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    ::testing::InitGoogleTest(&argc, argv);
+    // Death tests fork; "threadsafe" re-executes the binary, which is what
+    // a process with Qt's threads needs.
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    TestApp app(argc, argv);
+    return RUN_ALL_TESTS();
+}
