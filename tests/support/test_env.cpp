@@ -1,0 +1,19 @@
+#include "support/test_env.h"
+
+#include <QThread>
+
+namespace vx::test {
+
+bool wait_until(const std::function<bool()>& done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+}  // namespace vx::test
