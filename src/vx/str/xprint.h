@@ -19,6 +19,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "vx/convert/convert.h"
+
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -70,7 +72,7 @@ void write_value(std::ostream& out, const glm::vec2& v);
 
 template <typename T>
 void write_value(std::ostream& out, const T& value) {
-    obj_to_stream(out, value);
+    vx::obj_to_stream<T>(out, value);
 }
 
 template <typename T>
@@ -129,10 +131,10 @@ std::string xprintF(unsigned int indent, const char* format, const Args&... args
     return stream.str();
 }
 
-/// xprintF with indent 0, as a QString.
+/// xprintF with indent 0, as a QString (read from UTF-8 up to a NUL byte).
 template <typename... Args>
 QString qprintF(const char* format, const Args&... args) {
-    return QString::fromStdString(xprintF(0, format, args...));
+    return vx::convert::to_string(xprintF(0, format, args...));
 }
 
 /// The plain text of one value, as a default-formatted stream writes it.
