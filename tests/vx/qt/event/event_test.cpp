@@ -1,0 +1,165 @@
+#include "vx/qt/event/Event.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <unistd.h>
+
+namespace ev = vx::qt::event;
+
+namespace {
+
+QMouseEvent mouse_event(QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons held,
+                        Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    return QMouseEvent(type, pos, pos, button, held, mods);
+}
+
+QWheelEvent wheel_event(QPoint angle, Qt::KeyboardModifiers mods = Qt::NoModifier, QPoint pixel = {}) {
+    return QWheelEvent(QPointF(5, 5), QPointF(5, 5), pixel, angle, Qt::NoButton, mods, Qt::NoScrollPhase, false);
+}
+
+}  // namespace
+
+TEST(EventModifiers, TextListsAltShiftCtrlInThisOrderAndIgnoresMeta) {
+    struct Case {
+        Qt::KeyboardModifiers mods;
+        const char* text;
+        bool anyMeta;
+    };
+    const Case cases[] = {
+        {Qt::NoModifier, "", false},
+        {Qt::ShiftModifier, "SHIFT", true},
+        {Qt::AltModifier | Qt::ControlModifier, "ALT | CTRL", true},
+        {Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier, "ALT | SHIFT | CTRL", true},
+        {Qt::MetaModifier, "", false},
+        {Qt::MetaModifier | Qt::ControlModifier, "CTRL", true},
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent key(QEvent::KeyPress, Qt::Key_A, c.mods);
+        EXPECT_EQ(ev::mod::to_string(&key), QString::fromLatin1(c.text)) << c.text;
+        EXPECT_EQ(ev::mod::is_any_meta(&key), c.anyMeta) << c.text;
+        EXPECT_EQ(ev::mod::is_ctrl(&key), c.mods.testFlag(Qt::ControlModifier));
+        EXPECT_EQ(ev::mod::is_alt(&key), c.mods.testFlag(Qt::AltModifier));
+        EXPECT_EQ(ev::mod::is_shift(&key), c.mods.testFlag(Qt::ShiftModifier));
+    }
+}
+
+TEST(EventMouse, ButtonTestsLookAtTheHeldButtonsNotTheCause) {
+    const QMouseEvent release = mouse_event(QEvent::MouseButtonRelease, {1, 1}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(ev::mouse::is_left(&release));
+    EXPECT_FALSE(ev::mouse::is_any_button(&release));
+
+    const QMouseEvent drag = mouse_event(QEvent::MouseMove, {1, 1}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(ev::mouse::is_left(&drag));
+    EXPECT_TRUE(ev::mouse::is_any_button(&drag));
+
+    const QMouseEvent right = mouse_event(QEvent::MouseButtonPress, {1, 1}, Qt::RightButton, Qt::RightButton);
+    EXPECT_TRUE(ev::mouse::is_right(&right));
+    EXPECT_FALSE(ev::mouse::is_left(&right));
+    EXPECT_FALSE(ev::mouse::is_middle(&right));
+
+    const QMouseEvent middle = mouse_event(QEvent::MouseButtonPress, {1, 1}, Qt::MiddleButton, Qt::MiddleButton);
+    EXPECT_TRUE(ev::mouse::is_middle(&middle));
+    EXPECT_TRUE(ev::mouse::is_any_button(&middle));
+}
+
+TEST(EventMouse, TextNamesButtonsModifiersAndRoundedPosition) {
+    const QMouseEvent move = mouse_event(QEvent::MouseMove, {3, 4}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(ev::mouse::to_string(&move), "QMouseEvent, at 3,4");
+
+    const QMouseEvent press =
+        mouse_event(QEvent::MouseButtonPress, {10.4, 20.6}, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(ev::mouse::to_string(&press), "QMouseEvent, {LEFT}, {CTRL}, at 10,21");
+
+    const QMouseEvent all = mouse_event(QEvent::MouseMove, {0, 0}, Qt::NoButton,
+                                        Qt::MiddleButton | Qt::RightButton | Qt::LeftButton,
+                                        Qt::ShiftModifier | Qt::AltModifier);
+    EXPECT_EQ(ev::mouse::to_string(&all), "QMouseEvent, {LEFT | RIGHT | MIDDLE}, {ALT | SHIFT}, at 0,0");
+}
+
+TEST(EventMouse, TemplateFormattingWritesTheMouseText) {
+    const QMouseEvent press =
+        mouse_event(QEvent::MouseButtonPress, {10.4, 20.6}, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(vx::str::xprintF(0, "mouse: $", &press), "mouse: QMouseEvent, {LEFT}, {CTRL}, at 10,21");
+}
+
+TEST(EventWheel, ForwardWhenEitherAxisTurnsPositive) {
+    struct Case {
+        QPoint angle;
+        bool forward;
+    };
+    const Case cases[] = {
+        {{0, 120}, true}, {{120, -120}, true}, {{0, -120}, false}, {{0, 0}, false}, {{-120, 0}, false},
+    };
+    for (const Case& c : cases) {
+        const QWheelEvent wheel = wheel_event(c.angle);
+        EXPECT_EQ(ev::wheel::is_forward(&wheel), c.forward) << c.angle.x() << "," << c.angle.y();
+    }
+}
+
+TEST(EventWheel, TextAddsModifiersOnlyWhenHeld) {
+    const QWheelEvent back = wheel_event({0, -120});
+    EXPECT_EQ(ev::wheel::to_string(&back), "QWheelEvent, BACKWARD, pixelDelta:0,0, angleDelta:0,-120");
+
+    const QWheelEvent zoom = wheel_event({0, 120}, Qt::ControlModifier | Qt::AltModifier, {0, 7});
+    EXPECT_EQ(ev::wheel::to_string(&zoom),
+              "QWheelEvent, FORWARD, pixelDelta:0,7, angleDelta:0,120. modifiers:ALT | CTRL");
+}
+
+TEST(EventKey, KeySequenceCombinesKeyAndModifiers) {
+    const QKeyEvent ctrlUp(QEvent::KeyPress, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(ev::key::to_key_sequence(&ctrlUp), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    EXPECT_EQ(ev::key::to_string(&ctrlUp), "Ctrl+Up");
+    // The portable text reads the native one back on this platform, which is
+    // how a key travels in a play message.
+    EXPECT_EQ(QKeySequence::fromString(ev::key::to_string(&ctrlUp), QKeySequence::PortableText),
+              ev::key::to_key_sequence(&ctrlUp));
+
+    const QKeyEvent keypad(QEvent::KeyPress, Qt::Key_5, Qt::KeypadModifier);
+    EXPECT_EQ(ev::key::to_key_sequence(&keypad)[0].keyboardModifiers(), Qt::KeypadModifier);
+
+    const QKeyEvent plain(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    EXPECT_EQ(ev::key::to_string(&plain), "Space");
+}
+
+TEST(EventKey, PredicatesOnKeyAndModifiers) {
+    const QKeyEvent control(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_TRUE(ev::key::is_mod_key(&control));
+    EXPECT_TRUE(ev::key::is_mod_ctrl(&control));
+    EXPECT_FALSE(ev::key::is_mod_shift(&control));
+
+    const QKeyEvent metaAlt(QEvent::KeyPress, Qt::Key_Down, Qt::MetaModifier | Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(ev::key::is_mod_key(&metaAlt));
+    EXPECT_TRUE(ev::key::is_mod_meta(&metaAlt));
+    EXPECT_TRUE(ev::key::is_mod_alt(&metaAlt));
+    EXPECT_TRUE(ev::key::is_mod_shift(&metaAlt));
+    EXPECT_FALSE(ev::key::is_mod_ctrl(&metaAlt));
+
+    struct Case {
+        Qt::Key key;
+        bool (*test)(const QKeyEvent*);
+    };
+    const Case cases[] = {
+        {Qt::Key_Up, ev::key::is_up},       {Qt::Key_Down, ev::key::is_down},   {Qt::Key_Left, ev::key::is_left},
+        {Qt::Key_Right, ev::key::is_right}, {Qt::Key_Space, ev::key::is_space},
+    };
+    for (const Case& c : cases) {
+        for (const Case& other : cases) {
+            const QKeyEvent key(QEvent::KeyPress, other.key, Qt::NoModifier);
+            EXPECT_EQ(c.test(&key), c.key == other.key) << c.key << " vs " << other.key;
+        }
+    }
+}
+
+TEST(EventDeathTest, MissingEventIsFatalWithSourceLineAndText) {
+    // The fatal report goes to standard output; route it where the death test looks.
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            ev::mouse::to_string(nullptr);
+        },
+        ::testing::ExitedWithCode(1), "event == NULL(.|\n)*vx/qt/event/Event(.|\n)*114");
+}
