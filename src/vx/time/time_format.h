@@ -1,0 +1,32 @@
+#pragma once
+// Texts of durations (a microsecond count broken into units) and of dates
+// (a seconds count as local time or UTC).
+
+#include "vx/time/clock.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+namespace vx::time {
+
+std::string formatMicrosecond_as_Sec(std::uint64_t us);
+std::string formatMicrosecond_as_Minute(std::uint64_t us);
+std::string formatMicrosecond_as_Minute_compact(std::uint64_t us);
+std::string formatMicrosecond_as_Minute_compact_milli(std::uint64_t us);
+std::string formatMicrosecond_as_Hour(std::uint64_t us);
+std::string formatMicrosecond_as_Hour_compact(std::uint64_t us);
+std::string formatMicrosecond_as_Hour_compact_mc(std::uint64_t us, FORM_SECOND form);
+std::string formatMicrosecond_as_Day(std::uint64_t us);
+/// Years of 365.2425 days when `gregorian` holds, of 365 days otherwise.
+std::string formatMicrosecond_as_Year(std::uint64_t us, bool gregorian);
+
+/// `t` (seconds since the epoch) as local time through strftime; empty when
+/// it cannot be converted or formatted.
+std::string time_as_string(std::int64_t t, const std::string& format);
+std::string local_time_to_string(std::int64_t t, bool withTime);
+std::string utc_time_to_string(std::int64_t t, bool withTime);
+QString get_us_datetime();
+
+}  // namespace vx::time
