@@ -162,6 +162,6 @@ std::string to_string_basic_info(const QVariant& value) {
     return std::string(to_qstring_basic_info(value).toUtf8().constData());
 }
 
-void set_record_text(RecordText describe) { gRecordText.store(describe); }
+RecordText set_record_text(RecordText describe) { return gRecordText.exchange(describe); }
 
 }  // namespace vx::convert

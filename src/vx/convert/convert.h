@@ -56,7 +56,8 @@ std::string to_string_basic_info(const QVariant& value);
 /// Text of a typed record held in a variant, or nothing when the variant
 /// holds none. The store installs one (during static initialisation) so that
 /// the basic information shows records without this layer knowing them.
+/// Returns the one installed before.
 using RecordText = std::optional<QString> (*)(const QVariant& value);
-void set_record_text(RecordText describe);
+RecordText set_record_text(RecordText describe);
 
 }  // namespace vx::convert

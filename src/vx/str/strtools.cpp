@@ -1,5 +1,6 @@
 #include "vx/str/strtools.h"
 
+#include "vx/log/pp.h"
 #include "vx/str/xprint.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace vx::str {
 
@@ -221,10 +223,15 @@ bool remove_part(std::string& text, const std::string& part) {
 }
 
 std::string to_lower(const std::string& text) {
-    std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-    return lower;
+    try {
+        std::string lower = text;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+        return lower;
+    } catch (const std::bad_alloc&) {
+        vx::pp("Str::to_lower, exception ?");
+        return {};
+    }
 }
 
 std::string to_utf8(const QString& text) { return text.toStdString(); }
