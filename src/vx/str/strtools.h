@@ -9,11 +9,17 @@
 #include <string>
 #include <vector>
 
+#if defined(__GNUC__)
+#define VX_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
+#else
+#define VX_PRINTF_FORMAT(f, a)
+#endif
+
 namespace vx::str {
 
 /// printf into a 4096-byte buffer: longer output is cut after 4095
 /// characters, a format of 4096 characters or more gives the empty text.
-std::string sprintF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string sprintF(const char* format, ...) VX_PRINTF_FORMAT(1, 2);
 
 /// Decimal of the value, zero-filled to at least `width` digits.
 std::string format_fill_zero(unsigned int width, long long value);

@@ -44,10 +44,6 @@ void write_value(std::ostream& out, const QPoint& p) { out << xprintF(0, "$,$", 
 void write_value(std::ostream& out, const QSize& s) { out << xprintF(0, "$,$", s.width(), s.height()); }
 void write_value(std::ostream& out, const QPointF& p) { out << xprintF(0, "$,$", p.x(), p.y()); }
 
-void write_value(std::ostream& out, const QRect& r) {
-    out << xprintF(0, "$,$,$,$", r.x(), r.y(), r.width(), r.height());
-}
-
 void write_value(std::ostream& out, const QRectF& r) {
     out << xprintF(0, "$,$,$,$", r.x(), r.y(), r.width(), r.height());
 }
@@ -55,3 +51,13 @@ void write_value(std::ostream& out, const QRectF& r) {
 void write_value(std::ostream& out, const glm::vec2& v) { out << xprintF(0, "$, $", v.x, v.y); }
 
 }  // namespace vx::str::detail
+
+template <>
+void vx::obj_to_stream<QRect>(std::ostream& out, const QRect& rect) {
+    out << vx::str::xprintF(0, "$,$,$,$", rect.x(), rect.y(), rect.width(), rect.height());
+}
+
+template <>
+void vx::obj_to_stream<QStringView>(std::ostream& out, const QStringView& text) {
+    out << text.toString().toStdString();
+}

@@ -35,6 +35,13 @@ void obj_to_stream(std::ostream& out, const T&) {
     out << "PP-TYPE?-'" << typeid(T).name() << "'";
 }
 
+/// x, y, width and height as QRect reports them, joined by ",".
+template <>
+void obj_to_stream<QRect>(std::ostream& out, const QRect& rect);
+/// The viewed characters in UTF-8.
+template <>
+void obj_to_stream<QStringView>(std::ostream& out, const QStringView& text);
+
 namespace str {
 
 namespace detail {
@@ -58,7 +65,6 @@ inline void write_value(std::ostream& out, const char* text) { out << (text ? te
 inline void write_value(std::ostream& out, char* text) { write_value(out, static_cast<const char*>(text)); }
 inline void write_value(std::ostream& out, const std::string& text) { out << text; }
 inline void write_value(std::ostream& out, const QString& text) { out << text.toStdString(); }
-inline void write_value(std::ostream& out, QStringView text) { out << text.toString().toStdString(); }
 inline void write_value(std::ostream& out, const QVariant& value) { write_variant(out, value); }
 
 // Composite values are themselves built by the formatter, so each component
@@ -66,7 +72,6 @@ inline void write_value(std::ostream& out, const QVariant& value) { write_varian
 void write_value(std::ostream& out, const QPoint& p);
 void write_value(std::ostream& out, const QSize& s);
 void write_value(std::ostream& out, const QPointF& p);
-void write_value(std::ostream& out, const QRect& r);
 void write_value(std::ostream& out, const QRectF& r);
 void write_value(std::ostream& out, const glm::vec2& v);
 
