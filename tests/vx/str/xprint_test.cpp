@@ -59,6 +59,8 @@ TEST(XPrintTemplate, KeepsMultiByteCharactersOfTemplateAndArguments) {
     EXPECT_EQ(xprintF(0, "$", QStringView(u"abc\u00e9")), "abc\xC3\xA9");
     EXPECT_EQ(vx::str::qprintF("$", utf8), QString::fromUtf8(utf8.c_str()));
     EXPECT_EQ(vx::str::qprintF("$:$", 1, QStringLiteral("\u00e9")), QStringLiteral("1:\u00e9"));
+    // The QString is read from UTF-8 up to the first NUL byte.
+    EXPECT_EQ(vx::str::qprintF("$", std::string("a\0b", 3)), QStringLiteral("a"));
 }
 
 TEST(XPrintArguments, NumbersAndTruthValues) {
