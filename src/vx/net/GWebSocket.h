@@ -1,0 +1,60 @@
+#pragma once
+// The client socket to the chat-and-play server. Qt's signals reach the
+// owner through listener lists; every text frame is also parsed as JSON.
+// No reconnect, timer or keep-alive of its own: the owner opens and closes.
+
+#include "vx/listener/Listener.h"
+#include "vx/net/IConnectionState.h"
+
+#include <QAbstractSocket>
+#include <QJsonObject>
+#include <QList>
+#include <QSslError>
+#include <QString>
+#include <QWebSocket>
+#include <QWebSocketProtocol>
+
+namespace vx::net {
+
+class GWebSocket : public QWebSocket, public IConnectionState {
+    Q_OBJECT
+
+public:
+    vx::Listener<vx::NO_PAYLOAD> listener_connected;
+    /// Once per connection.
+    vx::Listener<vx::NO_PAYLOAD> listener_disconnected;
+    /// Every text frame, before listener_json sees it.
+    vx::Listener<QString> listener_text;
+    /// Every text frame as an object; an empty object when it is none.
+    vx::Listener<QJsonObject> listener_json;
+    vx::Listener<QAbstractSocket::SocketError> listener_socket_error;
+    /// Never fired: state changes are not reported.
+    vx::Listener<QAbstractSocket::SocketState> listener_socket_state;
+    /// TLS errors are delivered, never ignored: the handshake is abandoned.
+    vx::Listener<QList<QSslError>> listener_ssl_errors;
+    /// 0 constructed or connected, 1 close requested, 2 disconnection reported.
+    qint32 close_state = 0;
+
+    GWebSocket();
+    ~GWebSocket() override;
+
+    /// Marks the close as requested, then closes.
+    void close(QWebSocketProtocol::CloseCode closeCode = QWebSocketProtocol::CloseCodeNormal,
+               const QString& reason = QString());
+
+    bool is_connected() const override;
+    explicit operator bool() const;
+
+    /// Sends the object's compact JSON text as one text frame; does not
+    /// check the connection (GAbstractMessage::send does).
+    qint64 send_object(const QJsonObject& obj);
+
+private:
+    void on_connected();
+    void on_disconnected();
+    void on_text_message(const QString& text);
+    void on_ssl_errors(const QList<QSslError>& errors);
+    void on_error(QAbstractSocket::SocketError error);
+};
+
+}  // namespace vx::net

@@ -1,0 +1,169 @@
+#include "vx/net/PlayMessage.h"
+
+#include "vx/log/pp.h"
+#include "vx/math/vec_text.h"
+#include "vx/net/GAbstractMessage.h"
+#include "vx/str/xprint.h"
+
+namespace vx::net {
+
+PlayMessage::PlayMessage(QJsonObject& obj, QJsonValue* target) : obj(&obj), target(target) {}
+
+PlayMessage::~PlayMessage() {
+    if (target != nullptr) {
+        *target = *obj;
+    }
+}
+
+void PlayMessage::set_cmd(const QString& cmd) { obj->insert(QLatin1String("cmd"), cmd); }
+
+bool PlayMessage::is_cmd(const QString& cmd) const {
+    const QJsonValue value = obj->value(QLatin1String("cmd"));
+    return value.isString() && value.toString() == cmd;
+}
+
+bool PlayMessage::is_cmd_start() const { return is_cmd(QStringLiteral("start")); }
+bool PlayMessage::is_cmd_stop() const { return is_cmd(QStringLiteral("stop")); }
+bool PlayMessage::is_cmd_setPos() const { return is_cmd(QStringLiteral("setPos")); }
+bool PlayMessage::is_cmd_key_pressed() const { return is_cmd(QStringLiteral("keyPressed")); }
+bool PlayMessage::is_cmd_orient() const { return is_cmd(QStringLiteral("orientation")); }
+bool PlayMessage::is_cmd_out_of_field() const { return is_cmd(QStringLiteral("out_of_field")); }
+bool PlayMessage::is_cmd_travel() const { return is_cmd(QStringLiteral("travel")); }
+bool PlayMessage::is_cmd_setBall() const { return is_cmd(QStringLiteral("setBall")); }
+
+void PlayMessage::set_string(const QString& key, const QString& value) { obj->insert(key, value); }
+
+QString PlayMessage::get_string(const QString& key) const {
+    if (key.isEmpty()) {
+        vx::pp_error("PlayMessage::get_string('') ???");
+        return {};
+    }
+    const QString text = obj->value(key).toString();
+    if (text.isEmpty()) {
+        vx::pp_error(str::xprintF(0, "PlayMessage::get_string('$') , no value", key));
+    }
+    return text;
+}
+
+bool PlayMessage::is_string(const QString& key, const QString& value) const {
+    return obj->contains(key) && get_string(key) == value;
+}
+
+void PlayMessage::set_std_string(const QString& key, const std::string& value) {
+    obj->insert(key, QString::fromStdString(value));
+}
+
+std::string PlayMessage::get_std_string(const QString& key) const {
+    if (key.isEmpty()) {
+        vx::pp_error("PlayMessage::get_std_string('') ???");
+        return {};
+    }
+    const QString text = obj->value(key).toString();
+    if (text.isEmpty()) {
+        vx::pp_error(str::xprintF(0, "PlayMessage::get_std_string('$') , no value", key));
+    }
+    return text.toStdString();
+}
+
+bool PlayMessage::is_std_string(const QString& key, const std::string& value) const {
+    return obj->contains(key) && obj->value(key).toString() == QString::fromStdString(value);
+}
+
+void PlayMessage::set_name(const QString& name) { set_string(QStringLiteral("name"), name); }
+QString PlayMessage::get_name() const { return get_string(QStringLiteral("name")); }
+bool PlayMessage::is_name(const QString& name) const { return is_string(QStringLiteral("name"), name); }
+
+void PlayMessage::set_int(const QString& key, int value) { obj->insert(key, value); }
+void PlayMessage::set_float(const QString& key, float value) { obj->insert(key, static_cast<double>(value)); }
+void PlayMessage::set_double(const QString& key, double value) { obj->insert(key, value); }
+void PlayMessage::set_bool(const QString& key, bool value) { obj->insert(key, value); }
+
+int PlayMessage::get_int(const QString& key, int def) const {
+    const QJsonValue value = obj->value(key);
+    if (!value.isDouble()) {
+        vx::pp_error(str::xprintF(0, "PlayMessage::get_int, '$' missing or invalid", key));
+        return def;
+    }
+    return value.toInt(0);
+}
+
+float PlayMessage::get_float(const QString& key, float def) const {
+    const QJsonValue value = obj->value(key);
+    if (!value.isDouble()) {
+        vx::pp_error(str::xprintF(0, "PlayMessage::get_float, '$' missing or invalid", key));
+        return def;
+    }
+    return static_cast<float>(value.toDouble());
+}
+
+double PlayMessage::get_double(const QString& key, double def) const {
+    const QJsonValue value = obj->value(key);
+    if (!value.isDouble()) {
+        vx::pp_error(str::xprintF(0, "PlayMessage::get_double, '$' missing or invalid", key));
+        return def;
+    }
+    return value.toDouble();
+}
+
+bool PlayMessage::get_bool(const QString& key, bool def) const {
+    const QJsonValue value = obj->value(key);
+    if (value.isBool()) {
+        return value.toBool();
+    }
+    if (value.isDouble()) {
+        return value.toInt(0) != 0;
+    }
+    if (value.isString()) {
+        const QString text = value.toString().trimmed().toLower();
+        if (text == QLatin1String("true") || text == QLatin1String("1")) {
+            return true;
+        }
+        if (text == QLatin1String("false") || text == QLatin1String("0")) {
+            return false;
+        }
+    }
+    vx::pp_error(str::xprintF(0, "PlayMessage::get_bool, '$' missing or invalid", key));
+    return def;
+}
+
+void PlayMessage::set_vector2(const QString& key, const glm::vec2& v) {
+    obj->insert(key, QString::fromStdString(vx::math::to_string(v)));
+}
+
+glm::vec2 PlayMessage::get_vector2(const QString& key, const glm::vec2& def) const {
+    return vx::math::from_string(get_std_string(key), def);
+}
+
+void PlayMessage::set_orient(vx::math::ORIENT2D::Type orient) {
+    obj->insert(QLatin1String("orient"), QString::fromStdString(vx::math::ORIENT2D::to_string(orient)));
+}
+
+vx::math::ORIENT2D::Type PlayMessage::get_orient() const {
+    return vx::math::ORIENT2D::from_string(get_string(QStringLiteral("orient")).toStdString());
+}
+
+void PlayMessage::set_key_sequence(const QKeySequence& keys, bool pressed) {
+    set_cmd(pressed ? QStringLiteral("keyPressed") : QStringLiteral("keyReleased"));
+    obj->insert(QLatin1String("keySequence"), keys.toString(QKeySequence::NativeText));
+}
+
+QKeySequence PlayMessage::get_key_sequence() const {
+    return QKeySequence::fromString(get_string(QStringLiteral("keySequence")), QKeySequence::PortableText);
+}
+
+QString PlayMessage::as_string() const {
+    QStringList parts;
+    for (auto it = obj->begin(); it != obj->end(); ++it) {
+        parts << str::qprintF("'$'='$'", it.key(), GAbstractMessage::value_to_string(it.value(), true));
+    }
+    return parts.join(QLatin1String(", "));
+}
+
+void PlayMessage::show(unsigned int indent) const {
+    vx::pp(str::xprintF(indent, "PlayMessage, keys:$", static_cast<long long>(obj->size())));
+    for (auto it = obj->begin(); it != obj->end(); ++it) {
+        vx::pp(str::xprintF(indent + 4, "'$'='$'", it.key(), GAbstractMessage::value_to_string(it.value(), true)));
+    }
+}
+
+}  // namespace vx::net

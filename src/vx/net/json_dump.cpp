@@ -1,0 +1,89 @@
+#include "vx/net/json_dump.h"
+
+#include "vx/log/pp.h"
+#include "vx/str/xprint.h"
+
+#include <QVariant>
+
+namespace vx::net::json {
+
+namespace {
+
+void debug_line(unsigned int indent, const std::string& text) { vx::pp(str::xprintF(indent, "$", text)); }
+
+bool is_nested(const QJsonValue& value) { return value.isObject() || value.isArray(); }
+
+QString scalar_text(const QJsonValue& value) { return value.toVariant().toString(); }
+
+}  // namespace
+
+QString to_json_string(const QJsonObject& obj, QJsonDocument::JsonFormat format) {
+    return QString::fromUtf8(QJsonDocument(obj).toJson(format));
+}
+
+void dump_document(unsigned int indent, const QJsonDocument& doc) {
+    if (doc.isEmpty()) {
+        debug_line(indent, "<empty json document>");
+    } else if (doc.isObject()) {
+        debug_line(indent, "object:");
+        dump_object(indent + 4, doc.object());
+    } else if (doc.isArray()) {
+        debug_line(indent, "array:");
+        dump_array(indent + 4, doc.array());
+    } else {
+        vx::pp_error(str::xprintF(indent, "$", "<invalid json document>"));
+    }
+}
+
+void dump_object(unsigned int indent, const QJsonObject& obj) {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        const QJsonValue value = it.value();
+        if (is_nested(value)) {
+            debug_line(indent, str::xprintF(0, "$:", it.key()));
+            dump_value(indent + 4, value);
+        } else {
+            debug_line(indent, str::xprintF(0, "$: $", it.key(), scalar_text(value)));
+        }
+    }
+}
+
+void dump_array(unsigned int indent, const QJsonArray& array) {
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QJsonValue value = array.at(i);
+        if (is_nested(value)) {
+            debug_line(indent, str::xprintF(0, "[$]:", static_cast<long long>(i)));
+            dump_value(indent + 4, value);
+        } else {
+            debug_line(indent, str::xprintF(0, "[$]: $", static_cast<long long>(i), scalar_text(value)));
+        }
+    }
+}
+
+void dump_value(unsigned int indent, const QJsonValue& value) {
+    switch (value.type()) {
+        case QJsonValue::Undefined:
+            debug_line(indent, "<undefined>");
+            return;
+        case QJsonValue::Null:
+            debug_line(indent, "null");
+            return;
+        case QJsonValue::Bool:
+            debug_line(indent, value.toBool() ? "true" : "false");
+            return;
+        case QJsonValue::Double:
+            debug_line(indent, str::xprintF(0, "$", value.toDouble()));
+            return;
+        case QJsonValue::String:
+            debug_line(indent, str::xprintF(0, "\"$\"", value.toString()));
+            return;
+        case QJsonValue::Array:
+            dump_array(indent, value.toArray());
+            return;
+        case QJsonValue::Object:
+            dump_object(indent, value.toObject());
+            return;
+    }
+    debug_line(indent, "<unknown>");
+}
+
+}  // namespace vx::net::json
