@@ -1,0 +1,122 @@
+#include "vx/math/Segment.h"
+
+#include "vx/str/xprint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vx::math {
+
+namespace {
+
+float cross(const glm::vec2& u, const glm::vec2& v) { return u.x * v.y - u.y * v.x; }
+float dot(const glm::vec2& u, const glm::vec2& v) { return u.x * v.x + u.y * v.y; }
+float distance(const glm::vec2& a, const glm::vec2& b) {
+    const glm::vec2 d = a - b;
+    return std::sqrt(d.x * d.x + d.y * d.y);
+}
+
+}  // namespace
+
+float Segment::length() const {
+    const glm::vec2 d = dir();
+    return std::sqrt(d.x * d.x + d.y * d.y);
+}
+
+glm::vec2 Segment::point(float t) const {
+    return {(end.x - start.x) * t + start.x, (end.y - start.y) * t + start.y};
+}
+
+glm::vec2 Segment::center() const { return {(start.x + end.x) * 0.5f, (start.y + end.y) * 0.5f}; }
+
+float Segment::distance_to_point(const glm::vec2& p) const {
+    const glm::vec2 d = dir();
+    const float lengthSquared = d.x * d.x + d.y * d.y;
+    if (lengthSquared <= 0.0f) {
+        return distance(p, start);
+    }
+    float t = dot(p - start, d) / lengthSquared;
+    t = std::min(1.0f, t);
+    if (t < 0.0f) {
+        t = 0.0f;
+    }
+    return distance(p, glm::vec2(d.x * t + start.x, d.y * t + start.y));
+}
+
+bool Segment::contains_point(const glm::vec2& p, float tol) const {
+    const float len = length();
+    if (len == 0.0f) {
+        return distance(p, start) <= tol;
+    }
+    const glm::vec2 d = dir();
+    const glm::vec2 rel = p - start;
+    if (std::abs(cross(d, rel)) > len * tol) {
+        return false;
+    }
+    const float s = dot(d, rel);
+    if (s < -tol) {
+        return false;
+    }
+    return s <= d.x * d.x + d.y * d.y + tol;
+}
+
+bool Segment::is_collinear(const glm::vec2& p, float tol) const {
+    const float len = length();
+    if (len == 0.0f) {
+        return distance(p, start) <= tol;
+    }
+    return std::abs(cross(dir(), p - start)) <= len * tol;
+}
+
+bool Segment::is_left(const glm::vec2& p, float tol) const {
+    return (p.y - start.y) * (end.x - start.x) - (p.x - start.x) * (end.y - start.y) > tol;
+}
+
+bool Segment::is_right(const glm::vec2& p, float tol) const {
+    return (p.y - start.y) * (end.x - start.x) - (p.x - start.x) * (end.y - start.y) < -tol;
+}
+
+bool Segment::is_valid(float tol) const { return length() > tol; }
+
+bool Segment::is_parallel(const Segment& o, float tol) const {
+    return std::abs(cross(dir(), o.dir())) <= tol;
+}
+
+bool Segment::is_orthogonal(const Segment& o, float tol) const {
+    return std::abs(dot(dir(), o.dir())) <= tol;
+}
+
+bool Segment::is_same_direction(const Segment& o, float tol) const {
+    return dot(dir(), o.dir()) > 0.0f && is_parallel(o, tol);
+}
+
+bool Segment::is_opposite_direction(const Segment& o, float tol) const {
+    return dot(dir(), o.dir()) < 0.0f && is_parallel(o, tol);
+}
+
+std::string Segment::to_string() const { return vx::str::xprintF(0, "$ === $", start, end); }
+
+std::optional<glm::vec2> Segment::intersects(const glm::vec2& a1, const glm::vec2& a2,
+                                             const glm::vec2& b1, const glm::vec2& b2) {
+    const glm::vec2 d1 = a2 - a1;
+    const glm::vec2 d2 = b2 - b1;
+    const float den = d1.x * d2.y - d2.x * d1.y;
+    if (std::abs(den) < std::numeric_limits<float>::epsilon()) {
+        return std::nullopt;
+    }
+    const glm::vec2 e = b1 - a1;
+    const float t = (e.x * d2.y - e.y * d2.x) / den;
+    const float u = (e.x * d1.y - e.y * d1.x) / den;
+    // Written as the positive test so that a NaN parameter gives no crossing.
+    if (!(t >= 0.0f && t <= 1.0f && u >= 0.0f && u <= 1.0f)) {
+        return std::nullopt;
+    }
+    return glm::vec2(a1.x + d1.x * t, a1.y + d1.y * t);
+}
+
+std::optional<glm::vec2> Segment::intersects(const Segment& o) const {
+    return intersects(start, end, o.start, o.end);
+}
+
+}  // namespace vx::math
