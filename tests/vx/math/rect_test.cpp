@@ -1,6 +1,8 @@
 #include "vx/math/Rect.h"
 
 #include "geometry_expect.h"
+#include "support/RecordingAppender.h"
+#include "vx/log/GLogConfigure.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +66,17 @@ TEST(Rect, EdgesRunFromTheirFirstToTheirSecondPoint) {
 TEST(Rect, PosCompassRunsClockwiseFromTheTop) {
     const Rect r(0, 0, 10, 20);
     const glm::vec2 expected[] = {{5, 20}, {10, 20}, {10, 10}, {10, 0}, {5, 0}, {0, 0}, {0, 10}, {0, 20}};
+    vx::log::configure();
+    vx::test::RecordingAppender recorder;
     for (unsigned int code = 0; code < 8; ++code) {
         SCOPED_TRACE(code);
         expect_vec(r.pos_compass(code), expected[code].x, expected[code].y);
     }
+    EXPECT_TRUE(recorder.lines().empty());
+
+    expect_vec(r.pos_compass(8), 0, 20);
+    EXPECT_EQ(recorder.texts(), std::vector<std::string>{"Rect::pos_compass, compass:8 unknown ! - must be 0...7"});
+    EXPECT_EQ(recorder.lines().front().level, vx::log::LEVEL_ERROR);
 }
 
 TEST(Rect, ContainsPointIncludesTheBorderAndTheTolerance) {

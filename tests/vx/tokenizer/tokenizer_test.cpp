@@ -1,15 +1,21 @@
 #include "vx/tokenizer/GDelimiter.h"
 #include "vx/tokenizer/GTokenizer.h"
 
+#include "support/RecordingAppender.h"
+#include "vx/log/GLogConfigure.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
 #include <ostream>
 #include <set>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 using vx::GTokenizer;
+using vx::test::RecordingAppender;
 
 // Tokens point into the caller's text, so a temporary text must not compile.
 static_assert(std::is_constructible_v<GTokenizer, const QString&, QString, bool, bool>);
@@ -101,7 +107,9 @@ TEST(GTokenizer, BuildTokenReplacesTheTokensButKeepsTheCursor) {
     EXPECT_EQ(tokenizer.nextToken(), QStringLiteral("z"));
 }
 
-TEST(GTokenizer, SequentialReading) {
+TEST(GTokenizer, SequentialReadingLogsTokensThatAreNoNumbers) {
+    vx::log::configure();
+    RecordingAppender recorder;
     const QString text = QStringLiteral("10 x 2.5");
     GTokenizer tokenizer(text, QStringLiteral(" "), false, false);
     EXPECT_TRUE(tokenizer.is_Next_Token(QStringLiteral("10")));
@@ -109,11 +117,23 @@ TEST(GTokenizer, SequentialReading) {
     EXPECT_EQ(tokenizer.nextInt(), 10);
     EXPECT_FALSE(tokenizer.is_Number(0u));
     EXPECT_TRUE(tokenizer.is_RealNumber(1u));
+    EXPECT_TRUE(recorder.lines().empty());
+
     EXPECT_EQ(tokenizer.nextInt(), 0);
     EXPECT_DOUBLE_EQ(tokenizer.nextDouble(), 2.5);
     EXPECT_FALSE(tokenizer.hasNext());
     EXPECT_DOUBLE_EQ(tokenizer.nextDouble(), 0.0);
+    EXPECT_EQ(recorder.texts(), (std::vector<std::string>{
+                                    "XTokenizer::nextInt, token 'x' is not a number",
+                                    "XTokenizer::nextDouble, token '' is not a 'real' number",
+                                }));
+    for (const auto& line : recorder.lines()) {
+        EXPECT_EQ(line.level, vx::log::LEVEL_DEBUG);
+    }
+
+    // The cursor stands at 4 now: one step back reaches the last token.
     tokenizer.putBack();
+    EXPECT_FALSE(tokenizer.hasNext());
     tokenizer.putBack();
     EXPECT_TRUE(tokenizer.hasNext());
     EXPECT_EQ(tokenizer.nextToken(), QStringLiteral("2.5"));
@@ -215,4 +235,35 @@ TEST(GTokenizer, FillAddsToTheSetWithoutClearingIt) {
     std::set<QString> out{QStringLiteral("z")};
     tokenizer.fill(out);
     EXPECT_EQ(out, (std::set<QString>{"a", "b", "c", "z"}));
+}
+
+TEST(GTokenizer, ShowListsTheTokensWithAndWithoutTypes) {
+    vx::log::configure();
+    const QString text = QStringLiteral("f ( \"a b\" 12 -3.5 ) + x");
+    const GTokenizer tokenizer(text, QStringLiteral(" "), false, true);
+
+    RecordingAppender plain;
+    tokenizer.show(2, false);
+    const std::vector<std::string> plainLines = plain.texts();
+    ASSERT_EQ(plainLines.size(), 9u);
+    EXPECT_EQ(plainLines[0], "  Token:8");
+    EXPECT_EQ(plainLines[1], "    [0] = 'f'");
+    EXPECT_EQ(plainLines[3], "    [2] = '\"a b\"'");
+    for (const auto& line : plain.lines()) {
+        EXPECT_EQ(line.level, vx::log::LEVEL_DEBUG);
+    }
+
+    RecordingAppender typed;
+    tokenizer.show(0, true);
+    EXPECT_EQ(typed.texts(), (std::vector<std::string>{
+                                 "Token:8",
+                                 "    [00] = 'f' -  OTHER",
+                                 "    [01] = '(' -  BRACKET OPEN",
+                                 "    [02] = '\"a b\"' -  STRING",
+                                 "    [03] = '12' -  NUMBER",
+                                 "    [04] = '-3.5' -  REAL NUMBER",
+                                 "    [05] = ')' -  BRACKET CLOSE",
+                                 "    [06] = '+' -  OPERATOR",
+                                 "    [07] = 'x' -  OTHER",
+                             }));
 }
