@@ -4,7 +4,6 @@
 #include "vx/str/xprint.h"
 #include "vx/time/clock.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 

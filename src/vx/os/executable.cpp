@@ -8,13 +8,19 @@
 namespace vx::os {
 
 std::string executable_path() {
-    std::string path(PATH_MAX, '\0');
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0) {
-        return {};
+    // readlink does not say whether it cut the path: grow until it fits.
+    for (std::size_t size = PATH_MAX; size <= 16 * PATH_MAX; size *= 2) {
+        std::string path(size, '\0');
+        const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+        if (length <= 0) {
+            return {};
+        }
+        if (static_cast<std::size_t>(length) < size) {
+            path.resize(static_cast<std::size_t>(length));
+            return path;
+        }
     }
-    path.resize(static_cast<std::size_t>(length));
-    return path;
+    return {};
 }
 
 std::string program_name_from_path(const std::string& path) {
