@@ -54,8 +54,8 @@ bool GAttributes::from_stream(QDataStream& stream) {
     return true;
 }
 
-void GAttributes::log_not_found(const char* operation, const QString& key) {
-    vx::pp_trace(vx::str::xprintF(0, operation, key));
+void GAttributes::log_not_found(const char* format, const QString& key) {
+    vx::pp_trace(vx::str::xprintF(0, format, key));
 }
 
 void GAttributes::log_wrong_type() { vx::pp_trace("GAttributes::get, wrong type"); }

@@ -52,7 +52,7 @@ protected:
     QMap<QString, QVariant> attributes;
 
 private:
-    static void log_not_found(const char* operation, const QString& key);
+    static void log_not_found(const char* format, const QString& key);
     static void log_wrong_type();
     [[noreturn]] static void fail_no_type_id();
 };
