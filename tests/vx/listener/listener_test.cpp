@@ -1,7 +1,9 @@
 #include "vx/listener/GFunctor.h"
 #include "vx/listener/Listener.h"
 
+#include "support/RecordingAppender.h"
 #include "support/test_env.h"
+#include "vx/log/GLogConfigure.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,34 @@ TEST(Listener, AppendUnderPresentKeyReplacesWithEnabledItem) {
     EXPECT_TRUE(listener.items.at("k").enabled);
     listener.fire_event(0, FIRE_EVENT::DIRECT);
     EXPECT_EQ(calls, std::vector<int>{2});
+}
+
+TEST(Listener, LogLinesOfAppendSetAndDestruction) {
+    vx::log::configure();
+    vx::test::RecordingAppender log;
+    {
+        vx::Listener<int> listener;
+        listener.append("KEYKEYKE", [](const int&) {});
+        listener = [](const int&) {};
+        listener.set("OTHER", [](const int&) {});
+        listener += [](const int&) {};
+        EXPECT_TRUE(log.texts().empty());  // a new key and set log nothing
+
+        listener.append("OTHER", [](const int&) {});
+        listener.append("OTHER", [](const int&) {});
+        EXPECT_EQ(log.texts(), (std::vector<std::string>{"Listener::append 'OTHER' already appended!",
+                                                         "Listener::append 'OTHER' already appended!"}));
+        EXPECT_TRUE(log.contains(vx::log::LEVEL_DEBUG, "Listener::append 'OTHER' already appended!"));
+        log.clear();
+    }
+    EXPECT_TRUE(log.texts().empty());  // no name, no line
+
+    {
+        vx::Listener<vx::NO_PAYLOAD> named;
+        named.name = "resize";
+    }
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"Listener::~Listener@resize"});
+    EXPECT_TRUE(log.contains(vx::log::LEVEL_DEBUG, "Listener::~Listener@resize"));
 }
 
 TEST(Listener, DirectDeliveryGivesEveryCallbackTheSameCopy) {
@@ -248,6 +278,8 @@ TEST(Listener, QueuedDeliveryRunsFromTheEventLoop) {
 }
 
 TEST(Listener, QueuedWithoutItemsOrContextPostsNothing) {
+    vx::log::configure();
+    vx::test::RecordingAppender log;
     QObject context;
     vx::Listener<int> empty;
     empty.context = &context;
@@ -261,6 +293,7 @@ TEST(Listener, QueuedWithoutItemsOrContextPostsNothing) {
 
     drain_queued_calls();
     EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(log.texts().empty());
 }
 
 TEST(Listener, QueuedDeliveryIsDroppedWhenContextOrListenerIsGone) {
