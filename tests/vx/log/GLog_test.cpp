@@ -1,11 +1,13 @@
 #include "vx/log/GLog.h"
 
 #include "support/RecordingAppender.h"
+#include "vx/log/GLogConfigure.h"
 #include "vx/str/strtools.h"
 #include "vx/time/clock.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <regex>
 #include <thread>
@@ -46,6 +48,9 @@ private:
     unsigned int previousLevel = LEVEL_DEBUG;
     std::int64_t previousStart = 0;
 };
+
+// Lets a death test match what was written to standard output.
+void report_on_stderr() { dup2(fileno(stderr), fileno(stdout)); }
 
 using Unconfigured = LogState;
 using Configured = LogState;
@@ -144,6 +149,23 @@ TEST_F(Configured, LinesFromManyThreadsAreNumberedWithoutGapsOrLosses) {
     }
 }
 
+TEST(ConfiguredLogDeathTest, FirstPassingLineIsNumberOneOnTheConsole) {
+    // A fresh process: nothing has been numbered before configuration there.
+    EXPECT_EXIT(
+        {
+            report_on_stderr();
+            vx::log::configure();
+            vx::log::log_string(LEVEL_TRACE, "too detailed");
+            vx::log::log_string(LEVEL_DEBUG, "first");
+            vx::log::log_string(LEVEL_ERROR, "second");
+            std::fflush(stdout);
+            std::exit(vx::log::is_configured() && vx::log::get_log_level() == LEVEL_DEBUG ? 0 : 2);
+        },
+        testing::ExitedWithCode(0),
+        "^\\[000001\\] \\[DEB\\] \\[[0-9:]{8},[0-9]{6}\\] \\[0001\\] first\n"
+        "\\[000002\\] \\[ERR\\] \\[[0-9:]{8},[0-9]{6}\\] \\[0001\\] second\n$");
+}
+
 TEST(LogAppenders, AddingTwiceAndRemovingOnceUnregisters) {
     RecordingAppender recorder;  // registered once by its constructor
     vx::log::add_log_appender(&recorder);
@@ -172,7 +194,7 @@ TEST(LogAppenders, EnablingTouchesOnlyTheEnabledBit) {
 TEST(LogAppendersDeathTest, NullAppenderIsFatal) {
     EXPECT_EXIT(
         {
-            dup2(fileno(stderr), fileno(stdout));
+            report_on_stderr();
             vx::log::add_log_appender(nullptr);
         },
         testing::ExitedWithCode(1), "^nullptr:appender == NULL\nvx/log/GLog\nLINE:[0-9]+\nprogram will exit in 5 sec\n$");
