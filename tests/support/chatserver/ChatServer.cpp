@@ -53,6 +53,16 @@ void ChatServer::send_ping() {
     }
 }
 
+bool ChatServer::send_text(const QString& member, const QString& text) {
+    for (const Client& client : std::as_const(clients)) {
+        if (client.member == member && !member.isEmpty()) {
+            client.socket->sendTextMessage(text);
+            return true;
+        }
+    }
+    return false;
+}
+
 QStringList ChatServer::members(const QString& group) const {
     QStringList names;
     for (const Client& client : clients) {

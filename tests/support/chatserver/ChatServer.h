@@ -43,6 +43,8 @@ public:
     void close();
 
     void send_ping();
+    /// Sends `text` as it is to a logged-in member; false when there is none.
+    bool send_text(const QString& member, const QString& text);
 
     /// Every object addressed to "+", in arrival order.
     const QList<QJsonObject>& to_server() const { return received; }

@@ -126,10 +126,14 @@ TEST(EventKey, KeySequenceCombinesKeyAndModifiers) {
 }
 
 TEST(EventKey, PredicatesOnKeyAndModifiers) {
-    const QKeyEvent control(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
-    EXPECT_TRUE(ev::key::is_mod_key(&control));
-    EXPECT_TRUE(ev::key::is_mod_ctrl(&control));
-    EXPECT_FALSE(ev::key::is_mod_shift(&control));
+    for (Qt::Key modKey : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt, Qt::Key_Meta}) {
+        const QKeyEvent press(QEvent::KeyPress, modKey, Qt::NoModifier);
+        EXPECT_TRUE(ev::key::is_mod_key(&press)) << modKey;
+    }
+    const QKeyEvent ctrlA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(ev::key::is_mod_key(&ctrlA));
+    EXPECT_TRUE(ev::key::is_mod_ctrl(&ctrlA));
+    EXPECT_FALSE(ev::key::is_mod_shift(&ctrlA));
 
     const QKeyEvent metaAlt(QEvent::KeyPress, Qt::Key_Down, Qt::MetaModifier | Qt::AltModifier | Qt::ShiftModifier);
     EXPECT_FALSE(ev::key::is_mod_key(&metaAlt));

@@ -1,0 +1,332 @@
+// The socket against the test chat server over real loopback connections.
+
+#include "vx/net/GKeepAlive.h"
+#include "vx/net/GLogin.h"
+#include "vx/net/GMessage.h"
+#include "vx/net/GPlay.h"
+#include "vx/net/GWebSocket.h"
+#include "vx/str/strtools.h"
+
+#include "chatserver/ChatServer.h"
+#include "chatserver/TestCertificate.h"
+#include "log_fixture.h"
+#include "support/test_env.h"
+
+#include <QJsonDocument>
+#include <QTcpServer>
+
+#include <algorithm>
+#include <memory>
+
+using namespace vx::net;
+using vx::test::ChatServer;
+using vx::test::TestCertificate;
+using vx::test::wait_until;
+
+namespace {
+
+constexpr int kWaitMs = 4000;
+
+/// Lets the event loop run for a moment, for things that must not happen.
+void settle(int ms = 150) {
+    wait_until([] { return false; }, ms);
+}
+
+/// A socket whose listeners record what reaches them, in order.
+struct Client {
+    GWebSocket socket;
+    std::vector<std::string> events;
+    std::vector<QString> texts;
+    std::vector<QJsonObject> objects;
+    std::vector<QAbstractSocket::SocketError> errors;
+    std::vector<int> sslErrorCounts;
+
+    Client() {
+        socket.listener_connected += [this] { events.push_back("connected"); };
+        socket.listener_disconnected += [this] { events.push_back("disconnected"); };
+        socket.listener_text += [this](const QString& text) {
+            events.push_back("text");
+            texts.push_back(text);
+        };
+        socket.listener_json += [this](const QJsonObject& obj) {
+            events.push_back("json");
+            objects.push_back(obj);
+        };
+        socket.listener_socket_error += [this](const QAbstractSocket::SocketError& error) {
+            events.push_back("error");
+            errors.push_back(error);
+        };
+        socket.listener_ssl_errors += [this](const QList<QSslError>& list) {
+            events.push_back("ssl");
+            sslErrorCounts.push_back(static_cast<int>(list.size()));
+        };
+    }
+
+    long count(const char* event) const { return std::count(events.begin(), events.end(), event); }
+
+    bool open(const QUrl& url) {
+        socket.open(url);
+        return wait_until([this] { return socket.is_connected(); }, kWaitMs);
+    }
+
+    /// The chat messages of this subtype received so far.
+    std::vector<GMessage> chats(const char* subType) const {
+        std::vector<GMessage> found;
+        for (const QJsonObject& obj : objects) {
+            const auto message = GAbstractMessage::create_from_json(obj);
+            if (message && message->is_GMessage() && message->subType == subType) {
+                found.push_back(static_cast<const GMessage&>(*message));
+            }
+        }
+        return found;
+    }
+
+    bool login(const QString& user) {
+        GLogin login;
+        login.from = user;
+        login.to = "+";
+        login.pw = "secret-" + user;
+        login.send(socket);
+        return wait_until([this] { return !chats("welcome").empty(); }, kWaitMs);
+    }
+};
+
+}  // namespace
+
+class SocketTest : public LoggedTest {
+protected:
+    static void SetUpTestSuite() {
+        LoggedTest::SetUpTestSuite();
+        // Trusted before any socket is built: sockets copy the default TLS
+        // configuration when they are made.
+        TestCertificate::trusted();
+    }
+
+    void SetUp() override {
+        const TestCertificate& cert = TestCertificate::trusted();
+        ASSERT_TRUE(cert.is_valid());
+        server = std::make_unique<ChatServer>(cert.certificate, cert.key);
+        ASSERT_TRUE(server->listen(0));
+    }
+
+    std::unique_ptr<ChatServer> server;
+};
+
+TEST_F(SocketTest, ConnectsAndReportsEachDisconnectionOnce) {
+    Client a;
+    a.socket.open(server->url());
+    EXPECT_FALSE(a.socket.is_connected());
+    EXPECT_FALSE(static_cast<bool>(a.socket));
+    ASSERT_TRUE(wait_until([&] { return a.socket.is_connected(); }, kWaitMs));
+    EXPECT_TRUE(static_cast<bool>(a.socket));
+    const IConnectionState& state = a.socket;
+    EXPECT_TRUE(state.is_connected());
+    EXPECT_EQ(a.events, std::vector<std::string>{"connected"});
+
+    a.socket.close();
+    EXPECT_FALSE(a.socket.is_connected());
+    ASSERT_TRUE(wait_until([&] { return a.count("disconnected") == 1; }, kWaitMs));
+    EXPECT_EQ(a.socket.close_state, 2);
+
+    // A further disconnection signal of the same connection only logs.
+    log.clear();
+    emit a.socket.disconnected();
+    settle();
+    EXPECT_EQ(a.count("disconnected"), 1);
+    EXPECT_EQ(at(vx::log::LEVEL_DEBUG).size(), 1u);
+
+    // A new connection gets its own report, also when the server drops it
+    // (which Qt reports as an error too).
+    ASSERT_TRUE(a.open(server->url()));
+    EXPECT_EQ(a.socket.close_state, 0);
+    server->close();
+    ASSERT_TRUE(wait_until([&] { return a.count("disconnected") == 2; }, kWaitMs));
+    settle();
+    EXPECT_EQ(a.count("connected"), 2);
+    EXPECT_EQ(a.count("disconnected"), 2);
+    EXPECT_EQ(a.errors, std::vector<QAbstractSocket::SocketError>{QAbstractSocket::RemoteHostClosedError});
+}
+
+TEST_F(SocketTest, DisconnectionBeforeAnyConnectionIsReportedOnce) {
+    Client a;
+    log.clear();
+    emit a.socket.disconnected();
+    emit a.socket.disconnected();
+    EXPECT_EQ(a.events, std::vector<std::string>{"disconnected"});
+    const std::string line =
+        "GWebSocket::GWebSocket, SIGNAL, QWebSocket::disconnected, this:" + vx::str::sprintF("%p", static_cast<void*>(&a.socket));
+    EXPECT_EQ(at(vx::log::LEVEL_DEBUG), (std::vector<std::string>{line, line}));
+}
+
+TEST_F(SocketTest, LoginWelcomeJoinAndBye) {
+    Client a, b, other;
+    ASSERT_TRUE(a.open(server->url()));
+    ASSERT_TRUE(a.login("group1:A"));
+    EXPECT_EQ(a.chats("welcome").front().extraData, "group1:A");
+    EXPECT_EQ(a.chats("welcome").front().get_the_user("group1:A"), "");
+
+    ASSERT_TRUE(b.open(server->url()));
+    ASSERT_TRUE(b.login("group1:B"));
+    const GMessage welcome = b.chats("welcome").front();
+    EXPECT_EQ(welcome.extraData, "group1:A, group1:B");
+    EXPECT_EQ(welcome.get_the_user("group1:B"), "group1:A");
+    ASSERT_TRUE(wait_until([&] { return !a.chats("join").empty(); }, kWaitMs));
+    EXPECT_EQ(a.chats("join").front().from, "group1:B");
+
+    ASSERT_TRUE(other.open(server->url()));
+    ASSERT_TRUE(other.login("group2:C"));
+    EXPECT_EQ(other.chats("welcome").front().extraData, "group2:C");
+
+    b.socket.close();
+    ASSERT_TRUE(wait_until([&] { return !a.chats("bye").empty(); }, kWaitMs));
+    EXPECT_EQ(a.chats("bye").front().from, "group1:B");
+    EXPECT_TRUE(a.chats("bye").front().is_bye());
+    settle();
+    EXPECT_EQ(a.chats("join").size(), 1u);
+    EXPECT_TRUE(other.chats("join").empty());
+    EXPECT_TRUE(other.chats("bye").empty());
+}
+
+TEST_F(SocketTest, LoginCarriesThePasswordButTheLogNever) {
+    Client a;
+    ASSERT_TRUE(a.open(server->url()));
+    log.clear();
+    ASSERT_TRUE(a.login("group1:A"));
+    ASSERT_FALSE(server->to_server().isEmpty());
+    EXPECT_EQ(server->to_server().front().value("pw").toString(), "secret-group1:A");
+    EXPECT_EQ(at(vx::log::LEVEL_TRACE),
+              std::vector<std::string>{
+                  R"(GAbstractMessage::send, obj: '{"from":"group1:A","ident":0,"subType":"login","to":"+","type":"LOGIN"}')"});
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.text.find("secret"), std::string::npos) << line.text;
+    }
+}
+
+TEST_F(SocketTest, GroupMessagesReachTheOtherMemberOnlyAsCompactFrames) {
+    Client a, b, stranger;
+    ASSERT_TRUE(a.open(server->url()) && a.login("group1:A"));
+    ASSERT_TRUE(b.open(server->url()) && b.login("group1:B"));
+    ASSERT_TRUE(stranger.open(server->url()) && stranger.login("group2:S"));
+    ASSERT_TRUE(wait_until([&] { return !a.chats("join").empty(); }, kWaitMs));
+    const size_t aFrames = a.texts.size();
+    b.events.clear();
+
+    GMessage chat;
+    chat.subType = "text";
+    chat.from = "group1:A";
+    chat.to = "#";
+    chat.text = "hi \xc3\xa4";
+    chat.send(a.socket);
+    GPlay play = GPlay::from_args("group1:A", "#", "brelk");
+    play.set_start(vx::math::ORIENT2D::RIGHT, 2500);
+    play.send(a.socket);
+
+    ASSERT_TRUE(wait_until([&] { return b.count("json") == 2; }, kWaitMs));
+    EXPECT_EQ(b.events, (std::vector<std::string>{"text", "json", "text", "json"}));
+    QJsonObject sent;
+    play.to_json(sent);
+    EXPECT_EQ(b.texts.back(), QString::fromUtf8(QJsonDocument(sent).toJson(QJsonDocument::Compact)));
+    const auto received = GAbstractMessage::create_from_json(b.objects.back());
+    ASSERT_TRUE(received && received->is_GPlay());
+    EXPECT_EQ(static_cast<const GPlay&>(*received).payload, play.payload);
+    EXPECT_EQ(b.chats("text").front().text, "hi \xc3\xa4");
+
+    settle();
+    EXPECT_EQ(a.texts.size(), aFrames);
+    EXPECT_TRUE(stranger.chats("text").empty());
+}
+
+TEST_F(SocketTest, PingIsAnsweredWithBrelkWithoutTrace) {
+    Client a;
+    ASSERT_TRUE(a.open(server->url()) && a.login("group1:A"));
+    // Answer the way the game window does.
+    a.socket.listener_json += [&a](const QJsonObject& obj) {
+        const auto message = GAbstractMessage::create_from_json(obj);
+        if (message && message->is_GPing()) {
+            GBrelk reply;
+            reply.from = "group1:A";
+            reply.to = "+";
+            reply.send(a.socket);
+        }
+    };
+    log.clear();
+    server->send_ping();
+    ASSERT_TRUE(wait_until([&] { return server->to_server().size() == 2; }, kWaitMs));
+    const QJsonObject brelk = server->to_server().back();
+    EXPECT_EQ(brelk.value("type").toString(), "BRELK");
+    EXPECT_EQ(brelk.value("from").toString(), "group1:A");
+    EXPECT_TRUE(at(vx::log::LEVEL_TRACE).empty());
+}
+
+TEST_F(SocketTest, FramesThatAreNoObjectReachJsonAsEmptyObjects) {
+    Client a;
+    ASSERT_TRUE(a.open(server->url()) && a.login("group1:A"));
+    a.events.clear();
+    a.texts.clear();
+    a.objects.clear();
+    for (const char* text : {"[1,2]", "hello", "{\"type\":", "3"}) {
+        ASSERT_TRUE(server->send_text("group1:A", text));
+    }
+    ASSERT_TRUE(wait_until([&] { return a.objects.size() == 4; }, kWaitMs));
+    EXPECT_EQ(a.texts, (std::vector<QString>{"[1,2]", "hello", "{\"type\":", "3"}));
+    for (const QJsonObject& obj : a.objects) {
+        EXPECT_TRUE(obj.isEmpty());
+    }
+    EXPECT_EQ(a.events, (std::vector<std::string>{"text", "json", "text", "json", "text", "json", "text", "json"}));
+}
+
+TEST_F(SocketTest, RefusedConnectionIsReportedOnce) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+
+    Client a;
+    log.clear();
+    a.socket.open(QUrl(QStringLiteral("wss://127.0.0.1:%1/ws/chat?sessid=play").arg(closedPort)));
+    ASSERT_TRUE(wait_until([&] { return !a.errors.empty(); }, kWaitMs));
+    settle(300);
+    EXPECT_EQ(a.errors, std::vector<QAbstractSocket::SocketError>{QAbstractSocket::ConnectionRefusedError});
+    EXPECT_EQ(a.count("connected"), 0);
+    EXPECT_LE(a.count("disconnected"), 1);
+    EXPECT_TRUE(log.contains(vx::log::LEVEL_DEBUG,
+                             "GWebSocket::GWebSocket, SIGNAL, QAbstractSocket::SocketError, error:0"));
+}
+
+TEST_F(SocketTest, UntrustedCertificateIsReportedAndTheConnectionAbandoned) {
+    const TestCertificate stranger = TestCertificate::generate();
+    ASSERT_TRUE(stranger.is_valid());
+    ChatServer untrusted(stranger.certificate, stranger.key);
+    ASSERT_TRUE(untrusted.listen(0));
+
+    Client a;
+    a.socket.open(untrusted.url());
+    ASSERT_TRUE(wait_until([&] { return !a.errors.empty(); }, kWaitMs));
+    settle(300);
+    ASSERT_EQ(a.sslErrorCounts.size(), 1u);
+    EXPECT_GE(a.sslErrorCounts.front(), 1);
+    EXPECT_EQ(a.errors, std::vector<QAbstractSocket::SocketError>{QAbstractSocket::SslHandshakeFailedError});
+    EXPECT_EQ(a.count("connected"), 0);
+    EXPECT_LE(a.count("disconnected"), 1);
+    EXPECT_FALSE(a.socket.is_connected());
+    EXPECT_EQ(untrusted.connection_count(), 0);
+}
+
+TEST_F(SocketTest, DestroyingAConnectedSocketDeliversNothing) {
+    auto socket = std::make_unique<GWebSocket>();
+    bool delivered = false;
+    socket->listener_disconnected += [&delivered] { delivered = true; };
+    socket->listener_socket_error += [&delivered](const QAbstractSocket::SocketError&) { delivered = true; };
+    socket->open(server->url());
+    ASSERT_TRUE(wait_until([&] { return socket->is_connected(); }, kWaitMs));
+    // Qt's own destructor closes the connection and emits disconnected; by
+    // then the listeners are gone, so no handler of the socket may run.
+    log.clear();
+    socket.reset();
+    settle();
+    EXPECT_FALSE(delivered);
+    for (const auto& line : log.texts()) {
+        EXPECT_EQ(line.find("GWebSocket::GWebSocket, SIGNAL"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(wait_until([&] { return server->connection_count() == 0; }, kWaitMs));
+}
