@@ -22,13 +22,16 @@ std::string first_keys_line() {
     return line;
 }
 
-// Runs only inside the child processes of SameSequenceInEveryFreshProcess.
-TEST(RndFreshProcess, DISABLED_PrintFirstDraws) { std::cout << first_keys_line() << std::endl; }
+// Set in the child processes of SameSequenceInEveryFreshProcess, which only
+// print their first draws.
+constexpr const char* PRINT_DRAWS = "VX_TEST_RND_PRINT_DRAWS";
 
 QString draws_of_fresh_process() {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=RndFreshProcess.DISABLED_PrintFirstDraws", "--gtest_also_run_disabled_tests"});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(PRINT_DRAWS, "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=Rnd.SameSequenceInEveryFreshProcess"});
     EXPECT_TRUE(child.waitForFinished(30000));
     const QString out = QString::fromUtf8(child.readAllStandardOutput());
     const auto match = QRegularExpression("^KEYS:[^\n]*", QRegularExpression::MultilineOption).match(out);
@@ -38,6 +41,10 @@ QString draws_of_fresh_process() {
 }  // namespace
 
 TEST(Rnd, SameSequenceInEveryFreshProcess) {
+    if (qEnvironmentVariableIsSet(PRINT_DRAWS)) {
+        std::cout << first_keys_line() << std::endl;
+        return;
+    }
     // Nothing but static initialisation has run in the child when it draws,
     // so its draws must be those of an engine seeded with 5489.
     std::mt19937_64 reference(5489);
