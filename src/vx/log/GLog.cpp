@@ -198,7 +198,7 @@ std::string get_time_stamp(bool wallClock, const std::string& timeFormat, vx::ti
     std::tm local{};
     std::array<char, 512> buffer{};
     if (localtime_r(&whole, &local) != nullptr) {
-        std::strftime(buffer.data(), buffer.size() - 1, timeFormat.c_str(), &local);
+        std::strftime(buffer.data(), buffer.size(), timeFormat.c_str(), &local);
     }
     std::string stamp(buffer.data());
     if (form == vx::time::FORM_MILLI) {

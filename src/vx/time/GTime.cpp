@@ -39,7 +39,7 @@ std::int64_t micros_in_second(std::int64_t us) {
 std::string format_c_locale(const std::tm& calendar, const std::string& format) {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
     std::array<char, 512> buffer{};
-    strftime_l(buffer.data(), buffer.size() - 1, format.c_str(), &calendar, cLocale);
+    strftime_l(buffer.data(), buffer.size(), format.c_str(), &calendar, cLocale);
     return std::string(buffer.data());
 }
 
