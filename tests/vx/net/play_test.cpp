@@ -1,5 +1,8 @@
 #include "vx/net/GPlay.h"
 #include "vx/net/PlayMessage.h"
+#include "vx/listener/Listener.h"
+
+#include "support/test_env.h"
 
 #include "log_fixture.h"
 
@@ -311,4 +314,28 @@ TEST(PlayWholePayload, ConversionsOfScalarAndArrayPayloads) {
     EXPECT_EQ(play.payload_as_array_int(), (std::vector<int>{0, 2, 0, 0}));
     EXPECT_EQ(play.payload_as_array_float(), (std::vector<float>{0.f, 2.f, 2.5f, 0.f}));
     EXPECT_EQ(play.payload_as_array_double(), (std::vector<double>{0.0, 2.0, 2.5, 0.0}));
+}
+
+TEST(PlayAsPayload, ListenersCarryCopiesOfPlayMessagesAndOwners) {
+    QObject context;
+    vx::Listener<GPlay> listener_play;
+    listener_play.context = &context;
+    vx::Listener<CONTROL_OWNER> listener_owner;
+    std::vector<QString> seen;
+    std::vector<CONTROL_OWNER> owners;
+    listener_play += [&seen](const GPlay& play) { seen.push_back(play.to_string()); };
+    listener_owner += [&owners](const CONTROL_OWNER& owner) { owners.push_back(owner); };
+
+    GPlay play = GPlay::from_args("g:a", "#", "brelk");
+    play.set_stop();
+    listener_play.fire_event(play, vx::FIRE_EVENT::QUEUED);
+    play.set_points(1, 2);
+    listener_play.fire_event(play, vx::FIRE_EVENT::DIRECT);
+    listener_owner.fire_event(REMOTE, vx::FIRE_EVENT::DIRECT);
+    ASSERT_TRUE(vx::test::wait_until([&] { return seen.size() == 2; }, 2000));
+    EXPECT_EQ(seen, (std::vector<QString>{
+                        R"(PLAY, from:'g:a', to:'#', game:'brelk', payload:'{"cmd":"points","countPointsMe":1,"countPointsOpponent":2}')",
+                        R"(PLAY, from:'g:a', to:'#', game:'brelk', payload:'{"cmd":"stop"}')"}));
+    EXPECT_EQ(owners, std::vector<CONTROL_OWNER>{REMOTE});
+    EXPECT_EQ(static_cast<int>(LOCAL), 0);
 }

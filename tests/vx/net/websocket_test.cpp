@@ -148,14 +148,29 @@ TEST_F(SocketTest, ConnectsAndReportsEachDisconnectionOnce) {
 }
 
 TEST_F(SocketTest, DisconnectionBeforeAnyConnectionIsReportedOnce) {
-    Client a;
     log.clear();
+    Client a;
     emit a.socket.disconnected();
     emit a.socket.disconnected();
     EXPECT_EQ(a.events, std::vector<std::string>{"disconnected"});
-    const std::string line =
-        "GWebSocket::GWebSocket, SIGNAL, QWebSocket::disconnected, this:" + vx::str::sprintF("%p", static_cast<void*>(&a.socket));
-    EXPECT_EQ(at(vx::log::LEVEL_DEBUG), (std::vector<std::string>{line, line}));
+    const std::string address = vx::str::sprintF("%p", static_cast<void*>(&a.socket));
+    const std::string line = "GWebSocket::GWebSocket, SIGNAL, QWebSocket::disconnected, this:" + address;
+    EXPECT_EQ(at(vx::log::LEVEL_DEBUG),
+              (std::vector<std::string>{"GWebSocket::GWebSocket, this:" + address, line, line}));
+}
+
+TEST_F(SocketTest, MessageThatWritesNothingIsNotSent) {
+    struct Silent : GPing {
+        void to_json(QJsonObject&) const override {}
+    };
+    Client a, b;
+    ASSERT_TRUE(a.open(server->url()) && a.login("group1:A"));
+    ASSERT_TRUE(b.open(server->url()) && b.login("group1:B"));
+    log.clear();
+    Silent silent;
+    silent.send(a.socket);
+    EXPECT_EQ(at(vx::log::LEVEL_ERROR), std::vector<std::string>{"GAbstractMessage::send, obj is EMTPY"});
+    EXPECT_EQ(a.socket.bytesToWrite(), 0);
 }
 
 TEST_F(SocketTest, LoginWelcomeJoinAndBye) {
