@@ -29,6 +29,16 @@ std::vector<std::string> RecordingAppender::texts() const {
     return result;
 }
 
+std::vector<std::string> RecordingAppender::texts(vx::log::LOG_LEVEL level) const {
+    std::vector<std::string> result;
+    for (const Line& line : lines()) {
+        if (line.level == level) {
+            result.push_back(line.text);
+        }
+    }
+    return result;
+}
+
 bool RecordingAppender::contains(const std::string& text) const {
     const auto all = lines();
     return std::any_of(all.begin(), all.end(), [&](const Line& line) { return line.text == text; });

@@ -1,5 +1,6 @@
 #include "vx/log/GLogConfigure.h"
 
+#include "support/Argv.h"
 #include "support/RecordingAppender.h"
 #include "vx/log/fatal.h"
 #include "vx/log/pp.h"
@@ -15,23 +16,7 @@ using namespace vx::log;
 
 namespace {
 
-/// argv with a program name in front, owning its texts.
-class Argv {
-public:
-    explicit Argv(std::vector<std::string> arguments) : texts(std::move(arguments)) {
-        texts.insert(texts.begin(), "prog");
-        for (std::string& text : texts) {
-            pointers.push_back(text.data());
-        }
-        pointers.push_back(nullptr);
-    }
-    int argc() const { return static_cast<int>(texts.size()); }
-    char** argv() { return pointers.data(); }
-
-private:
-    std::vector<std::string> texts;
-    std::vector<char*> pointers;
-};
+using vx::test::Argv;
 
 /// Configures from the arguments, starting from `before` as the process-wide
 /// level; returns what configure printed on standard output.

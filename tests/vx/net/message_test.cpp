@@ -8,7 +8,7 @@
 #include "vx/net/GWebSocket.h"
 #include "vx/net/json_dump.h"
 
-#include "log_fixture.h"
+#include "support/LoggedTest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -304,7 +304,7 @@ TEST(MessageJsonText, ValuesAsText) {
     EXPECT_EQ(GAbstractMessage::value_to_string(parse(R"({"a":1})"), false), "{\n    \"a\": 1\n}\n");
 }
 
-class MessageLog : public LoggedTest {};
+class MessageLog : public vx::test::LoggedTest {};
 
 TEST_F(MessageLog, SendOnASocketThatIsNotValidIsRefused) {
     GWebSocket socket;

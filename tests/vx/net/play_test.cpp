@@ -4,7 +4,7 @@
 
 #include "support/test_env.h"
 
-#include "log_fixture.h"
+#include "support/LoggedTest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,7 +27,7 @@ QString compact(const QJsonValue& value) {
 
 }  // namespace
 
-class PlayPayload : public LoggedTest {};
+class PlayPayload : public vx::test::LoggedTest {};
 
 TEST_F(PlayPayload, EverySetterWritesItsCommandAndKeysOnly) {
     GPlay play = GPlay::from_args("g:a", "#", "brelk");

@@ -9,7 +9,7 @@
 
 #include "chatserver/ChatServer.h"
 #include "chatserver/TestCertificate.h"
-#include "log_fixture.h"
+#include "support/LoggedTest.h"
 #include "support/test_env.h"
 
 #include <QJsonDocument>
@@ -93,10 +93,10 @@ struct Client {
 
 }  // namespace
 
-class SocketTest : public LoggedTest {
+class SocketTest : public vx::test::LoggedTest {
 protected:
     static void SetUpTestSuite() {
-        LoggedTest::SetUpTestSuite();
+        vx::test::LoggedTest::SetUpTestSuite();
         // Trusted before any socket is built: sockets copy the default TLS
         // configuration when they are made.
         TestCertificate::trusted();

@@ -1,6 +1,7 @@
 #include "vx/store/GArgv.h"
 
-#include "traced_log.h"
+#include "support/Argv.h"
+#include "support/LoggedTest.h"
 #include "vx/store/Token.h"
 
 #include <QStringList>
@@ -18,25 +19,9 @@ using vx::store::Token;
 
 namespace {
 
-class GArgvTest : public vx::test::TracedLogTest {};
+using vx::test::Argv;
 
-/// argv with a program name in front, owning its texts.
-class Argv {
-public:
-    explicit Argv(std::vector<std::string> arguments) : texts(std::move(arguments)) {
-        texts.insert(texts.begin(), "prog");
-        for (std::string& text : texts) {
-            pointers.push_back(text.data());
-        }
-        pointers.push_back(nullptr);
-    }
-    int argc() const { return static_cast<int>(texts.size()); }
-    char** argv() { return pointers.data(); }
-
-private:
-    std::vector<std::string> texts;
-    std::vector<char*> pointers;
-};
+class GArgvTest : public vx::test::LoggedTest {};
 
 GArgv parsed(std::vector<std::string> arguments, bool* ok = nullptr) {
     Argv args(std::move(arguments));
@@ -86,7 +71,7 @@ TEST_F(GArgvTest, OptionsFlagsAndValues) {
         const GArgv argv = parsed(c.arguments, &ok);
         EXPECT_TRUE(ok);
         expect_options(argv, c.options);
-        EXPECT_TRUE(texts_at(LEVEL_ERROR).empty());
+        EXPECT_TRUE(at(LEVEL_ERROR).empty());
     }
 }
 
@@ -105,7 +90,7 @@ TEST_F(GArgvTest, FlagHasNoTextAndTextIsNoFlag) {
     const GArgv argv = parsed({"-host", "-user", "u"});
     EXPECT_EQ(argv.get<QString>("host", QStringLiteral("dflt")), QStringLiteral("dflt"));
     EXPECT_FALSE(argv.is_flag("user", false));
-    EXPECT_EQ(texts_at(LEVEL_TRACE), std::vector<std::string>(2, "GAttributes::get, wrong type"));
+    EXPECT_EQ(at(LEVEL_TRACE), std::vector<std::string>(2, "GAttributes::get, wrong type"));
 }
 
 TEST_F(GArgvTest, ErrorsStopTheParseAndKeepWhatWasRead) {
@@ -127,7 +112,7 @@ TEST_F(GArgvTest, ErrorsStopTheParseAndKeepWhatWasRead) {
         const GArgv argv = parsed(c.arguments, &ok);
         EXPECT_FALSE(ok);
         expect_options(argv, c.options);
-        EXPECT_EQ(texts_at(LEVEL_ERROR), std::vector<std::string>{c.error});
+        EXPECT_EQ(at(LEVEL_ERROR), std::vector<std::string>{c.error});
     }
 }
 
@@ -138,7 +123,7 @@ TEST_F(GArgvTest, MissingMustHaveKeyFails) {
     argv.set_arguments(args.argc(), args.argv());
     EXPECT_FALSE(argv.parse());
     EXPECT_EQ(argv.get<QString>("user", QString()), QStringLiteral("u"));
-    EXPECT_EQ(texts_at(LEVEL_ERROR), std::vector<std::string>{"'pass' missing"});
+    EXPECT_EQ(at(LEVEL_ERROR), std::vector<std::string>{"'pass' missing"});
 }
 
 TEST_F(GArgvTest, ParseAddsToEarlierOptions) {
@@ -165,7 +150,7 @@ TEST_F(GArgvTest, EveryArgumentReachesTheParserWhole) {
         bool ok = false;
         const GArgv argv = parsed({"-k", value, "-z"}, &ok);
         EXPECT_TRUE(ok);
-        EXPECT_TRUE(texts_at(LEVEL_ERROR).empty());
+        EXPECT_TRUE(at(LEVEL_ERROR).empty());
         expect_options(argv, {{"k", QString::fromStdString(value)}, {"z", true}});
 
         const QList<Token> tokens = Token::token_from_source(argv.source());
@@ -191,7 +176,7 @@ TEST_F(GArgvTest, SplitterPieces) {
 TEST_F(GArgvTest, UnterminatedQuoteGivesNoPiecesAtAll) {
     EXPECT_TRUE(Token::token_from_source(QStringLiteral("-a \"open")).isEmpty());
     EXPECT_TRUE(Token::token_from_source(QStringLiteral("-a \"open\\\"")).isEmpty());
-    EXPECT_EQ(texts_at(LEVEL_ERROR),
+    EXPECT_EQ(at(LEVEL_ERROR),
               std::vector<std::string>(2, "GArgv::parse, unterminated quote in argument string"));
 }
 
@@ -199,7 +184,7 @@ TEST_F(GArgvTest, PasswordNeverReachesTheLog) {
     const GArgv argv = parsed({"-user", "u", "-pass", "secret"});
     log.clear();
     argv.show(2);
-    EXPECT_EQ(texts_at(LEVEL_DEBUG), (std::vector<std::string>{"  GArgv, arguments:2", "  pass='***'",
+    EXPECT_EQ(at(LEVEL_DEBUG), (std::vector<std::string>{"  GArgv, arguments:2", "  pass='***'",
                                                                 "  user='{QString, value:\"u\"}'"}));
 
     // A password with a blank given unquoted spills into the next word.
@@ -207,7 +192,7 @@ TEST_F(GArgvTest, PasswordNeverReachesTheLog) {
     bool ok = true;
     parsed({"-pass", "my", "secret"}, &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(texts_at(LEVEL_ERROR), std::vector<std::string>{"GArgv::parse, expected key, got '***'"});
+    EXPECT_EQ(at(LEVEL_ERROR), std::vector<std::string>{"GArgv::parse, expected key, got '***'"});
 }
 
 }  // namespace

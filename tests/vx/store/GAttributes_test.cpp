@@ -1,6 +1,6 @@
 #include "vx/store/GAttributes.h"
 
-#include "traced_log.h"
+#include "support/LoggedTest.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -18,7 +18,7 @@ using vx::store::GType;
 
 namespace {
 
-class GAttributesTest : public vx::test::TracedLogTest {};
+class GAttributesTest : public vx::test::LoggedTest {};
 
 LogConfig sample_config() {
     LogConfig config;
@@ -54,13 +54,13 @@ TEST_F(GAttributesTest, ReadsOnlyTheExactStoredType) {
     EXPECT_EQ(map.get<QString>("flag", QStringLiteral("def")), QStringLiteral("def"));
     EXPECT_FALSE(map.is_flag("text", false));
     EXPECT_EQ(map.get<bool>("count", false), false);
-    EXPECT_EQ(texts_at(LEVEL_TRACE), std::vector<std::string>(4, "GAttributes::get, wrong type"));
+    EXPECT_EQ(at(LEVEL_TRACE), std::vector<std::string>(4, "GAttributes::get, wrong type"));
 }
 
 TEST_F(GAttributesTest, MissingKeyGivesDefaultWithTraceLine) {
     GAttributes map;
     EXPECT_EQ(map.get<int>("nokey", 9), 9);
-    EXPECT_EQ(texts_at(LEVEL_TRACE), std::vector<std::string>{"GAttributes::get, 'nokey' not found"});
+    EXPECT_EQ(at(LEVEL_TRACE), std::vector<std::string>{"GAttributes::get, 'nokey' not found"});
 }
 
 TEST_F(GAttributesTest, SetReplacesAValueOfAnyType) {
@@ -133,7 +133,7 @@ TEST_F(GAttributesTest, RecordInWrongFormGivesRecordDefaultsNotCallersDefault) {
 TEST_F(GAttributesTest, MissingRecordGivesCallersDefault) {
     GAttributes map;
     expect_same_config(map.get_pod<LogConfig>("log", sample_config()), sample_config());
-    EXPECT_EQ(texts_at(LEVEL_TRACE), std::vector<std::string>{"GAttributes::get_pod, <<<log>>> not found !"});
+    EXPECT_EQ(at(LEVEL_TRACE), std::vector<std::string>{"GAttributes::get_pod, <<<log>>> not found !"});
 }
 
 TEST_F(GAttributesTest, RecordWithoutTypeNumberIsFatal) {
@@ -189,7 +189,7 @@ TEST_F(GAttributesTest, DamagedStreamsStopWithTheirErrorAndKeepWhatWasRead) {
     GAttributes map;
     QDataStream empty(QByteArray{});
     EXPECT_FALSE(map.from_stream(empty));
-    EXPECT_EQ(texts_at(LEVEL_ERROR), std::vector<std::string>{"GAttributes::from_stream, read error!"});
+    EXPECT_EQ(at(LEVEL_ERROR), std::vector<std::string>{"GAttributes::from_stream, read error!"});
 
     log.clear();
     QByteArray bytes;
@@ -199,7 +199,7 @@ TEST_F(GAttributesTest, DamagedStreamsStopWithTheirErrorAndKeepWhatWasRead) {
     }
     QDataStream shortStream(bytes);
     EXPECT_FALSE(map.from_stream(shortStream));
-    EXPECT_EQ(texts_at(LEVEL_ERROR), std::vector<std::string>{"GAttributes::from_stream, key read error!, at index:1"});
+    EXPECT_EQ(at(LEVEL_ERROR), std::vector<std::string>{"GAttributes::from_stream, key read error!, at index:1"});
     EXPECT_EQ(map.get<int>("first", 0), 1);
 
     log.clear();
@@ -211,7 +211,7 @@ TEST_F(GAttributesTest, DamagedStreamsStopWithTheirErrorAndKeepWhatWasRead) {
     }
     QDataStream unknownType(bytes);
     EXPECT_FALSE(map.from_stream(unknownType));
-    EXPECT_EQ(texts_at(LEVEL_ERROR), std::vector<std::string>{"GAttributes::from_stream, val read error!, at index:0"});
+    EXPECT_EQ(at(LEVEL_ERROR), std::vector<std::string>{"GAttributes::from_stream, val read error!, at index:0"});
     EXPECT_EQ(map.size(), 0);
 }
 

@@ -1,6 +1,6 @@
 #include "vx/store/GNode.h"
 
-#include "traced_log.h"
+#include "support/LoggedTest.h"
 
 #include <QByteArray>
 #include <QDataStream>
@@ -19,7 +19,7 @@ using vx::store::GType;
 
 namespace {
 
-class GNodeTest : public vx::test::TracedLogTest {};
+class GNodeTest : public vx::test::LoggedTest {};
 
 QString base64(const QByteArray& bytes) { return QString::fromLatin1(bytes.toBase64()); }
 
@@ -101,7 +101,7 @@ TEST_F(GNodeTest, DamagedAttributesKeepWhatWasRead) {
         out << qint32(2) << QStringLiteral("first") << QVariant::fromValue(7);
     }
     const GNode read = GNode::from_qstring(base64(with_header(node)));
-    EXPECT_EQ(texts_at(LEVEL_ERROR), (std::vector<std::string>{"GAttributes::from_stream, key read error!, at index:1",
+    EXPECT_EQ(at(LEVEL_ERROR), (std::vector<std::string>{"GAttributes::from_stream, key read error!, at index:1",
                                                                "GAttributes::from_stream, read error!",
                                                                "from_qstring, node deserialization failed"}));
     EXPECT_EQ(read.get<int>("first", 0), 7);
@@ -116,7 +116,7 @@ TEST_F(GNodeTest, DamagedChildKeepsEarlierChildren) {
         out << QStringLiteral("b") << qint32(1);  // child b ends inside its attributes
     }
     const GNode read = GNode::from_qstring(base64(with_header(node)));
-    EXPECT_EQ(texts_at(LEVEL_ERROR), (std::vector<std::string>{"GAttributes::from_stream, key read error!, at index:0",
+    EXPECT_EQ(at(LEVEL_ERROR), (std::vector<std::string>{"GAttributes::from_stream, key read error!, at index:0",
                                                                "GAttributes::from_stream, read error!",
                                                                "GAttributes::from_stream, val read error!, at index:1",
                                                                "from_qstring, node deserialization failed"}));
@@ -141,14 +141,14 @@ TEST_F(GNodeTest, ForgedDeepNestingIsRefusedWithoutCrashing) {
 
     // Nesting within the limit reads back whole.
     GNode deep;
-    GNode* at = &deep;
+    GNode* cursor = &deep;
     for (int level = 0; level < 200; ++level) {
-        at = &at->ensure_node("a");
+        cursor = &cursor->ensure_node("a");
     }
-    at->set<int>("leaf", 1);
+    cursor->set<int>("leaf", 1);
     log.clear();
     EXPECT_EQ(GNode::from_qstring(deep.to_base_64_string()).to_base_64_string(), deep.to_base_64_string());
-    EXPECT_TRUE(texts_at(LEVEL_ERROR).empty());
+    EXPECT_TRUE(at(LEVEL_ERROR).empty());
 }
 
 TEST_F(GNodeTest, EnsureNodeAddsOnlyMissingChildren) {
@@ -209,7 +209,7 @@ TEST_F(GNodeTest, ShowDumpsTheTreeIndented) {
     root.set<int>("n", 5);
     root["a"].set_flag("f", true);
     root.show(0);
-    EXPECT_EQ(texts_at(LEVEL_DEBUG), (std::vector<std::string>{"{n={int, value:\"5\"}}", "  {a}",
+    EXPECT_EQ(at(LEVEL_DEBUG), (std::vector<std::string>{"{n={int, value:\"5\"}}", "  {a}",
                                                                "    {f={bool, value:\"true\"}}"}));
 }
 

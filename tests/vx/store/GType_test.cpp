@@ -1,6 +1,6 @@
 #include "vx/store/GType.h"
 
-#include "traced_log.h"
+#include "support/LoggedTest.h"
 #include "vx/convert/convert.h"
 #include "vx/store/GAttributes.h"
 #include "vx/store/GTypeMatrix.h"
@@ -17,7 +17,7 @@ using vx::store::gtype_traits;
 
 namespace {
 
-class GTypeTest : public vx::test::TracedLogTest {};
+class GTypeTest : public vx::test::LoggedTest {};
 
 LogConfig enabled_config() {
     LogConfig config;
@@ -52,7 +52,7 @@ TEST_F(GTypeTest, UnknownOrMisfitRecordsFallBackToNumberAndSize) {
         log.clear();
         EXPECT_FALSE(c.record.create().has_value());
         EXPECT_EQ(c.record.to_string(), QString::fromLatin1(c.text));
-        EXPECT_EQ(texts_at(LEVEL_DEBUG), std::vector<std::string>{c.debugLine});
+        EXPECT_EQ(at(LEVEL_DEBUG), std::vector<std::string>{c.debugLine});
     }
 }
 
