@@ -24,6 +24,14 @@ struct FakeRecord {
     int id = 0;
 };
 
+}  // namespace convert_test
+
+// Declared before any use of the types' meta types.
+Q_DECLARE_METATYPE(convert_test::Opaque)
+Q_DECLARE_METATYPE(convert_test::FakeRecord)
+
+namespace convert_test {
+
 std::optional<QString> describe_fake_record(const QVariant& value) {
     if (value.metaType() != QMetaType::fromType<FakeRecord>()) {
         return std::nullopt;
@@ -32,9 +40,6 @@ std::optional<QString> describe_fake_record(const QVariant& value) {
 }
 
 }  // namespace convert_test
-
-Q_DECLARE_METATYPE(convert_test::Opaque)
-Q_DECLARE_METATYPE(convert_test::FakeRecord)
 
 using namespace vx::convert;
 using convert_test::FakeRecord;
