@@ -159,6 +159,31 @@ TEST_F(SocketTest, DisconnectionBeforeAnyConnectionIsReportedOnce) {
               (std::vector<std::string>{"GWebSocket::GWebSocket, this:" + address, line, line}));
 }
 
+TEST_F(SocketTest, SignalsWithoutCallbacksOnlyLogAndErrorsLogTheSocketsOwnError) {
+    GWebSocket socket;
+    const std::string address = vx::str::sprintF("%p", static_cast<void*>(&socket));
+    // The log shows the socket's current error, which an unused socket
+    // holds as unknown (-1), not the value the signal carries.
+    const std::string errorLine =
+        vx::str::xprintF(0, "GWebSocket::GWebSocket, SIGNAL, QAbstractSocket::SocketError, error:$",
+                         static_cast<int>(socket.error()));
+    ASSERT_NE(socket.error(), QAbstractSocket::HostNotFoundError);
+    log.clear();
+    emit socket.error(QAbstractSocket::HostNotFoundError);
+    emit socket.textMessageReceived("{\"type\":\"PING\"}");
+    emit socket.sslErrors({QSslError(QSslError::SelfSignedCertificate)});
+    emit socket.disconnected();
+    const std::string disconnectedLine = "GWebSocket::GWebSocket, SIGNAL, QWebSocket::disconnected, this:" + address;
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{errorLine, disconnectedLine}));
+
+    std::vector<QAbstractSocket::SocketError> received;
+    socket.listener_socket_error += [&received](const QAbstractSocket::SocketError& error) {
+        received.push_back(error);
+    };
+    emit socket.error(QAbstractSocket::HostNotFoundError);
+    EXPECT_EQ(received, std::vector<QAbstractSocket::SocketError>{QAbstractSocket::HostNotFoundError});
+}
+
 TEST_F(SocketTest, MessageThatWritesNothingIsNotSent) {
     struct Silent : GPing {
         void to_json(QJsonObject&) const override {}
@@ -288,6 +313,13 @@ TEST_F(SocketTest, FramesThatAreNoObjectReachJsonAsEmptyObjects) {
         EXPECT_TRUE(obj.isEmpty());
     }
     EXPECT_EQ(a.events, (std::vector<std::string>{"text", "json", "text", "json", "text", "json", "text", "json"}));
+
+    // Closing from the text callback still lets the same frame reach JSON.
+    a.socket.listener_text += [&a](const QString&) { a.socket.close(); };
+    ASSERT_TRUE(server->send_text("group1:A", R"({"type":"PING"})"));
+    ASSERT_TRUE(wait_until([&] { return a.objects.size() == 5; }, kWaitMs));
+    EXPECT_EQ(a.objects.back().value("type").toString(), "PING");
+    ASSERT_TRUE(wait_until([&] { return a.count("disconnected") == 1; }, kWaitMs));
 }
 
 TEST_F(SocketTest, RefusedConnectionIsReportedOnce) {
@@ -303,7 +335,7 @@ TEST_F(SocketTest, RefusedConnectionIsReportedOnce) {
     settle(300);
     EXPECT_EQ(a.errors, std::vector<QAbstractSocket::SocketError>{QAbstractSocket::ConnectionRefusedError});
     EXPECT_EQ(a.count("connected"), 0);
-    EXPECT_LE(a.count("disconnected"), 1);
+    EXPECT_EQ(a.count("disconnected"), 1);
     EXPECT_TRUE(log.contains(vx::log::LEVEL_DEBUG,
                              "GWebSocket::GWebSocket, SIGNAL, QAbstractSocket::SocketError, error:0"));
 }
@@ -322,7 +354,7 @@ TEST_F(SocketTest, UntrustedCertificateIsReportedAndTheConnectionAbandoned) {
     EXPECT_GE(a.sslErrorCounts.front(), 1);
     EXPECT_EQ(a.errors, std::vector<QAbstractSocket::SocketError>{QAbstractSocket::SslHandshakeFailedError});
     EXPECT_EQ(a.count("connected"), 0);
-    EXPECT_LE(a.count("disconnected"), 1);
+    EXPECT_EQ(a.count("disconnected"), 1);
     EXPECT_FALSE(a.socket.is_connected());
     EXPECT_EQ(untrusted.connection_count(), 0);
 }
