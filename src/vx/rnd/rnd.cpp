@@ -41,7 +41,8 @@ char alnum() {
 }
 
 int next_int(int n) {
-    if (n <= 0) {
+    // 0 still draws, like every other range, so later draws stay in step.
+    if (n < 0) {
         return 0;
     }
     return static_cast<int>(number_range(0, static_cast<std::uint64_t>(n)));

@@ -34,7 +34,7 @@ char digit();
 /// An upper-case letter or a digit, all 36 equally likely.
 char alnum();
 
-/// A whole number from 0 to n inclusive; 0 for a negative n.
+/// A whole number from 0 to n inclusive; 0, without a draw, for a negative n.
 int next_int(int n);
 
 /// lo + (hi - lo) * u, with u the next raw output scaled to [0, 1].

@@ -71,6 +71,32 @@ TEST(Rnd, IniSeedRestartsWithSeed1000) {
     EXPECT_EQ(vx::rnd::number(), reference());
 }
 
+// Every helper is one step of the one engine through the standard uniform
+// distribution (or one raw output), so a mixed run replays exactly on a
+// reference engine; a helper that skips, doubles or reshapes a draw shifts
+// everything after it.
+TEST(Rnd, EveryHelperDrawsFromTheOneEngineInStep) {
+    using Range = std::uniform_int_distribution<std::uint64_t>;
+    vx::rnd::ini_seed();
+    std::mt19937_64 reference(1000);
+
+    EXPECT_EQ(vx::rnd::next_int(0), 0);
+    Range(0, 0)(reference);
+    EXPECT_EQ(vx::rnd::next_int(5), static_cast<int>(Range(0, 5)(reference)));
+    EXPECT_EQ(vx::rnd::number_range(7, 7), 7u);
+    Range(7, 7)(reference);
+    EXPECT_EQ(vx::rnd::number_range(10, 1000), Range(10, 1000)(reference));
+    EXPECT_EQ(vx::rnd::letter(), static_cast<char>(Range('A', 'Z')(reference)));
+    EXPECT_EQ(vx::rnd::letter_lowercase(), static_cast<char>(Range('a', 'z')(reference)));
+    EXPECT_EQ(vx::rnd::digit(), static_cast<char>(Range('0', '9')(reference)));
+    for (int i = 0; i < 40; ++i) {
+        const auto n = Range(0, 35)(reference);
+        EXPECT_EQ(vx::rnd::alnum(), static_cast<char>(n < 26 ? 'A' + n : '0' + (n - 26)));
+    }
+    EXPECT_EQ(vx::rnd::next_double(2.0, 4.0), 2.0 + 2.0 * (static_cast<double>(reference()) / 18446744073709551616.0));
+    EXPECT_EQ(vx::rnd::number(), reference());
+}
+
 TEST(Rnd, NextStringShapes) {
     struct Case {
         unsigned int length;
