@@ -136,6 +136,36 @@ TEST(GAtomicBitsWatcher, StateChangeWaitIgnoresWakeUpsThatChangeNothing) {
     EXPECT_TRUE(watcher.is_running());
 }
 
+TEST(GAtomicBitsWatcher, EverySetterThatChangesTheWordWakesAWaiter) {
+    using W = GAtomicBitsWatcher;
+    struct Case {
+        const char* name;
+        std::function<void(W&)> change;
+    };
+    // The word starts at 0x1; each change below moves it, and a single
+    // waiter must hear of it whether the setter wakes one or all.
+    const Case cases[] = {
+        {"set_notify_flag ONE", [](W& w) { w.set_notify_flag(0x2, W::ONE, true); }},
+        {"set_notify_flag ALL clear", [](W& w) { w.set_notify_flag(0x1, W::ALL, false); }},
+        {"set_flag", [](W& w) { w.set_flag(0x8, true); }},
+        {"set_all_flags ONE only if changed", [](W& w) { w.set_all_flags(0x6, W::ONE, true); }},
+        {"set_all_flags ALL only if changed", [](W& w) { w.set_all_flags(0x6, W::ALL, true); }},
+        {"set_all_flags ONE always", [](W& w) { w.set_all_flags(0x6, W::ONE, false); }},
+        {"reset ONE only if changed", [](W& w) { w.reset(W::ONE, true); }},
+        {"set_bit_number ONE", [](W& w) { w.set_bit_number(4, true, W::ONE); }},
+        {"set_bit_number ALL clear", [](W& w) { w.set_bit_number(0, false, W::ALL); }},
+        {"any NOTIFY value but 0 wakes one", [](W& w) { w.set_notify_flag(0x2, static_cast<W::NOTIFY>(7), true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        W watcher(0x1);
+        Waiter waiter(watcher, [&] { watcher.wait_stateChange(); });
+        c.change(watcher);
+        EXPECT_TRUE(waiter.returns());
+        EXPECT_TRUE(watcher.is_running());
+    }
+}
+
 TEST(GAtomicBitsWatcher, BitWaitEndsOnlyForItsMask) {
     GAtomicBitsWatcher watcher(0);
     Waiter waiter(watcher, [&] { watcher.wait_until_bit_is_set(0x4); });
