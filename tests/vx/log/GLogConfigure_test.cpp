@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -98,6 +99,16 @@ TEST(Configure, RegistersTheConsoleAndRecordsTheCaller) {
     EXPECT_EQ(vx::th_id_main.load(), vx::get_fast_thread_id());
     configure();
     EXPECT_FALSE(is_gui_app());
+}
+
+TEST(Configure, OnlyAConsoleProgramSetsTheNumericLocaleToC) {
+    if (std::setlocale(LC_NUMERIC, "C.UTF-8") == nullptr) {
+        GTEST_SKIP() << "no second locale on this machine";
+    }
+    configure(0, nullptr, true);
+    EXPECT_STRNE(std::setlocale(LC_NUMERIC, nullptr), "C");
+    configure(0, nullptr, false);
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
 }
 
 // A fresh process: nothing configured yet.
