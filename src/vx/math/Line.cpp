@@ -2,29 +2,29 @@
 
 #include "vx/str/xprint.h"
 
+#include <glm/geometric.hpp>
+
 #include <cmath>
 
 namespace vx::math {
 
 Line Line::from_points(const glm::vec2& a, const glm::vec2& b) { return Line(a, b - a); }
 
-bool Line::is_valid(float tol) const { return tol * tol < dir.x * dir.x + dir.y * dir.y; }
+bool Line::is_valid(float tol) const { return tol * tol < glm::dot(dir, dir); }
 
 glm::vec2 Line::point(float t) const { return {dir.x * t + p.x, dir.y * t + p.y}; }
 
 float Line::distance_to_point(const glm::vec2& q) const {
-    const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y);
+    const float length = glm::length(dir);
     if (length <= 0.0f) {
-        const glm::vec2 d = q - p;
-        return std::sqrt(d.x * d.x + d.y * d.y);
+        return glm::distance(q, p);
     }
     return std::abs(dir.y * (q.x - p.x) - dir.x * (q.y - p.y)) / length;
 }
 
 std::optional<glm::vec2> Line::intersects(const Line& o) const {
     const float minLengthSquared = EPSILON * EPSILON;
-    if (dir.x * dir.x + dir.y * dir.y <= minLengthSquared ||
-        o.dir.x * o.dir.x + o.dir.y * o.dir.y <= minLengthSquared) {
+    if (glm::dot(dir, dir) <= minLengthSquared || glm::dot(o.dir, o.dir) <= minLengthSquared) {
         return std::nullopt;
     }
     const float den = dir.x * o.dir.y - o.dir.x * dir.y;

@@ -2,19 +2,12 @@
 
 #include "vx/log/pp.h"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <cmath>
 
 namespace vx::math {
-
-namespace {
-
-float distance(const glm::vec2& a, const glm::vec2& b) {
-    const glm::vec2 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y);
-}
-
-}  // namespace
 
 Rect Rect::from_positions(const glm::vec2& a, const glm::vec2& b) {
     const float left = std::min(a.x, b.x);
@@ -177,12 +170,12 @@ glm::vec2 Rect::closest_point(const glm::vec2& p) const {
     return {clamp(p.x, n.left(), n.right()), clamp(p.y, n.bottom(), n.top())};
 }
 
-float Rect::distance_to_point(const glm::vec2& p) const { return distance(p, closest_point(p)); }
+float Rect::distance_to_point(const glm::vec2& p) const { return glm::distance(p, closest_point(p)); }
 
 vx::GResultArray<RectHit> Rect::get_intersections(const Segment& s) const {
     vx::GResultArray<RectHit> hits;
     const glm::vec2 d = s.end - s.start;
-    const float lengthSquared = d.x * d.x + d.y * d.y;
+    const float lengthSquared = glm::dot(d, d);
 
     const auto add_hit = [&](const glm::vec2& q) {
         const bool onRight = std::abs(q.x - (x + width)) <= EPSILON;
@@ -208,12 +201,11 @@ vx::GResultArray<RectHit> Rect::get_intersections(const Segment& s) const {
         // A path through a corner crosses two edges there, and an end point on
         // the border is crossed by its own edge again: list such a point once.
         for (const RectHit& hit : hits) {
-            if (hit.compass == code && distance(hit.point, q) <= EPSILON) {
+            if (hit.compass == code && glm::distance(hit.point, q) <= EPSILON) {
                 return;
             }
         }
-        const glm::vec2 rel = q - s.start;
-        const float t = lengthSquared < EPSILON ? 0.0f : (rel.x * d.x + rel.y * d.y) / lengthSquared;
+        const float t = lengthSquared < EPSILON ? 0.0f : glm::dot(q - s.start, d) / lengthSquared;
         hits.push_back({q, code, t});
     };
 

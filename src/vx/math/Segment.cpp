@@ -2,6 +2,8 @@
 
 #include "vx/str/xprint.h"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,18 +13,10 @@ namespace vx::math {
 namespace {
 
 float cross(const glm::vec2& u, const glm::vec2& v) { return u.x * v.y - u.y * v.x; }
-float dot(const glm::vec2& u, const glm::vec2& v) { return u.x * v.x + u.y * v.y; }
-float distance(const glm::vec2& a, const glm::vec2& b) {
-    const glm::vec2 d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y);
-}
 
 }  // namespace
 
-float Segment::length() const {
-    const glm::vec2 d = dir();
-    return std::sqrt(d.x * d.x + d.y * d.y);
-}
+float Segment::length() const { return glm::length(dir()); }
 
 glm::vec2 Segment::point(float t) const {
     return {(end.x - start.x) * t + start.x, (end.y - start.y) * t + start.y};
@@ -32,39 +26,39 @@ glm::vec2 Segment::center() const { return {(start.x + end.x) * 0.5f, (start.y +
 
 float Segment::distance_to_point(const glm::vec2& p) const {
     const glm::vec2 d = dir();
-    const float lengthSquared = d.x * d.x + d.y * d.y;
+    const float lengthSquared = glm::dot(d, d);
     if (lengthSquared <= 0.0f) {
-        return distance(p, start);
+        return glm::distance(p, start);
     }
-    float t = dot(p - start, d) / lengthSquared;
+    float t = glm::dot(p - start, d) / lengthSquared;
     t = std::min(1.0f, t);
     if (t < 0.0f) {
         t = 0.0f;
     }
-    return distance(p, glm::vec2(d.x * t + start.x, d.y * t + start.y));
+    return glm::distance(p, glm::vec2(d.x * t + start.x, d.y * t + start.y));
 }
 
 bool Segment::contains_point(const glm::vec2& p, float tol) const {
     const float len = length();
     if (len == 0.0f) {
-        return distance(p, start) <= tol;
+        return glm::distance(p, start) <= tol;
     }
     const glm::vec2 d = dir();
     const glm::vec2 rel = p - start;
     if (std::abs(cross(d, rel)) > len * tol) {
         return false;
     }
-    const float s = dot(d, rel);
+    const float s = glm::dot(d, rel);
     if (s < -tol) {
         return false;
     }
-    return s <= d.x * d.x + d.y * d.y + tol;
+    return s <= glm::dot(d, d) + tol;
 }
 
 bool Segment::is_collinear(const glm::vec2& p, float tol) const {
     const float len = length();
     if (len == 0.0f) {
-        return distance(p, start) <= tol;
+        return glm::distance(p, start) <= tol;
     }
     return std::abs(cross(dir(), p - start)) <= len * tol;
 }
@@ -84,15 +78,15 @@ bool Segment::is_parallel(const Segment& o, float tol) const {
 }
 
 bool Segment::is_orthogonal(const Segment& o, float tol) const {
-    return std::abs(dot(dir(), o.dir())) <= tol;
+    return std::abs(glm::dot(dir(), o.dir())) <= tol;
 }
 
 bool Segment::is_same_direction(const Segment& o, float tol) const {
-    return dot(dir(), o.dir()) > 0.0f && is_parallel(o, tol);
+    return glm::dot(dir(), o.dir()) > 0.0f && is_parallel(o, tol);
 }
 
 bool Segment::is_opposite_direction(const Segment& o, float tol) const {
-    return dot(dir(), o.dir()) < 0.0f && is_parallel(o, tol);
+    return glm::dot(dir(), o.dir()) < 0.0f && is_parallel(o, tol);
 }
 
 std::string Segment::to_string() const { return vx::str::xprintF(0, "$ === $", start, end); }
