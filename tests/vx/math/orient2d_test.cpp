@@ -1,7 +1,6 @@
 #include "vx/math/orient2d.h"
 
-#include "support/RecordingAppender.h"
-#include "vx/log/GLogConfigure.h"
+#include "support/LoggedTest.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +9,14 @@
 
 namespace O = vx::math::ORIENT2D;
 using vx::log::LEVEL_ERROR;
-using vx::test::RecordingAppender;
 
 namespace {
 
-class Orient2D : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { vx::log::configure(); }
-};
+class Orient2D : public vx::test::LoggedTest {};
 
 }  // namespace
 
 TEST_F(Orient2D, TextsAreTheWireVocabulary) {
-    RecordingAppender recorder;
     const struct {
         O::Type type;
         const char* text;
@@ -40,15 +34,15 @@ TEST_F(Orient2D, TextsAreTheWireVocabulary) {
         EXPECT_EQ(O::get_opposite(c.type), c.opposite);
     }
     EXPECT_EQ(O::to_string(9), "ORIENT2D-type-unknown:9");
-    EXPECT_TRUE(recorder.lines().empty());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(Orient2D, UnparsableTextsLogAndGiveLeft) {
     for (const std::string text : {"left", " LEFT", "LEFT ", "", "RIGHTS"}) {
         SCOPED_TRACE(text);
-        RecordingAppender recorder;
+        log.clear();
         EXPECT_EQ(O::from_string(text), O::LEFT);
-        const auto lines = recorder.lines();
+        const auto lines = log.lines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].level, LEVEL_ERROR);
         EXPECT_EQ(lines[0].text, "ORIENT2D::from_string, cannot parse <<<" + text + ">>>");
@@ -57,12 +51,13 @@ TEST_F(Orient2D, UnparsableTextsLogAndGiveLeft) {
 
 TEST_F(Orient2D, OppositeOfAnUnknownSideLogsAndGivesLeft) {
     for (const unsigned int type : {4u, 4294967295u}) {
-        RecordingAppender recorder;
+        SCOPED_TRACE(type);
+        log.clear();
         EXPECT_EQ(O::get_opposite(type), O::LEFT);
-        EXPECT_EQ(recorder.texts(),
-                  std::vector<std::string>{"ORIENT2D::get_opposite, type:" + std::to_string(type) +
-                                           " is unknown, return LEFT (default)"});
-        EXPECT_TRUE(recorder.contains(LEVEL_ERROR, recorder.texts().front()));
+        const std::vector<std::string> expected{"ORIENT2D::get_opposite, type:" + std::to_string(type) +
+                                                " is unknown, return LEFT (default)"};
+        EXPECT_EQ(log.texts(), expected);
+        EXPECT_EQ(at(LEVEL_ERROR), expected);
     }
 }
 

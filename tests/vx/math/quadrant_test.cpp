@@ -1,5 +1,7 @@
 #include "vx/math/quadrant.h"
 
+#include "support/LoggedTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,13 @@
 
 namespace Q = vx::math::QUADRANT;
 
-TEST(Quadrant, CodeTexts) {
+namespace {
+
+class Quadrant : public vx::test::LoggedTest {};
+
+}  // namespace
+
+TEST_F(Quadrant, CodeTextsAreReturnedWithoutLogging) {
     const char* expected[] = {"TOP_RIGHT", "TOP_LEFT",  "BOTTOM_LEFT", "BOTTOM_RIGHT",
                               "ON_X_AXIS", "ON_Y_AXIS", "ORIGIN"};
     for (unsigned int code = 0; code < 7; ++code) {
@@ -15,9 +23,10 @@ TEST(Quadrant, CodeTexts) {
     }
     EXPECT_EQ(Q::to_string(7), "unknown QUADRANT type:7");
     EXPECT_EQ(Q::to_string(4294967295u), "unknown QUADRANT type:4294967295");
+    EXPECT_TRUE(log.lines().empty());
 }
 
-TEST(Quadrant, SideAndAxisTestsAroundTheToleranceBand) {
+TEST_F(Quadrant, SideAndAxisTestsAroundTheToleranceBand) {
     const float eps = 1e-5f;
     const float above = std::nextafter(eps, 1.0f);
     const float nan = std::numeric_limits<float>::quiet_NaN();

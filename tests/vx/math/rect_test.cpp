@@ -1,8 +1,7 @@
 #include "vx/math/Rect.h"
 
 #include "geometry_expect.h"
-#include "support/RecordingAppender.h"
-#include "vx/log/GLogConfigure.h"
+#include "support/LoggedTest.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,8 @@ using vx::test::expect_vec;
 namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+class RectCompass : public vx::test::LoggedTest {};
 
 }  // namespace
 
@@ -63,20 +64,19 @@ TEST(Rect, EdgesRunFromTheirFirstToTheirSecondPoint) {
     }
 }
 
-TEST(Rect, PosCompassRunsClockwiseFromTheTop) {
+TEST_F(RectCompass, PointsRunClockwiseFromTheTop) {
     const Rect r(0, 0, 10, 20);
     const glm::vec2 expected[] = {{5, 20}, {10, 20}, {10, 10}, {10, 0}, {5, 0}, {0, 0}, {0, 10}, {0, 20}};
-    vx::log::configure();
-    vx::test::RecordingAppender recorder;
     for (unsigned int code = 0; code < 8; ++code) {
         SCOPED_TRACE(code);
         expect_vec(r.pos_compass(code), expected[code].x, expected[code].y);
     }
-    EXPECT_TRUE(recorder.lines().empty());
+    EXPECT_TRUE(log.lines().empty());
 
     expect_vec(r.pos_compass(8), 0, 20);
-    EXPECT_EQ(recorder.texts(), std::vector<std::string>{"Rect::pos_compass, compass:8 unknown ! - must be 0...7"});
-    EXPECT_EQ(recorder.lines().front().level, vx::log::LEVEL_ERROR);
+    const std::vector<std::string> expectedLine{"Rect::pos_compass, compass:8 unknown ! - must be 0...7"};
+    EXPECT_EQ(log.texts(), expectedLine);
+    EXPECT_EQ(at(vx::log::LEVEL_ERROR), expectedLine);
 }
 
 TEST(Rect, ContainsPointIncludesTheBorderAndTheTolerance) {
@@ -292,6 +292,15 @@ TEST(Rect, FirstIntersectionHasTheSmallestT) {
     const auto back = r.get_first_intersection(Segment(15, 5, -5, 5));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->compass, 2u);
+
+    // A path shorter than the tolerance gives every crossing t 0: of the tied
+    // top and right crossings near the corner, the earlier one in the list wins.
+    const Segment tiny(9.999f, 10.0005f, 10.0005f, 9.999f);
+    ASSERT_EQ(r.get_intersections(tiny).size(), 2u);
+    const auto tied = r.get_first_intersection(tiny);
+    ASSERT_TRUE(tied.has_value());
+    EXPECT_EQ(tied->compass, 0u);
+    EXPECT_FLOAT_EQ(tied->t, 0);
 
     EXPECT_FALSE(r.get_first_intersection(Segment(2, 2, 8, 8)).has_value());
     EXPECT_TRUE(r.intersects(Segment(2, 2, 8, 8), 0));

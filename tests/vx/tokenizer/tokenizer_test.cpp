@@ -1,8 +1,7 @@
 #include "vx/tokenizer/GDelimiter.h"
 #include "vx/tokenizer/GTokenizer.h"
 
-#include "support/RecordingAppender.h"
-#include "vx/log/GLogConfigure.h"
+#include "support/LoggedTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,6 @@
 #include <vector>
 
 using vx::GTokenizer;
-using vx::test::RecordingAppender;
 
 // Tokens point into the caller's text, so a temporary text must not compile.
 static_assert(std::is_constructible_v<GTokenizer, const QString&, QString, bool, bool>);
@@ -27,6 +25,8 @@ static_assert(!std::is_constructible_v<GTokenizer, const char*, QString, bool, b
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
+
+class GTokenizerLog : public vx::test::LoggedTest {};
 
 QStringList tokens_of(const GTokenizer& tokenizer) {
     QStringList list;
@@ -107,9 +107,7 @@ TEST(GTokenizer, BuildTokenReplacesTheTokensButKeepsTheCursor) {
     EXPECT_EQ(tokenizer.nextToken(), QStringLiteral("z"));
 }
 
-TEST(GTokenizer, SequentialReadingLogsTokensThatAreNoNumbers) {
-    vx::log::configure();
-    RecordingAppender recorder;
+TEST_F(GTokenizerLog, SequentialReadingLogsTokensThatAreNoNumbers) {
     const QString text = QStringLiteral("10 x 2.5");
     GTokenizer tokenizer(text, QStringLiteral(" "), false, false);
     EXPECT_TRUE(tokenizer.is_Next_Token(QStringLiteral("10")));
@@ -117,19 +115,18 @@ TEST(GTokenizer, SequentialReadingLogsTokensThatAreNoNumbers) {
     EXPECT_EQ(tokenizer.nextInt(), 10);
     EXPECT_FALSE(tokenizer.is_Number(0u));
     EXPECT_TRUE(tokenizer.is_RealNumber(1u));
-    EXPECT_TRUE(recorder.lines().empty());
+    EXPECT_TRUE(log.lines().empty());
 
     EXPECT_EQ(tokenizer.nextInt(), 0);
     EXPECT_DOUBLE_EQ(tokenizer.nextDouble(), 2.5);
     EXPECT_FALSE(tokenizer.hasNext());
     EXPECT_DOUBLE_EQ(tokenizer.nextDouble(), 0.0);
-    EXPECT_EQ(recorder.texts(), (std::vector<std::string>{
-                                    "XTokenizer::nextInt, token 'x' is not a number",
-                                    "XTokenizer::nextDouble, token '' is not a 'real' number",
-                                }));
-    for (const auto& line : recorder.lines()) {
-        EXPECT_EQ(line.level, vx::log::LEVEL_DEBUG);
-    }
+    const std::vector<std::string> expected{
+        "XTokenizer::nextInt, token 'x' is not a number",
+        "XTokenizer::nextDouble, token '' is not a 'real' number",
+    };
+    EXPECT_EQ(log.texts(), expected);
+    EXPECT_EQ(at(vx::log::LEVEL_DEBUG), expected);
 
     // The cursor stands at 4 now: one step back reaches the last token.
     tokenizer.putBack();
@@ -237,25 +234,21 @@ TEST(GTokenizer, FillAddsToTheSetWithoutClearingIt) {
     EXPECT_EQ(out, (std::set<QString>{"a", "b", "c", "z"}));
 }
 
-TEST(GTokenizer, ShowListsTheTokensWithAndWithoutTypes) {
-    vx::log::configure();
+TEST_F(GTokenizerLog, ShowListsTheTokensWithAndWithoutTypes) {
     const QString text = QStringLiteral("f ( \"a b\" 12 -3.5 ) + x");
     const GTokenizer tokenizer(text, QStringLiteral(" "), false, true);
 
-    RecordingAppender plain;
     tokenizer.show(2, false);
-    const std::vector<std::string> plainLines = plain.texts();
+    const std::vector<std::string> plainLines = at(vx::log::LEVEL_DEBUG);
     ASSERT_EQ(plainLines.size(), 9u);
+    EXPECT_EQ(log.texts(), plainLines);
     EXPECT_EQ(plainLines[0], "  Token:8");
     EXPECT_EQ(plainLines[1], "    [0] = 'f'");
     EXPECT_EQ(plainLines[3], "    [2] = '\"a b\"'");
-    for (const auto& line : plain.lines()) {
-        EXPECT_EQ(line.level, vx::log::LEVEL_DEBUG);
-    }
 
-    RecordingAppender typed;
+    log.clear();
     tokenizer.show(0, true);
-    EXPECT_EQ(typed.texts(), (std::vector<std::string>{
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{
                                  "Token:8",
                                  "    [00] = 'f' -  OTHER",
                                  "    [01] = '(' -  BRACKET OPEN",
