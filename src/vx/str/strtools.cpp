@@ -16,15 +16,6 @@ namespace {
 
 constexpr std::size_t kBufferSize = 4096;
 
-// Not a printf-attributed call: the format is built at run time.
-std::string format_one(const std::string& format, long long value) {
-    return sprintF(format.c_str(), value);
-}
-
-std::string format_one(const std::string& format, double value) {
-    return sprintF(format.c_str(), value);
-}
-
 }  // namespace
 
 std::string sprintF(const char* format, ...) {
@@ -46,7 +37,7 @@ std::string sprintF(const char* format, ...) {
 }
 
 std::string format_fill_zero(unsigned int width, long long value) {
-    return format_one(xprintF(0, "%0$lld", width), value);
+    return sprintF(xprintF(0, "%0$lld", width).c_str(), value);
 }
 
 std::string format_fill_zero_milliseconds(long long value) { return format_fill_zero(3, value); }
@@ -62,7 +53,7 @@ std::string format_fill(char c, unsigned int width, long long value) {
 }
 
 std::string format_real(double x, unsigned int decimals, bool pointFix) {
-    std::string text = format_one(xprintF(0, "%2.$f", decimals), x);
+    std::string text = sprintF(xprintF(0, "%2.$f", decimals).c_str(), x);
     if (pointFix) {
         std::replace(text.begin(), text.end(), ',', '.');
     }

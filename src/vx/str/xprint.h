@@ -53,8 +53,9 @@ void write_variant(std::ostream& out, const QVariant& value);
 inline void write_value(std::ostream& out, bool value) { out << (value ? "true" : "false"); }
 inline void write_value(std::ostream& out, int value) { out << value; }
 inline void write_value(std::ostream& out, unsigned int value) { out << value; }
-inline void write_value(std::ostream& out, short value) { out << value; }
 inline void write_value(std::ostream& out, unsigned short value) { out << value; }
+// Sizes and counts (qsizetype, size_t) are long here where other platforms
+// make them long long; they print as the same decimals.
 inline void write_value(std::ostream& out, long value) { out << value; }
 inline void write_value(std::ostream& out, unsigned long value) { out << value; }
 inline void write_value(std::ostream& out, long long value) { out << value; }
