@@ -295,6 +295,12 @@ TEST_F(SocketTest, PingIsAnsweredWithBrelkWithoutTrace) {
     const QJsonObject brelk = server->to_server().back();
     EXPECT_EQ(brelk.value("type").toString(), "BRELK");
     EXPECT_EQ(brelk.value("from").toString(), "group1:A");
+    // A PING is just as quiet when the client is the one that sends it.
+    GPing ping;
+    ping.to = "+";
+    ping.send(a.socket);
+    ASSERT_TRUE(wait_until([&] { return server->to_server().size() == 3; }, kWaitMs));
+    EXPECT_EQ(server->to_server().back().value("type").toString(), "PING");
     EXPECT_TRUE(at(vx::log::LEVEL_TRACE).empty());
 }
 
