@@ -15,8 +15,10 @@ std::int64_t plus(std::int64_t time, std::uint64_t us) {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(time) + us);
 }
 
+// The product is taken unsigned too: a large count of years would overflow a
+// signed product, while the wrapped one still adds the negative count right.
 std::int64_t plus_units(std::int64_t time, int n, std::uint64_t unit) {
-    return plus(time, static_cast<std::uint64_t>(static_cast<std::int64_t>(n) * static_cast<std::int64_t>(unit)));
+    return plus(time, static_cast<std::uint64_t>(static_cast<std::int64_t>(n)) * unit);
 }
 
 // Seconds and microseconds within the second, the latter in 0..999999 also

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <ctime>
-#include <exception>
 
 namespace vx::time {
 
@@ -95,7 +94,7 @@ std::string time_as_string(std::int64_t t, const std::string& format) {
             pp(str::xprintF(0, "GTime::time_as_string, Failed to format time, problems with <<<$>>>", t));
         }
         return text;
-    } catch (const std::exception&) {
+    } catch (...) {
         pp(str::xprintF(0, "GTime::time_as_string, problems with <<<$>>>", t));
         return {};
     }

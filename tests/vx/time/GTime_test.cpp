@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -60,6 +61,13 @@ TEST(GTime, ArithmeticInCalendarUnits) {
         cases[i].step(t);
         EXPECT_EQ(t.getMicroseconds() - LEAP_NOON_US, cases[i].delta) << "case " << i;
     }
+
+    // Counts far beyond any calendar wrap around instead of overflowing, so
+    // taking the same count away again restores the time.
+    GTime far = leap_noon();
+    far.add_years(std::numeric_limits<int>::max());
+    far.add_years(-std::numeric_limits<int>::max());
+    EXPECT_EQ(far.getMicroseconds(), LEAP_NOON_US);
 }
 
 TEST(GTime, ComparisonsAreSignedSoEarlierTimesSortFirst) {

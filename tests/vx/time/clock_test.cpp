@@ -109,6 +109,12 @@ TEST(DateTexts, LocalAndUtc) {
     EXPECT_EQ(utc_time_to_string(1719835200, false), "2024-07-01");
     EXPECT_EQ(utc_time_to_string(-86400, true), "1969-12-31  00:00:00");
     EXPECT_EQ(time_as_string(1719835200, "%d.%m.%Y %H:%M"), "01.07.2024 14:00");
+
+    // A year beyond the broken-down time: the fixed texts of the epoch.
+    const std::int64_t beyond = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(local_time_to_string(beyond, true), "1970-01-01  01:00:00");
+    EXPECT_EQ(local_time_to_string(beyond, false), "1970-01-01  01:00:00");
+    EXPECT_EQ(utc_time_to_string(beyond, true), "1970-01-01  00:00:00");
 }
 
 TEST(DateTexts, UnformattableTimeIsEmptyAndLogged) {
