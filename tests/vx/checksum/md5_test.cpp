@@ -60,7 +60,8 @@ TEST(GMD5, TextBoundariesCountButByteBoundariesDoNot) {
 
     GMD5 bytesAbC;
     bytesAbC.add_bytes("ab", 2);
-    EXPECT_EQ(bytesAbC.get_result_as_string(false), "187ef4436122d1cc2f40dc2b92f0eba0");  // reading does not end the feed
+    // Reading the digest midway does not end the feed.
+    EXPECT_EQ(bytesAbC.get_result_as_string(false), "187ef4436122d1cc2f40dc2b92f0eba0");
     bytesAbC.add_bytes("c", 1);
     GMD5 bytesABc;
     bytesABc.add_bytes("a", 1);
