@@ -167,6 +167,7 @@ TEST_F(GArgvTest, SplitterPieces) {
     EXPECT_EQ(tokens[2].to_string(), QStringLiteral("<<<d e>>> QUOTE"));
     EXPECT_EQ(tokens[3].to_string(), QStringLiteral("<<<>>> QUOTE"));
     EXPECT_EQ(tokens[4].to_string(), QStringLiteral("<<<>>> END"));
+    EXPECT_EQ((Token{QStringLiteral("x"), static_cast<Token::KIND>(7)}).to_string(), QStringLiteral("<<<x>>> "));
 
     EXPECT_EQ(Token::token_from_source(QString()).size(), 1);
     // A backslash before anything but a quote or a backslash is kept.

@@ -2,13 +2,14 @@
 
 #include "support/LoggedTest.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QDataStream>
 #include <QIODevice>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 
 using vx::log::LEVEL_ERROR;
 using vx::log::LEVEL_TRACE;
@@ -43,6 +44,8 @@ TEST_F(GAttributesTest, ReadsOnlyTheExactStoredType) {
     map.set<int>("count", 5);
     map.set_flag("flag", true);
     map.set<QString>("text", QStringLiteral("true"));
+    // A value whose type is known but which holds nothing, as a stored null variant reads back.
+    map.set("unset", QVariant(QMetaType::fromType<int>()));
 
     EXPECT_EQ(map.get<int>("count", -1), 5);
     EXPECT_TRUE(map.is_flag("flag", false));
@@ -54,7 +57,8 @@ TEST_F(GAttributesTest, ReadsOnlyTheExactStoredType) {
     EXPECT_EQ(map.get<QString>("flag", QStringLiteral("def")), QStringLiteral("def"));
     EXPECT_FALSE(map.is_flag("text", false));
     EXPECT_EQ(map.get<bool>("count", false), false);
-    EXPECT_EQ(at(LEVEL_TRACE), std::vector<std::string>(4, "GAttributes::get, wrong type"));
+    EXPECT_EQ(map.get<int>("unset", 8), 8);
+    EXPECT_EQ(at(LEVEL_TRACE), std::vector<std::string>(5, "GAttributes::get, wrong type"));
 }
 
 TEST_F(GAttributesTest, MissingKeyGivesDefaultWithTraceLine) {
@@ -141,7 +145,13 @@ TEST_F(GAttributesTest, RecordWithoutTypeNumberIsFatal) {
         int value;
     };
     GAttributes map;
-    EXPECT_EXIT(map.set_pod("x", Unregistered{1}), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+            // The fatal report goes to standard output; the death test reads standard error.
+            dup2(fileno(stderr), fileno(stdout));
+            map.set_pod("x", Unregistered{1});
+        },
+        ::testing::ExitedWithCode(1), "^GAttributes::set_pod, id == 0\n");
 }
 
 TEST_F(GAttributesTest, TextListsEntriesInKeyOrder) {

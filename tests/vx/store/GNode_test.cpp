@@ -6,9 +6,13 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QSizeF>
+
+#include <cstdlib>
 
 using vx::log::LEVEL_DEBUG;
 using vx::log::LEVEL_ERROR;
@@ -226,8 +230,11 @@ TEST_F(GNodeTest, DisplayTextOfOneValue) {
     const Case cases[] = {
         {QVariant::fromValue(GType(99, vx::store::gtype_traits<LogConfig>::to_bytes(config))), config.to_string()},
         {QVariant::fromValue(QPoint(-3, 4)), "-3,4"},
+        {QVariant::fromValue(QPointF(1, 2)), "1.000000,2.000000"},
         {QVariant::fromValue(QSize(2, 3)), "2,3"},
+        {QVariant::fromValue(QSizeF(2, 3)), "PP-TYPE?-'6QSizeF'"},
         {QVariant::fromValue(QRect(10, 20, 300, 200)), "10,20,300,200"},
+        {QVariant::fromValue(QRectF(1, 2, 3, 4.5)), "1.000000,2.000000,3.000000,4.500000"},
         {QVariant::fromValue(twelve), "[12] = {1, 2, 3, 4, 5, ...,8, 9, 10, 11, 12}"},
         {QVariant::fromValue(5), "5"},
         {QVariant::fromValue(QStringLiteral("abc")), "abc"},
@@ -235,6 +242,21 @@ TEST_F(GNodeTest, DisplayTextOfOneValue) {
     for (const Case& c : cases) {
         EXPECT_EQ(GNode::to_qstring(c.value), c.text);
     }
+}
+
+TEST_F(GNodeTest, StoredRecordReadsBeforeAnythingElseTouchesItsType) {
+    // A node holding a log configuration under "log", as the settings keep it: the value names its type
+    // "vx::store::GType", which Qt has to know by that name before the first node is read.
+    static const char* const stored =
+        "R05PRAABAAAAAQAAAAYAbABvAGcAAQAAAAAAABF2eDo6c3RvcmU6OkdUeXBlAAAAAGMAAAAUBgAAAAMAAAD+AxAACgAAAAEAAAAAAAAA";
+    // A fresh process, in which nothing has used the type yet.
+    EXPECT_EXIT(
+        {
+            const LogConfig config =
+                GNode::from_qstring(QString::fromLatin1(stored)).get_pod<LogConfig>("log", LogConfig());
+            std::exit(config.logControl.get() == 0x1003FEu && config.autoScrollHorz ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
