@@ -6,6 +6,9 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <ostream>
+#include <string>
+
 #include <unistd.h>
 
 namespace ev = vx::qt::event;
@@ -167,3 +170,54 @@ TEST(EventDeathTest, MissingEventIsFatalWithSourceLineAndText) {
         },
         ::testing::ExitedWithCode(1), "event == NULL(.|\n)*vx/qt/event/Event(.|\n)*114");
 }
+
+namespace {
+
+struct FatalCase {
+    const char* name;
+    void (*call)();
+    const char* text;
+    int line;
+};
+
+// Each operation names its own fixed line; the combined tests report the
+// line of the test they call first.
+const FatalCase kFatalCases[] = {
+    {"mod_is_alt", [] { ev::mod::is_alt(nullptr); }, "event == NULL", 16},
+    {"mod_is_any_meta", [] { ev::mod::is_any_meta(nullptr); }, "event == NULL", 23},
+    {"mod_is_shift", [] { ev::mod::is_shift(nullptr); }, "event == NULL", 30},
+    {"mod_to_string", [] { ev::mod::to_string(nullptr); }, "event == NULL", 42},
+    {"wheel_is_forward", [] { ev::wheel::is_forward(nullptr); }, "event == NULL", 68},
+    {"wheel_to_string", [] { ev::wheel::to_string(nullptr); }, "ev == NULL", 75},
+    {"mouse_is_any_button", [] { ev::mouse::is_any_button(nullptr); }, "event == NULL", 91},
+    {"mouse_is_right", [] { ev::mouse::is_right(nullptr); }, "event == NULL", 97},
+    {"mouse_is_middle", [] { ev::mouse::is_middle(nullptr); }, "event == NULL", 103},
+    {"key_is_mod_key", [] { ev::key::is_mod_key(nullptr); }, "event == NULL", 158},
+    {"key_is_mod_ctrl", [] { ev::key::is_mod_ctrl(nullptr); }, "ev == NULL", 169},
+    {"key_is_mod_shift", [] { ev::key::is_mod_shift(nullptr); }, "ev == NULL", 174},
+    {"key_is_mod_alt", [] { ev::key::is_mod_alt(nullptr); }, "ev == NULL", 179},
+    {"key_is_mod_meta", [] { ev::key::is_mod_meta(nullptr); }, "ev == NULL", 184},
+    {"key_to_string", [] { ev::key::to_string(nullptr); }, "event == NULL", 211},
+};
+
+// Keeps the generated test names readable.
+void PrintTo(const FatalCase& c, std::ostream* out) { *out << c.name; }
+
+class EventFatalDeathTest : public ::testing::TestWithParam<FatalCase> {};
+
+}  // namespace
+
+TEST_P(EventFatalDeathTest, ReportsItsTextAndLine) {
+    const FatalCase& c = GetParam();
+    const std::string pattern =
+        std::string(c.text) + "(.|\n)*vx/qt/event/Event(.|\n)*LINE:[^0-9]*" + std::to_string(c.line) + "[^0-9]";
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            c.call();
+        },
+        ::testing::ExitedWithCode(1), pattern);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCheckedOperation, EventFatalDeathTest, ::testing::ValuesIn(kFatalCases),
+                         [](const ::testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
