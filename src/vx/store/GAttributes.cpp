@@ -30,6 +30,17 @@ void GAttributes::to_stream(QDataStream& stream) const {
 
 bool GAttributes::from_stream(QDataStream& stream) {
     attributes.clear();
+    return read_keyed_entries(stream, [&](const QString& key) {
+        QVariant value;
+        stream >> value;
+        if (stream.status() == QDataStream::Ok) {
+            attributes.insert(key, value);
+        }
+    });
+}
+
+bool GAttributes::read_keyed_entries(QDataStream& stream,
+                                     const std::function<void(const QString& key)>& read_value) {
     qint32 count = 0;
     stream >> count;
     if (stream.status() != QDataStream::Ok) {
@@ -43,13 +54,11 @@ bool GAttributes::from_stream(QDataStream& stream) {
             vx::pp_error(vx::str::xprintF(0, "GAttributes::from_stream, key read error!, at index:$", index));
             return false;
         }
-        QVariant value;
-        stream >> value;
+        read_value(key);
         if (stream.status() != QDataStream::Ok) {
             vx::pp_error(vx::str::xprintF(0, "GAttributes::from_stream, val read error!, at index:$", index));
             return false;
         }
-        attributes.insert(key, value);
     }
     return true;
 }

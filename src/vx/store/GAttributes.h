@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace vx::store {
 
 class GAttributes {
@@ -49,6 +51,13 @@ public:
     bool from_stream(QDataStream& stream);
 
 protected:
+    /// Reads a 32-bit count and that many entries of a key and a value, the
+    /// shape shared by the attributes and a node's children. `read_value`
+    /// reads one value after its key and stores it. Logs and returns false at
+    /// the first failure; what was stored so far stays.
+    static bool read_keyed_entries(QDataStream& stream,
+                                   const std::function<void(const QString& key)>& read_value);
+
     QMap<QString, QVariant> attributes;
 
 private:

@@ -104,33 +104,18 @@ bool GNode::from_stream(QDataStream& stream) { return from_stream(stream, 0); }
 bool GNode::from_stream(QDataStream& stream, unsigned int depth) {
     GAttributes::from_stream(stream);
     children.clear();
-    qint32 count = 0;
-    stream >> count;
-    if (stream.status() != QDataStream::Ok) {
-        vx::pp_error("GAttributes::from_stream, read error!");
-        return false;
-    }
-    for (quint32 index = 0; index < static_cast<quint32>(count); ++index) {
-        QString name;
-        stream >> name;
-        if (stream.status() != QDataStream::Ok) {
-            vx::pp_error(vx::str::xprintF(0, "GAttributes::from_stream, key read error!, at index:$", index));
-            return false;
-        }
+    return read_keyed_entries(stream, [&](const QString& name) {
         GNode child;
         if (depth + 1 >= maxDepth) {
             vx::pp_error(vx::str::xprintF(0, "GNode::from_stream, nodes nested deeper than $", maxDepth));
             stream.setStatus(QDataStream::ReadCorruptData);
-        } else {
-            child.from_stream(stream, depth + 1);
+            return;
         }
-        if (stream.status() != QDataStream::Ok) {
-            vx::pp_error(vx::str::xprintF(0, "GAttributes::from_stream, val read error!, at index:$", index));
-            return false;
+        child.from_stream(stream, depth + 1);
+        if (stream.status() == QDataStream::Ok) {
+            children[name] = std::move(child);
         }
-        children[name] = std::move(child);
-    }
-    return true;
+    });
 }
 
 void GNode::show(unsigned int indent) const {
