@@ -1,18 +1,12 @@
-# Links an executable to the framework's object libraries, lowest layer last,
-# and to everything they use.
-function(vx_link_framework target)
-  foreach(lib IN LISTS ARGN)
-    target_link_libraries(${target} PRIVATE ${lib})
-  endforeach()
-endfunction()
-
 # One GoogleTest executable, registered with CTest. Every test runs headless
 # and with its settings in a private folder (the test main sets that up).
 #   vx_add_test(NAME <name> SOURCES <files...> LIBS <object libs...> [GUI])
+# LIBS names every framework object library the test needs: their object
+# files do not travel from one object library to the next.
 function(vx_add_test)
   cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  vx_link_framework(${T_NAME} ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
   if(T_GUI)
     target_link_libraries(${T_NAME} PRIVATE vx_test_main_gui)
   else()
