@@ -8,6 +8,7 @@
 #include "vx/net/GMessage.h"
 #include "vx/net/GPlay.h"
 #include "vx/net/GWebSocket.h"
+#include "vx/net/json_dump.h"
 #include "vx/str/xprint.h"
 
 #include <QJsonArray>
@@ -103,7 +104,7 @@ bool GAbstractMessage::is_kind_of_broadcast() const {
 }
 
 QString GAbstractMessage::obj_to_string(const QJsonObject& obj, bool compact) {
-    return QString::fromUtf8(QJsonDocument(obj).toJson(compact ? QJsonDocument::Compact : QJsonDocument::Indented));
+    return json::to_json_string(obj, compact ? QJsonDocument::Compact : QJsonDocument::Indented);
 }
 
 QString GAbstractMessage::value_to_string(const QJsonValue& value, bool compact) {

@@ -1,9 +1,8 @@
 #include "vx/net/GWebSocket.h"
 
 #include "vx/log/pp.h"
+#include "vx/net/json_dump.h"
 #include "vx/str/strtools.h"
-
-#include <QJsonDocument>
 
 namespace vx::net {
 
@@ -34,7 +33,7 @@ bool GWebSocket::is_connected() const { return state() == QAbstractSocket::Conne
 GWebSocket::operator bool() const { return is_connected(); }
 
 qint64 GWebSocket::send_object(const QJsonObject& obj) {
-    return sendTextMessage(QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact)));
+    return sendTextMessage(json::to_json_string(obj, QJsonDocument::Compact));
 }
 
 void GWebSocket::on_connected() {
