@@ -127,7 +127,7 @@ QString GAbstractMessage::value_to_string(const QJsonValue& value, bool compact)
 }
 
 void GAbstractMessage::show_obj(const QJsonObject& obj) {
-    vx::pp(str::xprintF(0, "$", obj_to_string(obj, true)));
+    vx::pp(obj_to_string(obj, true));
 }
 
 }  // namespace vx::net

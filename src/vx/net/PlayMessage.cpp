@@ -160,7 +160,7 @@ QString PlayMessage::as_string() const {
 }
 
 void PlayMessage::show(unsigned int indent) const {
-    vx::pp(str::xprintF(indent, "PlayMessage, keys:$", static_cast<long long>(obj->size())));
+    vx::pp(str::xprintF(indent, "PlayMessage, keys:$", obj->size()));
     for (auto it = obj->begin(); it != obj->end(); ++it) {
         vx::pp(str::xprintF(indent + 4, "'$'='$'", it.key(), GAbstractMessage::value_to_string(it.value(), true)));
     }

@@ -9,8 +9,6 @@ namespace vx::net::json {
 
 namespace {
 
-void debug_line(unsigned int indent, const std::string& text) { vx::pp(str::xprintF(indent, "$", text)); }
-
 bool is_nested(const QJsonValue& value) { return value.isObject() || value.isArray(); }
 
 QString scalar_text(const QJsonValue& value) { return value.toVariant().toString(); }
@@ -23,15 +21,15 @@ QString to_json_string(const QJsonObject& obj, QJsonDocument::JsonFormat format)
 
 void dump_document(unsigned int indent, const QJsonDocument& doc) {
     if (doc.isEmpty()) {
-        debug_line(indent, "<empty json document>");
+        vx::pp(indent, "<empty json document>");
     } else if (doc.isObject()) {
-        debug_line(indent, "object:");
+        vx::pp(indent, "object:");
         dump_object(indent + 4, doc.object());
     } else if (doc.isArray()) {
-        debug_line(indent, "array:");
+        vx::pp(indent, "array:");
         dump_array(indent + 4, doc.array());
     } else {
-        vx::pp_error(str::xprintF(indent, "$", "<invalid json document>"));
+        vx::pp_error(indent, "<invalid json document>");
     }
 }
 
@@ -39,10 +37,10 @@ void dump_object(unsigned int indent, const QJsonObject& obj) {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         const QJsonValue value = it.value();
         if (is_nested(value)) {
-            debug_line(indent, str::xprintF(0, "$:", it.key()));
+            vx::pp(str::xprintF(indent, "$:", it.key()));
             dump_value(indent + 4, value);
         } else {
-            debug_line(indent, str::xprintF(0, "$: $", it.key(), scalar_text(value)));
+            vx::pp(str::xprintF(indent, "$: $", it.key(), scalar_text(value)));
         }
     }
 }
@@ -51,10 +49,10 @@ void dump_array(unsigned int indent, const QJsonArray& array) {
     for (qsizetype i = 0; i < array.size(); ++i) {
         const QJsonValue value = array.at(i);
         if (is_nested(value)) {
-            debug_line(indent, str::xprintF(0, "[$]:", static_cast<long long>(i)));
+            vx::pp(str::xprintF(indent, "[$]:", i));
             dump_value(indent + 4, value);
         } else {
-            debug_line(indent, str::xprintF(0, "[$]: $", static_cast<long long>(i), scalar_text(value)));
+            vx::pp(str::xprintF(indent, "[$]: $", i, scalar_text(value)));
         }
     }
 }
@@ -62,19 +60,19 @@ void dump_array(unsigned int indent, const QJsonArray& array) {
 void dump_value(unsigned int indent, const QJsonValue& value) {
     switch (value.type()) {
         case QJsonValue::Undefined:
-            debug_line(indent, "<undefined>");
+            vx::pp(indent, "<undefined>");
             return;
         case QJsonValue::Null:
-            debug_line(indent, "null");
+            vx::pp(indent, "null");
             return;
         case QJsonValue::Bool:
-            debug_line(indent, value.toBool() ? "true" : "false");
+            vx::pp(indent, value.toBool() ? "true" : "false");
             return;
         case QJsonValue::Double:
-            debug_line(indent, str::xprintF(0, "$", value.toDouble()));
+            vx::pp(str::xprintF(indent, "$", value.toDouble()));
             return;
         case QJsonValue::String:
-            debug_line(indent, str::xprintF(0, "\"$\"", value.toString()));
+            vx::pp(str::xprintF(indent, "\"$\"", value.toString()));
             return;
         case QJsonValue::Array:
             dump_array(indent, value.toArray());
@@ -83,7 +81,7 @@ void dump_value(unsigned int indent, const QJsonValue& value) {
             dump_object(indent, value.toObject());
             return;
     }
-    debug_line(indent, "<unknown>");
+    vx::pp(indent, "<unknown>");
 }
 
 }  // namespace vx::net::json
