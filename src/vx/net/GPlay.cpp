@@ -2,6 +2,7 @@
 
 #include "vx/log/pp.h"
 #include "vx/net/PlayMessage.h"
+#include "vx/net/json_value.h"
 #include "vx/qt/event/Event.h"
 #include "vx/str/xprint.h"
 
@@ -142,24 +143,7 @@ double GPlay::payload_as_double(double def) const {
     return def;
 }
 
-bool GPlay::payload_as_bool(bool def) const {
-    if (payload.isBool()) {
-        return payload.toBool();
-    }
-    if (payload.isDouble()) {
-        return payload.toInt(0) != 0;
-    }
-    if (payload.isString()) {
-        const QString text = payload.toString().trimmed().toLower();
-        if (text == QLatin1String("true") || text == QLatin1String("1")) {
-            return true;
-        }
-        if (text == QLatin1String("false") || text == QLatin1String("0")) {
-            return false;
-        }
-    }
-    return def;
-}
+bool GPlay::payload_as_bool(bool def) const { return json::to_bool(payload).value_or(def); }
 
 std::vector<QString> GPlay::payload_as_array_string() const {
     std::vector<QString> values;

@@ -3,6 +3,7 @@
 #include "vx/log/pp.h"
 #include "vx/math/vec_text.h"
 #include "vx/net/GAbstractMessage.h"
+#include "vx/net/json_value.h"
 #include "vx/str/xprint.h"
 
 namespace vx::net {
@@ -106,21 +107,8 @@ double PlayMessage::get_double(const QString& key, double def) const {
 }
 
 bool PlayMessage::get_bool(const QString& key, bool def) const {
-    const QJsonValue value = obj->value(key);
-    if (value.isBool()) {
-        return value.toBool();
-    }
-    if (value.isDouble()) {
-        return value.toInt(0) != 0;
-    }
-    if (value.isString()) {
-        const QString text = value.toString().trimmed().toLower();
-        if (text == QLatin1String("true") || text == QLatin1String("1")) {
-            return true;
-        }
-        if (text == QLatin1String("false") || text == QLatin1String("0")) {
-            return false;
-        }
+    if (const std::optional<bool> value = json::to_bool(obj->value(key))) {
+        return *value;
     }
     vx::pp_error(str::xprintF(0, "PlayMessage::get_bool, '$' missing or invalid", key));
     return def;
