@@ -12,7 +12,7 @@ Line Line::from_points(const glm::vec2& a, const glm::vec2& b) { return Line(a, 
 
 bool Line::is_valid(float tol) const { return tol * tol < glm::dot(dir, dir); }
 
-glm::vec2 Line::point(float t) const { return {dir.x * t + p.x, dir.y * t + p.y}; }
+glm::vec2 Line::point(float t) const { return dir * t + p; }
 
 float Line::distance_to_point(const glm::vec2& q) const {
     const float length = glm::length(dir);

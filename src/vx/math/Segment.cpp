@@ -18,9 +18,7 @@ float cross(const glm::vec2& u, const glm::vec2& v) { return u.x * v.y - u.y * v
 
 float Segment::length() const { return glm::length(dir()); }
 
-glm::vec2 Segment::point(float t) const {
-    return {(end.x - start.x) * t + start.x, (end.y - start.y) * t + start.y};
-}
+glm::vec2 Segment::point(float t) const { return dir() * t + start; }
 
 glm::vec2 Segment::center() const { return {(start.x + end.x) * 0.5f, (start.y + end.y) * 0.5f}; }
 
@@ -35,24 +33,21 @@ float Segment::distance_to_point(const glm::vec2& p) const {
     if (t < 0.0f) {
         t = 0.0f;
     }
-    return glm::distance(p, glm::vec2(d.x * t + start.x, d.y * t + start.y));
+    return glm::distance(p, d * t + start);
 }
 
 bool Segment::contains_point(const glm::vec2& p, float tol) const {
-    const float len = length();
-    if (len == 0.0f) {
-        return glm::distance(p, start) <= tol;
+    if (!is_collinear(p, tol)) {
+        return false;
     }
     const glm::vec2 d = dir();
-    const glm::vec2 rel = p - start;
-    if (std::abs(cross(d, rel)) > len * tol) {
-        return false;
+    const float lengthSquared = glm::dot(d, d);
+    // A segment of length 0 is a point, which is_collinear has measured.
+    if (lengthSquared == 0.0f) {
+        return true;
     }
-    const float s = glm::dot(d, rel);
-    if (s < -tol) {
-        return false;
-    }
-    return s <= glm::dot(d, d) + tol;
+    const float s = glm::dot(d, p - start);
+    return s >= -tol && s <= lengthSquared + tol;
 }
 
 bool Segment::is_collinear(const glm::vec2& p, float tol) const {
@@ -63,13 +58,9 @@ bool Segment::is_collinear(const glm::vec2& p, float tol) const {
     return std::abs(cross(dir(), p - start)) <= len * tol;
 }
 
-bool Segment::is_left(const glm::vec2& p, float tol) const {
-    return (p.y - start.y) * (end.x - start.x) - (p.x - start.x) * (end.y - start.y) > tol;
-}
+bool Segment::is_left(const glm::vec2& p, float tol) const { return cross(dir(), p - start) > tol; }
 
-bool Segment::is_right(const glm::vec2& p, float tol) const {
-    return (p.y - start.y) * (end.x - start.x) - (p.x - start.x) * (end.y - start.y) < -tol;
-}
+bool Segment::is_right(const glm::vec2& p, float tol) const { return cross(dir(), p - start) < -tol; }
 
 bool Segment::is_valid(float tol) const { return length() > tol; }
 
