@@ -115,11 +115,7 @@ Rect Rect::expanded(float d) const {
     return {x - d, y - d, (x + width + d) - (x - d), (y + height + d) - (y - d)};
 }
 
-Rect Rect::adjusted_percent(float p) const {
-    const float e = (p / 100.0f) * width;
-    const float f = (p / 100.0f) * height;
-    return adjusted(e, f, -e, -f);
-}
+Rect Rect::adjusted_percent(float p) const { return adjusted_ratio(p / 100.0f); }
 
 Rect Rect::adjusted_ratio(float q) const {
     const float e = q * width;
@@ -158,23 +154,14 @@ Rect Rect::united(const Rect& r) const {
 
 glm::vec2 Rect::closest_point(const glm::vec2& p) const {
     const Rect n = normalized();
-    const auto clamp = [](float v, float low, float high) {
-        if (v < low) {
-            return low;
-        }
-        if (v > high) {
-            return high;
-        }
-        return v;
-    };
-    return {clamp(p.x, n.left(), n.right()), clamp(p.y, n.bottom(), n.top())};
+    return {std::clamp(p.x, n.left(), n.right()), std::clamp(p.y, n.bottom(), n.top())};
 }
 
 float Rect::distance_to_point(const glm::vec2& p) const { return glm::distance(p, closest_point(p)); }
 
 vx::GResultArray<RectHit> Rect::get_intersections(const Segment& s) const {
     vx::GResultArray<RectHit> hits;
-    const glm::vec2 d = s.end - s.start;
+    const glm::vec2 d = s.dir();
     const float lengthSquared = glm::dot(d, d);
 
     const auto add_hit = [&](const glm::vec2& q) {

@@ -98,10 +98,10 @@ public:
     Rect adjusted(float d_left, float d_top, float d_right, float d_bottom) const;
     Rect shrinked(float d) const;
     Rect expanded(float d) const;
-    /// adjusted(e, f, -e, -f) with e = p% of the width and f = p% of the
-    /// height: narrower but taller. Callers rely on exactly this shape.
+    /// adjusted_ratio with a percentage instead of a ratio.
     Rect adjusted_percent(float p) const;
-    /// adjusted_percent with a ratio instead of a percentage.
+    /// adjusted(e, f, -e, -f) with e = q * width and f = q * height: narrower
+    /// but taller. Callers rely on exactly this shape.
     Rect adjusted_ratio(float q) const;
     Rect normalized() const;
     /// The common part; disjoint rectangles give a zero-size rectangle at the
