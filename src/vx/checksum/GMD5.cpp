@@ -32,29 +32,15 @@ QByteArray GMD5::get_result() const { return hash.result(); }
 QString GMD5::get_result_as_string(bool upper) const { return hash_string(get_result(), upper ? UPPER : 0); }
 
 QString GMD5::hash_string(const QByteArray& bytes, int flags) {
-    const bool spaced = (flags & SPACED) != 0;
-    const char* digits = (flags & UPPER) != 0 ? "0123456789ABCDEF" : "0123456789abcdef";
-    QString text;
-    text.reserve(bytes.size() * (spaced ? 3 : 2));
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        text.append(QChar(digits[value >> 4]));
-        text.append(QChar(digits[value & 0x0F]));
-        if (spaced) {
-            text.append(QChar(' '));
-        }
+    QByteArray hex = bytes.toHex((flags & SPACED) != 0 ? ' ' : '\0');
+    if ((flags & UPPER) != 0) {
+        hex = hex.toUpper();
     }
-    if (spaced && !text.isEmpty()) {
-        text.chop(1);
-    }
-    return text;
+    return QString::fromLatin1(hex);
 }
 
 QString GMD5::hash_string_x(const QByteArray& bytes, bool spaced) {
-    if (spaced) {
-        return hash_string(bytes, UPPER | SPACED);
-    }
-    return QString::fromLatin1(bytes.toHex());
+    return hash_string(bytes, spaced ? UPPER | SPACED : 0);
 }
 
 }  // namespace vx::checksum

@@ -142,7 +142,10 @@ QByteArray GNode::get_md5() const {
 
 QString GNode::get_md5_string(int flags) const { return vx::checksum::GMD5::hash_string(get_md5(), flags); }
 
-bool GNode::equals(const GNode& other) const { return get_md5_string(6) == other.get_md5_string(6); }
+bool GNode::equals(const GNode& other) const {
+    constexpr int flags = vx::checksum::GMD5::UPPER | vx::checksum::GMD5::SPACED;
+    return get_md5_string(flags) == other.get_md5_string(flags);
+}
 
 QString GNode::to_qstring(const QVariant& value) {
     const QMetaType type = value.metaType();
