@@ -57,20 +57,12 @@ QString GType::to_string() const {
 }
 
 std::unordered_map<quint32, Decoder>& create_registry() {
-    static std::unordered_map<quint32, Decoder> registry = [] {
-        std::unordered_map<quint32, Decoder> map;
-        map.max_load_factor(1.0f);
-        return map;
-    }();
+    static std::unordered_map<quint32, Decoder> registry;
     return registry;
 }
 
 std::unordered_map<quint32, Formatter>& format_registry() {
-    static std::unordered_map<quint32, Formatter> registry = [] {
-        std::unordered_map<quint32, Formatter> map;
-        map.max_load_factor(1.0f);
-        return map;
-    }();
+    static std::unordered_map<quint32, Formatter> registry;
     return registry;
 }
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 namespace vx::store {
 
@@ -52,7 +53,8 @@ std::unordered_map<quint32, Formatter>& format_registry();
 
 /// How a record type is stored. A storable type specialises this with its
 /// number, its byte image and its text; the primary template has number 0,
-/// which the attribute map refuses to store.
+/// which the attribute map refuses to store, and no text, so that such a type
+/// cannot be registered.
 template <typename T>
 struct gtype_traits {
     static constexpr quint32 id = 0;
@@ -64,7 +66,6 @@ struct gtype_traits {
     static void from_bytes(const QByteArray& bytes, T& record) {
         std::memcpy(&record, bytes.constData(), sizeof(T));
     }
-    static QString to_string(const T&) { return {}; }
 };
 
 /// The log configuration: 20 bytes, little-endian, written field by field so
