@@ -47,16 +47,19 @@ unsigned int GTokenizer::buildToken(const QString& text, const QString& delims, 
     const QStringView all(text);
     bool open = false;
     qsizetype start = 0;
+    const auto close_token = [&](qsizetype end) {
+        if (open) {
+            tokens.push_back(all.sliced(start, end - start));
+            open = false;
+        }
+    };
     for (qsizetype i = 0; i < length; ++i) {
         const QChar c = text.at(i);
         if (quotes && c == kQuote) {
             const qsizetype closing = text.indexOf(kQuote, i + 1);
             if (closing >= 0) {
                 // Characters glued to the opening quote form a token of their own.
-                if (open) {
-                    tokens.push_back(all.sliced(start, i - start));
-                    open = false;
-                }
+                close_token(i);
                 tokens.push_back(all.sliced(i, closing - i + 1));
                 i = closing;
                 continue;
@@ -64,10 +67,7 @@ unsigned int GTokenizer::buildToken(const QString& text, const QString& delims, 
             // A quote without a partner is an ordinary character.
         }
         if (delims.contains(c)) {
-            if (open) {
-                tokens.push_back(all.sliced(start, i - start));
-                open = false;
-            }
+            close_token(i);
             if (keep_delims) {
                 tokens.push_back(all.sliced(i, 1));
             }
@@ -76,9 +76,7 @@ unsigned int GTokenizer::buildToken(const QString& text, const QString& delims, 
             start = i;
         }
     }
-    if (open) {
-        tokens.push_back(all.sliced(start, length - start));
-    }
+    close_token(length);
     return size();
 }
 
@@ -211,13 +209,8 @@ QStringView GTokenizer::get_String(const QStringView& v) {
 }
 
 QString GTokenizer::removeWhitespace(const QString& s) {
-    QString result;
-    result.reserve(s.size());
-    for (const QChar c : s) {
-        if (c != u'\t' && c != u'\n' && c != u'\r' && c != u' ') {
-            result.append(c);
-        }
-    }
+    QString result = s;
+    result.removeIf([](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; });
     return result;
 }
 
