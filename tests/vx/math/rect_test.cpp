@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -20,6 +19,12 @@ namespace {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 class RectCompass : public vx::test::LoggedTest {};
+
+struct HitCase {
+    const char* name;
+    Segment s;
+    std::vector<RectHit> hits;
+};
 
 }  // namespace
 
@@ -248,12 +253,6 @@ TEST(Rect, IntersectsSegment) {
         EXPECT_EQ(r.intersects(c.s, c.tol), c.hit);
     }
 }
-
-struct HitCase {
-    const char* name;
-    Segment s;
-    std::vector<RectHit> hits;
-};
 
 TEST(Rect, GetIntersectionsOrderDeduplicationAndT) {
     const Rect r(0, 0, 10, 10);

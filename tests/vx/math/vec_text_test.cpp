@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <cmath>
 #include <locale>
 #include <string>
 
@@ -83,16 +83,10 @@ TEST(VecText, Vec2ReadingIsTolerantOnlyWhereStated) {
 }
 
 TEST(VecText, Vec3Reading) {
-    const glm::vec3 v = from_string("1,2,3", kDef3);
-    EXPECT_FLOAT_EQ(v.x, 1);
-    EXPECT_FLOAT_EQ(v.y, 2);
-    EXPECT_FLOAT_EQ(v.z, 3);
+    expect_vec(from_string("1,2,3", kDef3), 1, 2, 3);
     for (const char* bad : {"1,2", "1,2;3", "1;2,3", ""}) {
         SCOPED_TRACE(bad);
-        const glm::vec3 d = from_string(bad, kDef3);
-        EXPECT_FLOAT_EQ(d.x, kDef3.x);
-        EXPECT_FLOAT_EQ(d.y, kDef3.y);
-        EXPECT_FLOAT_EQ(d.z, kDef3.z);
+        expect_vec(from_string(bad, kDef3), kDef3.x, kDef3.y, kDef3.z);
     }
 }
 
