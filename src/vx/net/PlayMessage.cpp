@@ -8,6 +8,33 @@
 
 namespace vx::net {
 
+namespace {
+
+// The string getters report an empty string like a missing one: every key
+// read as text must carry one.
+QString read_string(const QJsonObject& obj, const QString& key, const char* operation) {
+    if (key.isEmpty()) {
+        vx::pp_error(str::xprintF(0, "PlayMessage::$('') ???", operation));
+        return {};
+    }
+    const QString text = obj.value(key).toString();
+    if (text.isEmpty()) {
+        vx::pp_error(str::xprintF(0, "PlayMessage::$('$') , no value", operation, key));
+    }
+    return text;
+}
+
+/// Whether the value is a number; logs the missing or mistyped key when not.
+bool is_number(const QJsonValue& value, const QString& key, const char* operation) {
+    if (!value.isDouble()) {
+        vx::pp_error(str::xprintF(0, "PlayMessage::$, '$' missing or invalid", operation, key));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 PlayMessage::PlayMessage(QJsonObject& obj, QJsonValue* target) : obj(&obj), target(target) {}
 
 PlayMessage::~PlayMessage() {
@@ -34,17 +61,7 @@ bool PlayMessage::is_cmd_setBall() const { return is_cmd(QStringLiteral("setBall
 
 void PlayMessage::set_string(const QString& key, const QString& value) { obj->insert(key, value); }
 
-QString PlayMessage::get_string(const QString& key) const {
-    if (key.isEmpty()) {
-        vx::pp_error("PlayMessage::get_string('') ???");
-        return {};
-    }
-    const QString text = obj->value(key).toString();
-    if (text.isEmpty()) {
-        vx::pp_error(str::xprintF(0, "PlayMessage::get_string('$') , no value", key));
-    }
-    return text;
-}
+QString PlayMessage::get_string(const QString& key) const { return read_string(*obj, key, "get_string"); }
 
 bool PlayMessage::is_string(const QString& key, const QString& value) const {
     return obj->contains(key) && get_string(key) == value;
@@ -55,15 +72,7 @@ void PlayMessage::set_std_string(const QString& key, const std::string& value) {
 }
 
 std::string PlayMessage::get_std_string(const QString& key) const {
-    if (key.isEmpty()) {
-        vx::pp_error("PlayMessage::get_std_string('') ???");
-        return {};
-    }
-    const QString text = obj->value(key).toString();
-    if (text.isEmpty()) {
-        vx::pp_error(str::xprintF(0, "PlayMessage::get_std_string('$') , no value", key));
-    }
-    return text.toStdString();
+    return read_string(*obj, key, "get_std_string").toStdString();
 }
 
 bool PlayMessage::is_std_string(const QString& key, const std::string& value) const {
@@ -81,29 +90,17 @@ void PlayMessage::set_bool(const QString& key, bool value) { obj->insert(key, va
 
 int PlayMessage::get_int(const QString& key, int def) const {
     const QJsonValue value = obj->value(key);
-    if (!value.isDouble()) {
-        vx::pp_error(str::xprintF(0, "PlayMessage::get_int, '$' missing or invalid", key));
-        return def;
-    }
-    return value.toInt(0);
+    return is_number(value, key, "get_int") ? value.toInt(0) : def;
 }
 
 float PlayMessage::get_float(const QString& key, float def) const {
     const QJsonValue value = obj->value(key);
-    if (!value.isDouble()) {
-        vx::pp_error(str::xprintF(0, "PlayMessage::get_float, '$' missing or invalid", key));
-        return def;
-    }
-    return static_cast<float>(value.toDouble());
+    return is_number(value, key, "get_float") ? static_cast<float>(value.toDouble()) : def;
 }
 
 double PlayMessage::get_double(const QString& key, double def) const {
     const QJsonValue value = obj->value(key);
-    if (!value.isDouble()) {
-        vx::pp_error(str::xprintF(0, "PlayMessage::get_double, '$' missing or invalid", key));
-        return def;
-    }
-    return value.toDouble();
+    return is_number(value, key, "get_double") ? value.toDouble() : def;
 }
 
 bool PlayMessage::get_bool(const QString& key, bool def) const {
