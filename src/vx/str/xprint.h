@@ -46,10 +46,6 @@ namespace str {
 
 namespace detail {
 
-void write_float(std::ostream& out, float value);
-void write_double(std::ostream& out, double value);
-void write_variant(std::ostream& out, const QVariant& value);
-
 inline void write_value(std::ostream& out, bool value) { out << (value ? "true" : "false"); }
 inline void write_value(std::ostream& out, int value) { out << value; }
 inline void write_value(std::ostream& out, unsigned int value) { out << value; }
@@ -60,13 +56,14 @@ inline void write_value(std::ostream& out, long value) { out << value; }
 inline void write_value(std::ostream& out, unsigned long value) { out << value; }
 inline void write_value(std::ostream& out, long long value) { out << value; }
 inline void write_value(std::ostream& out, unsigned long long value) { out << value; }
-inline void write_value(std::ostream& out, float value) { write_float(out, value); }
-inline void write_value(std::ostream& out, double value) { write_double(out, value); }
+// printf's "%2.2f" and "%f", never cut short.
+void write_value(std::ostream& out, float value);
+void write_value(std::ostream& out, double value);
 inline void write_value(std::ostream& out, const char* text) { out << (text ? text : "nullptr"); }
 inline void write_value(std::ostream& out, char* text) { write_value(out, static_cast<const char*>(text)); }
 inline void write_value(std::ostream& out, const std::string& text) { out << text; }
 inline void write_value(std::ostream& out, const QString& text) { out << text.toStdString(); }
-inline void write_value(std::ostream& out, const QVariant& value) { write_variant(out, value); }
+inline void write_value(std::ostream& out, const QVariant& value) { out << vx::convert::to_string_basic_info(value); }
 
 // Composite values are themselves built by the formatter, so each component
 // follows the rule of its own type.
