@@ -41,7 +41,8 @@ char alnum() {
 }
 
 int next_int(int n) {
-    // 0 still draws, like every other range, so later draws stay in step.
+    // A negative bound has no range to draw from. 0 still draws, like every
+    // other range, so the draws after it stay in step.
     if (n < 0) {
         return 0;
     }
@@ -51,16 +52,6 @@ int next_int(int n) {
 double next_double(double lo, double hi) {
     const double u = std::ldexp(static_cast<double>(mt()), -64);
     return lo + (hi - lo) * u;
-}
-
-QString next_QString(unsigned int length, bool upper) {
-    auto& range = upper ? range_letter : range_letter_lowercase;
-    QString text;
-    text.reserve(static_cast<qsizetype>(length));
-    for (unsigned int i = 0; i < length; ++i) {
-        text.append(QChar(draw_char(range)));
-    }
-    return text;
 }
 
 std::string next_string(unsigned int length, bool upper, unsigned int count) {
@@ -76,6 +67,8 @@ std::string next_string(unsigned int length, bool upper, unsigned int count) {
     }
     return text;
 }
+
+QString next_QString(unsigned int length, bool upper) { return QString::fromLatin1(next_string(length, upper, 1)); }
 
 void ini_seed() {
     mt.seed(1000);
