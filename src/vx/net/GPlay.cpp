@@ -10,6 +10,22 @@
 
 namespace vx::net {
 
+namespace {
+
+/// Each element of an array payload converted in order; none for any other payload.
+template <typename T, typename Convert>
+std::vector<T> array_elements(const QJsonValue& payload, Convert convert) {
+    const QJsonArray array = payload.toArray();
+    std::vector<T> values;
+    values.reserve(static_cast<size_t>(array.size()));
+    for (const QJsonValue& element : array) {
+        values.push_back(convert(element));
+    }
+    return values;
+}
+
+}  // namespace
+
 GPlay::GPlay() : GAbstractMessage(QStringLiteral("PLAY")) {}
 
 GPlay::~GPlay() = default;
@@ -146,35 +162,20 @@ double GPlay::payload_as_double(double def) const {
 bool GPlay::payload_as_bool(bool def) const { return json::to_bool(payload).value_or(def); }
 
 std::vector<QString> GPlay::payload_as_array_string() const {
-    std::vector<QString> values;
-    for (const QJsonValue& element : payload.toArray()) {
-        values.push_back(element.toString());
-    }
-    return values;
+    return array_elements<QString>(payload, [](const QJsonValue& element) { return element.toString(); });
 }
 
 std::vector<int> GPlay::payload_as_array_int() const {
-    std::vector<int> values;
-    for (const QJsonValue& element : payload.toArray()) {
-        values.push_back(element.toInt(0));
-    }
-    return values;
+    return array_elements<int>(payload, [](const QJsonValue& element) { return element.toInt(0); });
 }
 
 std::vector<float> GPlay::payload_as_array_float() const {
-    std::vector<float> values;
-    for (const QJsonValue& element : payload.toArray()) {
-        values.push_back(static_cast<float>(element.toDouble(0.0)));
-    }
-    return values;
+    return array_elements<float>(payload,
+                                 [](const QJsonValue& element) { return static_cast<float>(element.toDouble(0.0)); });
 }
 
 std::vector<double> GPlay::payload_as_array_double() const {
-    std::vector<double> values;
-    for (const QJsonValue& element : payload.toArray()) {
-        values.push_back(element.toDouble(0.0));
-    }
-    return values;
+    return array_elements<double>(payload, [](const QJsonValue& element) { return element.toDouble(0.0); });
 }
 
 }  // namespace vx::net
