@@ -16,6 +16,24 @@ namespace {
 
 constexpr std::size_t kBufferSize = 4096;
 
+// KB, MB, GB or TB of powers of `unit`; every step up needs more than a whole
+// unit of the larger size.
+std::string format_in_units(double bytes, double unit) {
+    const double mega = unit * unit;
+    const double giga = mega * unit;
+    const double tera = giga * unit;
+    if (bytes > tera) {
+        return sprintF("%2.2f TB", bytes / tera);
+    }
+    if (bytes > giga) {
+        return sprintF("%2.2f GB", bytes / giga);
+    }
+    if (bytes > mega) {
+        return sprintF("%2.2f MB", bytes / mega);
+    }
+    return sprintF("%2.2f KB", bytes / unit);
+}
+
 }  // namespace
 
 std::string sprintF(const char* format, ...) {
@@ -96,35 +114,9 @@ std::string format_magnitude(unsigned long long value, bool withNumber) {
     return withNumber ? xprintF(0, "$ $", value / divisor, names[index]) : std::string(names[index]);
 }
 
-std::string format_bytes(double bytes) {
-    if (bytes > 1e12) {
-        return sprintF("%2.2f TB", bytes / 1e12);
-    }
-    if (bytes > 1e9) {
-        return sprintF("%2.2f GB", bytes / 1e9);
-    }
-    if (bytes > 1e6) {
-        return sprintF("%2.2f MB", bytes / 1e6);
-    }
-    return sprintF("%2.2f KB", bytes / 1000.0);
-}
+std::string format_bytes(double bytes) { return format_in_units(bytes, 1000.0); }
 
-std::string format_bytes_1024(double bytes) {
-    constexpr double kilo = 1024.0;
-    constexpr double mega = kilo * 1024.0;
-    constexpr double giga = mega * 1024.0;
-    constexpr double tera = giga * 1024.0;
-    if (bytes > tera) {
-        return sprintF("%2.2f TB", bytes / tera);
-    }
-    if (bytes > giga) {
-        return sprintF("%2.2f GB", bytes / giga);
-    }
-    if (bytes > mega) {
-        return sprintF("%2.2f MB", bytes / mega);
-    }
-    return sprintF("%2.2f KB", bytes / kilo);
-}
+std::string format_bytes_1024(double bytes) { return format_in_units(bytes, 1024.0); }
 
 std::string format_array_as_hex(const unsigned char* data, unsigned int length, unsigned long long head,
                                 unsigned long long tail) {
