@@ -161,16 +161,6 @@ TEST(EventKey, PredicatesOnKeyAndModifiers) {
     }
 }
 
-TEST(EventDeathTest, MissingEventIsFatalWithSourceLineAndText) {
-    // The fatal report goes to standard output; route it where the death test looks.
-    EXPECT_EXIT(
-        {
-            dup2(STDERR_FILENO, STDOUT_FILENO);
-            ev::mouse::to_string(nullptr);
-        },
-        ::testing::ExitedWithCode(1), "event == NULL(.|\n)*vx/qt/event/Event(.|\n)*114");
-}
-
 namespace {
 
 struct FatalCase {
@@ -192,6 +182,7 @@ const FatalCase kFatalCases[] = {
     {"mouse_is_any_button", [] { ev::mouse::is_any_button(nullptr); }, "event == NULL", 91},
     {"mouse_is_right", [] { ev::mouse::is_right(nullptr); }, "event == NULL", 97},
     {"mouse_is_middle", [] { ev::mouse::is_middle(nullptr); }, "event == NULL", 103},
+    {"mouse_to_string", [] { ev::mouse::to_string(nullptr); }, "event == NULL", 114},
     {"key_is_mod_key", [] { ev::key::is_mod_key(nullptr); }, "event == NULL", 158},
     {"key_is_mod_ctrl", [] { ev::key::is_mod_ctrl(nullptr); }, "ev == NULL", 169},
     {"key_is_mod_shift", [] { ev::key::is_mod_shift(nullptr); }, "ev == NULL", 174},
@@ -211,6 +202,7 @@ TEST_P(EventFatalDeathTest, ReportsItsTextAndLine) {
     const FatalCase& c = GetParam();
     const std::string pattern =
         std::string(c.text) + "(.|\n)*vx/qt/event/Event(.|\n)*LINE:[^0-9]*" + std::to_string(c.line) + "[^0-9]";
+    // The fatal report goes to standard output; route it where the death test looks.
     EXPECT_EXIT(
         {
             dup2(STDERR_FILENO, STDOUT_FILENO);
