@@ -16,7 +16,9 @@ void BaseListener::log_already_appended(const std::string& key) {
 
 void BaseListener::log_destroyed(const std::string& name) { pp(str::xprintF(0, "Listener::~Listener@$", name)); }
 
-void BaseListener::log_no_application() { pp_warn("Listener::fire_event, no application object for a queued delivery"); }
+void BaseListener::log_no_application() {
+    pp_warn("Listener::fire_event, no application object for a queued delivery");
+}
 
 bool BaseListener::post_to_application(std::function<void()> call) {
     QCoreApplication* app = QCoreApplication::instance();

@@ -9,7 +9,6 @@
 //   listener_value.fire_event(3, vx::FIRE_EVENT::DIRECT);
 
 #include "vx/listener/BaseListener.h"
-#include "vx/listener/StopListenerTemporary.h"
 #include "vx/rnd/rnd.h"
 
 #include <QObject>

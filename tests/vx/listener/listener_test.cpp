@@ -1,5 +1,6 @@
 #include "vx/listener/GFunctor.h"
 #include "vx/listener/Listener.h"
+#include "vx/listener/StopListenerTemporary.h"
 
 #include "support/RecordingAppender.h"
 #include "support/test_env.h"
@@ -11,6 +12,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <set>
