@@ -102,7 +102,6 @@ void ChatServer::on_text(QWebSocket* socket, const QString& text) {
         if (obj.value(QLatin1String("type")).toString() == QLatin1String("LOGIN") && client->member.isEmpty()) {
             login(*client, obj.value(QLatin1String("from")).toString());
         }
-        emit message_to_server(obj);
     } else if (to == QLatin1String("#") || to == QLatin1String("*")) {
         relay(*client, text, to == QLatin1String("#"));
     }
@@ -119,7 +118,6 @@ void ChatServer::login(Client& client, const QString& member) {
             send(other.socket, chat(QStringLiteral("join"), member, other.member, list));
         }
     }
-    emit member_joined(member);
 }
 
 void ChatServer::relay(const Client& sender, const QString& text, bool groupOnly) {
@@ -150,7 +148,6 @@ void ChatServer::on_gone(QWebSocket* socket) {
             send(other.socket, chat(QStringLiteral("bye"), gone.member, other.member, list));
         }
     }
-    emit member_left(gone.member);
 }
 
 ChatServer::Client* ChatServer::find(QWebSocket* socket) {

@@ -52,11 +52,6 @@ public:
     QStringList members(const QString& group) const;
     int connection_count() const { return static_cast<int>(clients.size()); }
 
-signals:
-    void message_to_server(const QJsonObject& obj);
-    void member_joined(const QString& member);
-    void member_left(const QString& member);
-
 private:
     struct Client {
         QWebSocket* socket = nullptr;

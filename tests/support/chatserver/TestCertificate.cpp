@@ -48,13 +48,17 @@ const TestCertificate& TestCertificate::trusted() {
     static const TestCertificate cert = [] {
         TestCertificate made = generate();
         if (made.is_valid()) {
-            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-            config.addCaCertificate(made.certificate);
-            QSslConfiguration::setDefaultConfiguration(config);
+            trust(made.certificate);
         }
         return made;
     }();
     return cert;
+}
+
+void TestCertificate::trust(const QSslCertificate& certificate) {
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(config);
 }
 
 }  // namespace vx::test

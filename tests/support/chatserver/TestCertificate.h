@@ -18,9 +18,12 @@ struct TestCertificate {
     /// openssl fails.
     static TestCertificate generate();
 
-    /// The process's trusted certificate: generated once and added to the
-    /// default TLS configuration, so sockets built afterwards accept it.
+    /// The process's trusted certificate: generated once and trusted.
     static const TestCertificate& trusted();
+
+    /// Adds the certificate to the default TLS configuration, so sockets
+    /// built afterwards accept it.
+    static void trust(const QSslCertificate& certificate);
 };
 
 }  // namespace vx::test

@@ -5,12 +5,12 @@
 #include "vx/net/GPlay.h"
 #include "vx/net/GWebSocket.h"
 
+#include "chatserver/TestCertificate.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -79,9 +79,7 @@ TEST(ChatServerProcess, TwoMembersPlayThroughTheStandAloneServer) {
 
     const QList<QSslCertificate> certs = QSslCertificate::fromPath(certPath);
     ASSERT_EQ(certs.size(), 1);
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.addCaCertificate(certs.front());
-    QSslConfiguration::setDefaultConfiguration(config);
+    vx::test::TestCertificate::trust(certs.front());
 
     const QUrl url(QStringLiteral("wss://localhost:%1/ws/chat?sessid=play").arg(port));
     Member a, b;
