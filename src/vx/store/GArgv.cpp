@@ -29,9 +29,6 @@ void GArgv::set_arguments(int argc, char** argv) {
 
 bool GArgv::parse() {
     const QList<Token> tokens = Token::token_from_source(sourceText);
-    if (tokens.isEmpty()) {
-        return false;
-    }
     QString lastKey;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const Token& token = tokens.at(i);
@@ -75,7 +72,7 @@ bool GArgv::parse() {
 }
 
 void GArgv::show(unsigned int indent) const {
-    vx::pp(vx::str::xprintF(indent, "GArgv, arguments:$", static_cast<long long>(size())));
+    vx::pp(vx::str::xprintF(indent, "GArgv, arguments:$", size()));
     for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
         const std::string value = it.key() == passwordKey ? std::string(maskedValue)
                                                           : vx::convert::to_string_basic_info(it.value());
