@@ -3,11 +3,11 @@
 #include "vx/log/fatal.h"
 #include "vx/os/os.h"
 #include "vx/str/strtools.h"
+#include "vx/time/GTime.h"
 #include "vx/time/time_format.h"
 
 #include <algorithm>
 #include <array>
-#include <ctime>
 #include <iostream>
 
 namespace vx {
@@ -186,27 +186,11 @@ std::string get_time_stamp(bool wallClock, const std::string& timeFormat, vx::ti
         return vx::time::formatMicrosecond_as_Hour_compact_mc(static_cast<std::uint64_t>(get_time_since_start()),
                                                               form);
     }
-    const std::int64_t now = vx::time::get_micro_seconds();
-    // Floor division keeps the fraction in 0..999999 for times before 1970 too.
-    std::int64_t seconds = now / 1000000;
-    std::int64_t micros = now % 1000000;
-    if (micros < 0) {
-        micros += 1000000;
-        --seconds;
-    }
-    const std::time_t whole = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    std::array<char, 512> buffer{};
-    if (localtime_r(&whole, &local) != nullptr) {
-        std::strftime(buffer.data(), buffer.size(), timeFormat.c_str(), &local);
-    }
-    std::string stamp(buffer.data());
-    if (form == vx::time::FORM_MILLI) {
-        stamp += "," + str::format_fill_zero(3, micros / 1000);
-    } else if (form == vx::time::FORM_MICRO) {
-        stamp += "," + str::format_fill_zero(6, micros);
-    }
-    return stamp;
+    // The time point numbers its fraction forms the other way round.
+    const auto fraction = form == vx::time::FORM_MICRO   ? vx::time::GTime::FORMAT_MICRO
+                          : form == vx::time::FORM_MILLI ? vx::time::GTime::FORMAT_MILLI
+                                                         : vx::time::GTime::FORMAT_NONE;
+    return vx::time::GTime(true).getTheTimeString(timeFormat, fraction);
 }
 
 std::string logLevel_to_string(unsigned int level) {
