@@ -166,9 +166,9 @@ std::string GTime::getTheTimeString(const std::string& format, FORMAT_SECOND for
     std::string text = format_c_locale(fill_calendar(), format);
     const std::int64_t micros = micros_in_second(record->time);
     if (form == FORMAT_MILLI) {
-        text += "," + str::format_fill_zero(3, micros / 1000);
+        text += "," + str::format_fill_zero_milliseconds(micros / 1000);
     } else if (form == FORMAT_MICRO) {
-        text += "," + str::format_fill_zero(6, micros);
+        text += "," + str::format_fill_zero_microseconds(micros);
     }
     return text;
 }

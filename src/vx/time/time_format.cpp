@@ -18,6 +18,15 @@ std::string two_digits(std::uint64_t value) { return str::format_fill_zero(2, st
 
 std::uint64_t micros_in_second(std::uint64_t us) { return us % US_SECOND; }
 
+// The microseconds within the second as six digits, the milliseconds as three.
+std::string six_digit_micros(std::uint64_t us) {
+    return str::format_fill_zero_microseconds(static_cast<long long>(micros_in_second(us)));
+}
+
+std::string three_digit_millis(std::uint64_t us) {
+    return str::format_fill_zero_milliseconds(static_cast<long long>(micros_in_second(us) / 1000));
+}
+
 std::string grouped_micros(std::uint64_t us) {
     return str::format_str_1000(std::to_string(micros_in_second(us)), '.');
 }
@@ -28,10 +37,12 @@ std::string format_tm(const std::tm& calendar, const char* format) {
     return std::string(buffer.data(), length);
 }
 
+const char* date_format(bool withTime) { return withTime ? "%Y-%m-%d  %H:%M:%S" : "%Y-%m-%d"; }
+
 }  // namespace
 
 std::string formatMicrosecond_as_Sec(std::uint64_t us) {
-    const std::string fraction = str::format_fill_zero(6, static_cast<long long>(micros_in_second(us)));
+    const std::string fraction = six_digit_micros(us);
     return str::xprintF(0, "$,$", get_seconds(us), fraction.substr(0, 3) + "." + fraction.substr(3));
 }
 
@@ -46,7 +57,7 @@ std::string formatMicrosecond_as_Minute_compact(std::uint64_t us) {
 
 std::string formatMicrosecond_as_Minute_compact_milli(std::uint64_t us) {
     return str::xprintF(0, "$,$.$ min", two_digits(get_minutes(us)), two_digits(get_seconds(us) % 60),
-                        str::format_fill_zero(3, static_cast<long long>(micros_in_second(us) / 1000)));
+                        three_digit_millis(us));
 }
 
 std::string formatMicrosecond_as_Hour(std::uint64_t us) {
@@ -60,10 +71,7 @@ std::string formatMicrosecond_as_Hour_compact(std::uint64_t us) {
 }
 
 std::string formatMicrosecond_as_Hour_compact_mc(std::uint64_t us, FORM_SECOND form) {
-    const std::uint64_t micros = micros_in_second(us);
-    const std::string fraction = form == FORM_MICRO
-                                     ? str::format_fill_zero(6, static_cast<long long>(micros))
-                                     : str::format_fill_zero(3, static_cast<long long>(micros / 1000));
+    const std::string fraction = form == FORM_MICRO ? six_digit_micros(us) : three_digit_millis(us);
     return str::xprintF(0, "$:$,$,$", two_digits(get_hours(us)), two_digits(get_minutes(us) % 60),
                         two_digits(get_seconds(us) % 60), fraction);
 }
@@ -106,7 +114,7 @@ std::string local_time_to_string(std::int64_t t, bool withTime) {
     if (localtime_r(&whole, &calendar) == nullptr) {
         return "1970-01-01  01:00:00";
     }
-    return format_tm(calendar, withTime ? "%Y-%m-%d  %H:%M:%S" : "%Y-%m-%d");
+    return format_tm(calendar, date_format(withTime));
 }
 
 std::string utc_time_to_string(std::int64_t t, bool withTime) {
@@ -116,7 +124,7 @@ std::string utc_time_to_string(std::int64_t t, bool withTime) {
     if (gmtime_r(&whole, &calendar) == nullptr) {
         return withTime ? "1970-01-01  00:00:00" : "1970-01-01";
     }
-    return format_tm(calendar, withTime ? "%Y-%m-%d  %H:%M:%S" : "%Y-%m-%d");
+    return format_tm(calendar, date_format(withTime));
 }
 
 QString get_us_datetime() {
