@@ -1,10 +1,9 @@
+#include "vx/listener/Listener.h"
 #include "vx/net/GPlay.h"
 #include "vx/net/PlayMessage.h"
-#include "vx/listener/Listener.h"
-
-#include "support/test_env.h"
 
 #include "support/LoggedTest.h"
+#include "support/test_env.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -68,7 +68,8 @@ QString to_string(QEvent::Type t) {
     if (!is_named_type(value)) {
         return QStringLiteral("Q-Other-Event");
     }
-    // For values with two names Qt lists the first one first.
+    // Where two names share a value, valueToKey gives the one Qt declares
+    // first, which is the name the log uses.
     const char* name = QMetaEnum::fromType<QEvent::Type>().valueToKey(value);
     return name != nullptr ? QString::fromLatin1(name) : QStringLiteral("Q-Other-Event");
 }
