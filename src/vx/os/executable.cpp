@@ -1,7 +1,7 @@
 #include "vx/os/executable.h"
 
-#include <algorithm>
-#include <cctype>
+#include "vx/str/strtools.h"
+
 #include <climits>
 #include <unistd.h>
 
@@ -26,13 +26,8 @@ std::string executable_path() {
 std::string program_name_from_path(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.size() > 4) {
-        std::string ending = name.substr(name.size() - 4);
-        std::transform(ending.begin(), ending.end(), ending.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (ending == ".exe") {
-            name.resize(name.size() - 4);
-        }
+    if (name.size() > 4 && vx::str::to_lower(name.substr(name.size() - 4)) == ".exe") {
+        name.resize(name.size() - 4);
     }
     return name;
 }

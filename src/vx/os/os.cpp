@@ -50,11 +50,7 @@ QSize primary_screen_size() {
 
 QSize get_view_port_size(bool& ok) {
     ok = false;
-    const QScreen* screen = primary_screen();
-    if (screen == nullptr) {
-        return QSize(-1, -1);
-    }
-    const QSize size = screen->size();
+    const QSize size = primary_screen_size();
     if (size.width() < 0 || size.height() < 0) {
         return QSize(-1, -1);
     }
@@ -62,21 +58,14 @@ QSize get_view_port_size(bool& ok) {
     return size;
 }
 
+// Without a screen both sides are -1, and so is the smaller one.
 int smallest_width_or_height() {
-    const QScreen* screen = primary_screen();
-    if (screen == nullptr) {
-        return -1;
-    }
-    return std::min(screen->size().width(), screen->size().height());
+    const QSize size = primary_screen_size();
+    return std::min(size.width(), size.height());
 }
 
-bool is_small_device() {
-    const QScreen* screen = primary_screen();
-    if (screen == nullptr) {
-        return false;
-    }
-    return static_cast<unsigned int>(std::min(screen->size().width(), screen->size().height())) < 600U;
-}
+// Compared unsigned, so the -1 of a missing screen is never small.
+bool is_small_device() { return static_cast<unsigned int>(smallest_width_or_height()) < 600U; }
 
 std::string get_program_name() { return program_name_from_path(executable_path()); }
 
