@@ -81,7 +81,7 @@ void GAbstractMessage::send(GWebSocket& webSock) const {
         vx::pp_error("GAbstractMessage::send, obj is EMTPY");
         return;
     }
-    if (type != QLatin1String("BRELK") && type != QLatin1String("PING")) {
+    if (is_show_msg()) {
         // The password goes to the server only, never into the log.
         QJsonObject shown = obj;
         shown.remove(QLatin1String("pw"));
