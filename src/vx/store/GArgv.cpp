@@ -29,6 +29,12 @@ void GArgv::set_arguments(int argc, char** argv) {
 
 bool GArgv::parse() {
     const QList<Token> tokens = Token::token_from_source(sourceText);
+    // A source that cannot be split (not even the end mark) is a failure, not
+    // an empty command line; set_arguments never builds one, as it escapes
+    // every quote.
+    if (tokens.isEmpty()) {
+        return false;
+    }
     QString lastKey;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const Token& token = tokens.at(i);

@@ -21,8 +21,8 @@ public:
     void set_arguments(int argc, char** argv);
 
     /// Reads the source into the options (adding to those already present);
-    /// false after logging the reason when a key is expected and something
-    /// else found, or a must-have key is missing.
+    /// false after logging the reason when the source cannot be split, a key
+    /// is expected and something else found, or a must-have key is missing.
     bool parse();
 
     const QString& source() const { return sourceText; }
