@@ -1,19 +1,17 @@
 #include "vx/convert/convert.h"
 
+#include "vx/store/GType.h"
 #include "vx/str/xprint.h"
 
 #include <QMetaType>
 #include <QStringList>
 
-#include <atomic>
 #include <cmath>
 #include <limits>
 
 namespace vx::convert {
 
 namespace {
-
-std::atomic<RecordText> gRecordText{nullptr};
 
 // Splits at commas (empty parts dropped) and reads exactly `count` whole
 // numbers; false when the count or any number is wrong.
@@ -145,10 +143,8 @@ QString to_qstring_basic_info(const QVariant& value) {
             text += vx::str::qprintF(", size:$", static_cast<long long>(value.toByteArray().size()));
         } else if (QMetaType::canConvert(type, QMetaType::fromType<QString>())) {
             text += QStringLiteral(", value:\"") + value.toString() + QLatin1Char('"');
-        } else if (const RecordText describe = gRecordText.load(); describe != nullptr) {
-            const std::optional<QString> record = describe(value);
-            text += record ? QStringLiteral(":(") + *record + QLatin1Char(')')
-                           : QStringLiteral(", value=<not convertible to QString>");
+        } else if (type == QMetaType::fromType<vx::store::GType>()) {
+            text += QStringLiteral(":(") + value.value<vx::store::GType>().to_string() + QLatin1Char(')');
         } else {
             text += QStringLiteral(", value=<not convertible to QString>");
         }
@@ -161,7 +157,5 @@ std::string to_string_basic_info(const QVariant& value) {
     // Up to the first NUL byte, as every other text of this family.
     return std::string(to_qstring_basic_info(value).toUtf8().constData());
 }
-
-RecordText set_record_text(RecordText describe) { return gRecordText.exchange(describe); }
 
 }  // namespace vx::convert

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <optional>
 #include <string>
 
 namespace vx::convert {
@@ -52,12 +51,5 @@ int get_compass_degrees(int degrees);
 QString to_qstring_basic_info(const QVariant& value);
 /// to_qstring_basic_info in UTF-8.
 std::string to_string_basic_info(const QVariant& value);
-
-/// Text of a typed record held in a variant, or nothing when the variant
-/// holds none. The store installs one (during static initialisation) so that
-/// the basic information shows records without this layer knowing them.
-/// Returns the one installed before.
-using RecordText = std::optional<QString> (*)(const QVariant& value);
-RecordText set_record_text(RecordText describe);
 
 }  // namespace vx::convert

@@ -1,5 +1,7 @@
 #include "vx/convert/convert.h"
 
+#include "vx/store/GType.h"
+
 #include <gtest/gtest.h>
 
 #include <QPoint>
@@ -11,7 +13,7 @@
 #include <cmath>
 #include <string>
 
-// Named, so that Qt's type names of these are predictable.
+// Named, so that Qt's name of the type is predictable.
 namespace convert_test {
 
 // A user type that Qt cannot turn into a text.
@@ -19,30 +21,12 @@ struct Opaque {
     int value = 0;
 };
 
-// Stands in for a typed record and the describer the store installs.
-struct FakeRecord {
-    int id = 0;
-};
-
 }  // namespace convert_test
 
-// Declared before any use of the types' meta types.
+// Declared before any use of the type's meta type.
 Q_DECLARE_METATYPE(convert_test::Opaque)
-Q_DECLARE_METATYPE(convert_test::FakeRecord)
-
-namespace convert_test {
-
-std::optional<QString> describe_fake_record(const QVariant& value) {
-    if (value.metaType() != QMetaType::fromType<FakeRecord>()) {
-        return std::nullopt;
-    }
-    return QStringLiteral("record %1").arg(value.value<FakeRecord>().id);
-}
-
-}  // namespace convert_test
 
 using namespace vx::convert;
-using convert_test::FakeRecord;
 using convert_test::Opaque;
 
 TEST(ConvertText, Utf8BothWays) {
@@ -156,12 +140,12 @@ TEST(ConvertBasicInfo, DescribesTypeAndValue) {
     EXPECT_EQ(to_string_basic_info(QVariant::fromValue(Opaque{3})), "{convert_test::Opaque, value=<not convertible to QString>}");
 }
 
-TEST(ConvertBasicInfo, TypedRecordsGoThroughTheInstalledDescriber) {
-    const RecordText before = set_record_text(&convert_test::describe_fake_record);
-    EXPECT_EQ(to_string_basic_info(QVariant::fromValue(FakeRecord{42})), "{convert_test::FakeRecord:(record 42)}");
-    // Types the describer does not know stay not convertible.
+TEST(ConvertBasicInfo, TypedRecordsShowTheirOwnText) {
+    // A type number without a registered formatter: the record's plain text.
+    EXPECT_EQ(to_string_basic_info(QVariant::fromValue(vx::store::GType(42, QByteArray(2, 'x')))),
+              "{vx::store::GType:(GType{id:42, size:2})}");
+    // Other user types stay not convertible.
     EXPECT_EQ(to_string_basic_info(QVariant::fromValue(Opaque{3})), "{convert_test::Opaque, value=<not convertible to QString>}");
-    // Convertible values never reach it.
+    // Convertible values never take the record branch.
     EXPECT_EQ(to_string_basic_info(QVariant(1.5)), "{double, value:\"1.5\"}");
-    set_record_text(before);
 }
