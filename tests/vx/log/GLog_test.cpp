@@ -231,13 +231,8 @@ struct PrefixCase {
     std::string pattern;
 };
 
-std::string four_digit_thread() {
-    std::string number = std::to_string(vx::log::get_current_threadID());
-    return std::string(number.size() < 4 ? 4 - number.size() : 0, '0') + number;
-}
-
 TEST_F(Configured, PrefixHasOneColumnPerControlBit) {
-    const std::string thread = four_digit_thread();
+    const std::string thread = vx::str::format_fill_zero(4, vx::log::get_current_threadID());
     const std::string clock = "[0-9]{2}:[0-9]{2}:[0-9]{2}";
     const std::vector<PrefixCase> cases = {
         {0x0, 1, LEVEL_INFO, "^ $"},
