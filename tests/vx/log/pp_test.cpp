@@ -1,34 +1,16 @@
 #include "vx/log/pp.h"
 
-#include "support/RecordingAppender.h"
+#include "support/LoggedTest.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 namespace {
 
 using vx::log::LOG_LEVEL;
-using vx::test::RecordingAppender;
 
-class PrintShortcuts : public ::testing::Test {
-protected:
-    void SetUp() override {
-        wasConfigured = vx::log::atomicFlagConfigured.exchange(true);
-        previousLevel = vx::log::logLevel.exchange(vx::log::LEVEL_TRACE);
-    }
-    void TearDown() override {
-        vx::log::atomicFlagConfigured = wasConfigured;
-        vx::log::logLevel = previousLevel;
-    }
-
-    RecordingAppender recorder;
-
-private:
-    bool wasConfigured = false;
-    unsigned int previousLevel = 0;
-};
+using PrintShortcuts = vx::test::LoggedTest;
 
 struct Family {
     LOG_LEVEL level;
@@ -48,7 +30,7 @@ TEST_F(PrintShortcuts, EveryOverloadWritesOneLineAtItsLevel) {
         {vx::log::LEVEL_TRACE, vx::pp_trace, vx::pp_trace, vx::pp_trace, vx::pp_trace, vx::pp_trace},
     };
     for (const Family& family : families) {
-        recorder.clear();
+        log.clear();
         family.none();
         family.qstring(QString::fromUtf8("Grüße"));
         family.stdString(std::string("std text"));
@@ -60,7 +42,7 @@ TEST_F(PrintShortcuts, EveryOverloadWritesOneLineAtItsLevel) {
 
         const std::vector<std::string> expected = {"", "Grüße", "std text", "c text", "nullptr", "    x", "  nullptr",
                                                    "flush"};
-        const auto lines = recorder.lines();
+        const auto lines = log.lines();
         ASSERT_EQ(lines.size(), expected.size()) << family.level;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             EXPECT_EQ(lines[i].text, expected[i]) << family.level << " #" << i;
@@ -77,7 +59,7 @@ TEST_F(PrintShortcuts, SeparatorLinesCountSeparately) {
     vx::pp_info_line();
     vx::pp_empty();
 
-    const auto lines = recorder.lines();
+    const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].text, "---- [ " + std::to_string(debugBefore + 1) + " ] ------");
     EXPECT_EQ(lines[1].text, "---- [ " + std::to_string(debugBefore + 2) + " ] ------");
@@ -92,7 +74,7 @@ TEST_F(PrintShortcuts, TemplatesFillOneValue) {
     vx::pp_info<int>("tmTravel, ms:$", 5000);
     vx::pp<long long>("big:$", -9000000000LL);
     vx::pp_error<unsigned short>("port $ refused", 443);
-    const auto lines = recorder.lines();
+    const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].text, "tmTravel, ms:5000");
     EXPECT_EQ(lines[0].level, vx::log::LEVEL_INFO);
