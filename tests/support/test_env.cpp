@@ -1,5 +1,7 @@
 #include "support/test_env.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 
 namespace vx::test {

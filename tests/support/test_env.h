@@ -1,9 +1,6 @@
 #pragma once
 // Small helpers shared by the test suites.
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-
 #include <functional>
 
 namespace vx::test {
