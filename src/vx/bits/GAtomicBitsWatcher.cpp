@@ -105,16 +105,20 @@ void GAtomicBitsWatcher::wait_stateChange() {
     condition.wait(lock, [&] { return flags.load() != start || stopped.load(); });
 }
 
+void GAtomicBitsWatcher::wait_for_bit(std::unique_lock<std::mutex>& lock, unsigned int mask) {
+    condition.wait(lock, [&] { return (flags.load() & mask) != 0 || stopped.load(); });
+}
+
 void GAtomicBitsWatcher::wait_until_bit_is_set(unsigned int mask) {
     std::unique_lock<std::mutex> lock(mutex);
-    condition.wait(lock, [&] { return (flags.load() & mask) != 0 || stopped.load(); });
+    wait_for_bit(lock, mask);
 }
 
 unsigned int GAtomicBitsWatcher::take_bits(unsigned int mask) {
     std::uint32_t taken = 0;
     {
         std::unique_lock<std::mutex> lock(mutex);
-        condition.wait(lock, [&] { return (flags.load() & mask) != 0 || stopped.load(); });
+        wait_for_bit(lock, mask);
         if (stopped.load()) {
             return 0;
         }

@@ -61,6 +61,8 @@ public:
 
 private:
     void wake(NOTIFY notify);
+    /// Waits, holding `lock` on `mutex`, until a bit of mask is set or stopped.
+    void wait_for_bit(std::unique_lock<std::mutex>& lock, unsigned int mask);
     /// The step of set_all_flags and reset after the word was replaced.
     void wake_after_replace(std::uint32_t old, std::uint32_t value, NOTIFY notify, bool only_if_changed);
 
