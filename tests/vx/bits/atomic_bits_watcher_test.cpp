@@ -1,7 +1,6 @@
 #include "vx/bits/GAtomicBitsWatcher.h"
 
-#include "support/RecordingAppender.h"
-#include "vx/log/GLogConfigure.h"
+#include "support/LoggedTest.h"
 
 #include <gtest/gtest.h>
 
@@ -88,9 +87,9 @@ TEST(GAtomicBitsWatcher, ReadersAndSetters) {
     EXPECT_TRUE(watcher.is_zero());
 }
 
-TEST(GAtomicBitsWatcher, BitNumberOutOfRangeChangesNothing) {
-    vx::log::configure();
-    vx::test::RecordingAppender log;
+using GAtomicBitsWatcherLog = vx::test::LoggedTest;
+
+TEST_F(GAtomicBitsWatcherLog, BitNumberOutOfRangeChangesNothing) {
     GAtomicBitsWatcher watcher(0x1);
     watcher.set_bit_number(32, true, GAtomicBitsWatcher::ALL);
     EXPECT_EQ(watcher.get_flags(), 0x1u);
@@ -98,9 +97,7 @@ TEST(GAtomicBitsWatcher, BitNumberOutOfRangeChangesNothing) {
                              "GAtomicBitsWatcher::set_bit_number, bit number out of range 0-31: '32'"));
 }
 
-TEST(GAtomicBitsWatcher, SetAllFlagsLogsOnlyAChangedWordWokenOneByOne) {
-    vx::log::configure();
-    vx::test::RecordingAppender log;
+TEST_F(GAtomicBitsWatcherLog, SetAllFlagsLogsOnlyAChangedWordWokenOneByOne) {
     const std::string line = "AtomicBitsWatcher::set_min_max - notify ONE";
     GAtomicBitsWatcher watcher(0x3);
 
