@@ -7,7 +7,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include <QStringList>
 
 #include <climits>
 #include <cmath>
