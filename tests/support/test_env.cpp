@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <unistd.h>
+
 namespace vx::test {
 
 bool wait_until(const std::function<bool()>& done, int timeoutMs) {
@@ -17,5 +19,7 @@ bool wait_until(const std::function<bool()>& done, int timeoutMs) {
     }
     return true;
 }
+
+void report_on_stderr() { dup2(STDERR_FILENO, STDOUT_FILENO); }
 
 }  // namespace vx::test

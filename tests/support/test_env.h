@@ -9,4 +9,9 @@ namespace vx::test {
 /// returns whether `done` held.
 bool wait_until(const std::function<bool()>& done, int timeoutMs = 5000);
 
+/// Sends standard output to standard error. Fatal reports are written to
+/// standard output, while a death test matches what reached standard error:
+/// call this first inside the dying statement.
+void report_on_stderr();
+
 }  // namespace vx::test

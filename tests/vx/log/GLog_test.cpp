@@ -4,6 +4,7 @@
 #include "vx/log/GLogConfigure.h"
 #include "vx/str/strtools.h"
 #include "vx/time/clock.h"
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,12 @@
 #include <cstring>
 #include <regex>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using vx::log::LEVEL_DEBUG;
+using vx::test::report_on_stderr;
 using vx::log::LEVEL_ERROR;
 using vx::log::LEVEL_INFO;
 using vx::log::LEVEL_TRACE;
@@ -48,9 +49,6 @@ private:
     unsigned int previousLevel = LEVEL_DEBUG;
     std::int64_t previousStart = 0;
 };
-
-// Lets a death test match what was written to standard output.
-void report_on_stderr() { dup2(fileno(stderr), fileno(stdout)); }
 
 using Unconfigured = LogState;
 using Configured = LogState;

@@ -1,6 +1,7 @@
 #include "vx/log/fatal.h"
 
 #include "vx/log/GLog.h"
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,11 @@
 #include <regex>
 #include <set>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The reports go to standard output; the death test reads standard error.
-void report_on_stderr() { dup2(fileno(stderr), fileno(stdout)); }
+using vx::test::report_on_stderr;
 
 long long elapsed_ms(Clock::time_point since) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();

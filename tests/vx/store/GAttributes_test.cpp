@@ -1,6 +1,7 @@
 #include "vx/store/GAttributes.h"
 
 #include "support/LoggedTest.h"
+#include "support/test_env.h"
 
 #include <QByteArray>
 #include <QDataStream>
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <unistd.h>
 
 using vx::log::LEVEL_ERROR;
 using vx::log::LEVEL_TRACE;
@@ -147,8 +147,7 @@ TEST_F(GAttributesTest, RecordWithoutTypeNumberIsFatal) {
     GAttributes map;
     EXPECT_EXIT(
         {
-            // The fatal report goes to standard output; the death test reads standard error.
-            dup2(fileno(stderr), fileno(stdout));
+            vx::test::report_on_stderr();
             map.set_pod("x", Unregistered{1});
         },
         ::testing::ExitedWithCode(1), "^GAttributes::set_pod, id == 0\n");

@@ -1,4 +1,5 @@
 #include "vx/qt/event/Event.h"
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <ostream>
 #include <string>
 
-#include <unistd.h>
 
 namespace ev = vx::qt::event;
 
@@ -202,10 +202,9 @@ TEST_P(EventFatalDeathTest, ReportsItsTextAndLine) {
     const FatalCase& c = GetParam();
     const std::string pattern =
         std::string(c.text) + "(.|\n)*vx/qt/event/Event(.|\n)*LINE:[^0-9]*" + std::to_string(c.line) + "[^0-9]";
-    // The fatal report goes to standard output; route it where the death test looks.
     EXPECT_EXIT(
         {
-            dup2(STDERR_FILENO, STDOUT_FILENO);
+            vx::test::report_on_stderr();
             c.call();
         },
         ::testing::ExitedWithCode(1), pattern);
