@@ -1,0 +1,103 @@
+#include "vx/qt/event/EventFilter.h"
+
+#include "vx/log/pp.h"
+#include "vx/qt/event/Event.h"
+#include "vx/qt/event/Event_to_string.h"
+
+#include <QTabBar>
+#include <QWheelEvent>
+
+namespace vx::qt {
+
+namespace {
+
+bool is_touch(const QEvent* e) {
+    switch (e->type()) {
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+EventFilter::EventFilter(QObject* parent) : QObject(parent) {}
+
+EventFilter::~EventFilter() = default;
+
+bool EventFilter::eventFilter(QObject* obj, QEvent* e) {
+    if (dump_events.load() && is_dumped(obj, e)) {
+        vx::pp(str::xprintF(0, "EVENT <$>, <$>", event::to_string(e), event::obj_to_string(obj)));
+    }
+    // Qt hands a touch event to the window first and then once more to every
+    // widget it propagates to, each time in that receiver's coordinates. Only
+    // the window's copy goes to the automaton, or each step would count
+    // several times and jump between coordinate systems.
+    if (!is_touch(e) || obj->isWindowType()) {
+        automat.process_event(e);
+    }
+    if (e->type() != QEvent::Wheel) {
+        return QObject::eventFilter(obj, e);
+    }
+    return qobject_cast<QTabBar*>(obj) != nullptr;
+}
+
+void EventFilter::set_dump_events(bool on) { dump_events.exchange(on); }
+
+bool EventFilter::is_dump_events() const { return dump_events.load(); }
+
+void EventFilter::add_filter(QEvent::Type t) { filter_types.insert(t); }
+
+void EventFilter::add_filter(const QList<QEvent::Type>& types) { filter_types.insert(types.cbegin(), types.cend()); }
+
+void EventFilter::remove_filter(QEvent::Type t) { filter_types.erase(t); }
+
+void EventFilter::add_object_filter(const QObject* o) {
+    if (o != nullptr) {
+        filter_objects.insert(o);
+    }
+}
+
+void EventFilter::add_object_filter(const QList<QObject*>& objects) {
+    for (const QObject* o : objects) {
+        add_object_filter(o);
+    }
+}
+
+void EventFilter::remove_object_filter(const QObject* o) { filter_objects.erase(o); }
+
+void EventFilter::add_object_name_filter(const QString& n) {
+    if (!n.isEmpty()) {
+        filter_object_names.insert(n);
+    }
+}
+
+void EventFilter::add_object_name_filter(const QList<QString>& names) {
+    for (const QString& n : names) {
+        add_object_name_filter(n);
+    }
+}
+
+void EventFilter::remove_object_name_filter(const QString& n) { filter_object_names.erase(n); }
+
+QList<QEvent::Type> EventFilter::gen_common_filter() {
+    return {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+            QEvent::MouseMove,        QEvent::Wheel,              QEvent::TouchBegin,
+            QEvent::TouchUpdate,      QEvent::TouchEnd,           QEvent::KeyPress,
+            QEvent::KeyRelease,       QEvent::FocusIn,            QEvent::FocusOut,
+            QEvent::Enter,            QEvent::Leave,              QEvent::HoverEnter,
+            QEvent::HoverMove,        QEvent::HoverLeave,         QEvent::DragEnter,
+            QEvent::DragMove,         QEvent::DragLeave,          QEvent::Drop};
+}
+
+bool EventFilter::is_dumped(QObject* obj, QEvent* e) const {
+    return (filter_objects.empty() || filter_objects.count(obj) > 0) &&
+           (filter_types.empty() || filter_types.count(e->type()) > 0) &&
+           (filter_object_names.empty() || filter_object_names.count(obj->objectName()) > 0);
+}
+
+}  // namespace vx::qt
