@@ -1,0 +1,181 @@
+#include "kestrun/v5/BallPhysics.h"
+
+#include "kestrun/v5/PlayStats.h"
+#include "kestrun/v5/Sounds.h"
+#include "vx/log/pp.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrun::v5 {
+
+using vx::str::xprintF;
+namespace ORIENT2D = vx::math::ORIENT2D;
+
+namespace {
+
+/// The earliest wall or paddle face on the step from the ball's centre by
+/// vRemain; walls win ties.
+HitInfo first_hit(const Ball& ball, const Court& court, const glm::vec2& vRemain) {
+    const float r = ball.radius();
+    const glm::vec2 pos = ball.pos;
+    const glm::vec2 ptEnd = pos + vRemain;
+    const glm::vec2 d = ptEnd - pos;
+    HitInfo best;
+    // Only the wall the ball moves towards can be hit.
+    if (std::fabs(d.y) >= PHYSICS_EPS) {
+        const bool up = d.y > 0.0f;
+        const float yWall = up ? court.height * 0.5f - r : -court.height * 0.5f + r;
+        const float t = (yWall - pos.y) / d.y;
+        if (t >= 0.0f && t <= 1.0f) {
+            best = {up ? HIT_TOP : HIT_BOTTOM, t, pos + t * d};
+        }
+    }
+    HitInfo face;
+    if (vRemain.x < 0.0f) {
+        const Paddle& p = court.paddleLeft;
+        face = HitInfo::hit_vertical(HIT_PADDLE_LEFT, pos, ptEnd, p.right() + r, p.bottom() - r, p.top() + r);
+    } else if (vRemain.x > 0.0f) {
+        const Paddle& p = court.paddleRight;
+        face = HitInfo::hit_vertical(HIT_PADDLE_RIGHT, pos, ptEnd, p.left() - r, p.bottom() - r, p.top() + r);
+    }
+    if (face.is_hit() && (!best.is_hit() || best.t > face.t)) {
+        best = face;
+    }
+    return best;
+}
+
+/// Turns the ball off the paddle face: x reversed, and the farther from the
+/// paddle's centre it struck, the steeper it leaves.
+void deflect(Ball& ball, const Paddle& paddle, const glm::vec2& ptHit) {
+    const float rel = std::clamp((ptHit.y - paddle.pos.y) / (paddle.size.y * 0.5f), -1.0f, 1.0f);
+    vx::pp(xprintF(0, "PlayField::next_frame, HIT $, ball.pos:$, rel:$", paddle.name, ball.pos, rel));
+    ball.dir.x = -ball.dir.x;
+    // A dead zone of 0.05 around the centre; at the very end the y component grows by 0.85.
+    const float deadZone = 0.05f;
+    if (std::fabs(rel) > deadZone) {
+        ball.dir.y += std::copysign((std::fabs(rel) - deadZone) / (1.0f - deadZone) * 0.85f, rel);
+    }
+    ball.dir = glm::normalize(ball.dir);
+}
+
+}  // namespace
+
+void serve_ball(Ball& ball, const Court& court, ORIENT2D::Type side) {
+    const float r = ball.radius();
+    const float yTopBall = court.height * 0.5f - r;
+    const Paddle& left = court.paddleLeft;
+    const Paddle& right = court.paddleRight;
+    const glm::vec2 faceLeft{left.right() + r, left.pos.y};
+    const glm::vec2 faceRight{right.left() - r, right.pos.y};
+    const bool fromLeft = side == ORIENT2D::LEFT;
+    const glm::vec2 ptStart = fromLeft ? faceLeft : faceRight;
+    const glm::vec2 ptTarget = fromLeft ? faceRight : faceLeft;
+    // Aiming at the target mirrored at the top wall's line makes the ball
+    // bounce once off the top wall on its way to the target.
+    const glm::vec2 ptTargetMirror{ptTarget.x, 2.0f * yTopBall - ptTarget.y};
+    ball.pos = ptStart;
+    ball.dir = glm::normalize(ptTargetMirror - ptStart);
+
+    vx::pp_info(xprintF(0, "PLAY START $ SIDE", fromLeft ? "LEFT" : "RIGHT"));
+    vx::pp("ptStart:$", ptStart);
+    vx::pp("ptTarget:$", ptTarget);
+    vx::pp("yTopBall:$", yTopBall);
+    vx::pp("ptTargetMirror:$", ptTargetMirror);
+    vx::pp("ball:$", ball);
+}
+
+FrameMove move_ball(Ball& ball, const Court& court, float dt, bool master, float& travelDistance,
+                    const std::function<void(const QString&)>& sound) {
+    FrameMove move;
+    if (dt <= 0.0f) {
+        vx::pp_error("PlayField::next_frame, invalid dt:$", dt);
+        return move;
+    }
+    const float dist = dt * ball.velocity;
+    if (dist <= PHYSICS_EPS) {
+        return move;
+    }
+    move.moved = true;
+    travelDistance += dist;
+    move.posBefore = ball.pos;
+    glm::vec2 vRemain = dist * ball.dir;
+    if (!master) {
+        // The other side follows the master's synchronisations: no hits, no exit.
+        ball.pos += vRemain;
+        return move;
+    }
+
+    for (int cGuard = 1; glm::length(vRemain) > PHYSICS_EPS; ++cGuard) {
+        if (cGuard > MAX_HITS_PER_FRAME) {
+            vx::pp_error(xprintF(0, "PlayField::next_frame, guard break, cGuard:$, ball.pos:$, vRemain:$", cGuard,
+                                 ball.pos, vRemain));
+            break;
+        }
+        move.posBefore = ball.pos;
+        const HitInfo hit = first_hit(ball, court, vRemain);
+        if (!hit.is_hit()) {
+            ball.pos += vRemain;
+            break;
+        }
+        // A hit at t = 0 (the centre already on the line, e.g. after a wall
+        // and a face were reached at the same t) is reflected at once like any
+        // other, so the ball moves on instead of sticking to the line.
+        const glm::vec2 rest = vRemain - hit.t * vRemain;
+        ball.pos = hit.ptHit;
+        if (hit.is_paddle()) {
+            sound(sounds::PADDLE);
+            const bool left = hit.type == HIT_PADDLE_LEFT;
+            deflect(ball, left ? court.paddleLeft : court.paddleRight, hit.ptHit);
+            ++(left ? playStats.hitsPadLeft : playStats.hitsPadRight);
+            vx::pp(xprintF(0, "PlayField::next_frame, cGuard:$, after calc, ball:$", cGuard, ball));
+            vRemain = ball.dir * glm::length(rest);
+        } else {
+            sound(sounds::WALL);
+            vx::pp(xprintF(0, "PlayField::next_frame, HIT $, ball: {$}", to_string(hit.type), ball));
+            ++(hit.type == HIT_TOP ? playStats.hitsTop : playStats.hitsBottom);
+            ball.dir.y = -ball.dir.y;
+            vRemain = {rest.x, -rest.y};
+        }
+        vx::pp(xprintF(4, "PlayField::next_frame, vRemain:$", vRemain));
+        move.oneHit = true;
+    }
+    return move;
+}
+
+std::optional<ORIENT2D::Type> ball_exit(const Ball& ball, const glm::vec2& posBefore, float width, bool master,
+                                        float& travelDistance) {
+    const float r = ball.radius();
+    const float half = width * 0.5f;
+    float xHit = 0.0f;
+    ORIENT2D::Type side = ORIENT2D::LEFT;
+    if (-half > ball.pos.x + ball.size * 0.5f) {
+        xHit = -half - r;
+    } else if (ball.pos.x - ball.size * 0.5f > half) {
+        xHit = half + r;
+        side = ORIENT2D::RIGHT;
+    } else {
+        return std::nullopt;
+    }
+    const std::string sideText = ORIENT2D::to_string(side);
+    const float dxb = ball.pos.x - posBefore.x;
+    const float tX = std::fabs(dxb) < PHYSICS_EPS ? -1.0f : (xHit - posBefore.x) / dxb;
+    vx::pp_empty();
+    if (tX < 0.0f || tX > 1.0f) {
+        vx::pp(xprintF(0, "BALL ON $ SIDE, ball.pos:$", sideText, ball.pos));
+        vx::pp_error(
+            xprintF(0, "PlayField::next_frame, BALL EXIT but no vertical cut found, posBefore:$, ball.pos:$, xHit:$",
+                    posBefore, ball.pos, xHit));
+        return side;
+    }
+    const glm::vec2 ptExit = posBefore + tX * (ball.pos - posBefore);
+    vx::pp("MASTER:$", master);
+    vx::pp(xprintF(0, "BALL ON $ SIDE, ball.pos:$", sideText, ball.pos));
+    vx::pp("BALL EXIT, ptExit:$", ptExit);
+    travelDistance -= glm::distance(ptExit, ball.pos);
+    return side;
+}
+
+}  // namespace kestrun::v5
