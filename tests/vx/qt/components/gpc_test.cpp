@@ -1,9 +1,8 @@
 #include "vx/qt/components/GPC.h"
+#include "bundle_font.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
@@ -16,25 +15,9 @@
 using vx::qt::Cosmetic;
 using vx::qt::GPC;
 using vx::qt::TextAlignY;
+using vx::test::bundle_font;
 
 namespace {
-
-// Text is drawn in the bundle's monospace font, so results do not depend on
-// the fonts a machine happens to have.
-QFont bundle_font() {
-    static const QString family = [] {
-        QFile file(":/zr/shared-res/fonts/SourceCodePro-Regular.ttf");
-        if (!file.open(QIODevice::ReadOnly)) {
-            return QString();
-        }
-        const QStringList families = QFontDatabase::applicationFontFamilies(
-            QFontDatabase::addApplicationFontFromData(file.readAll()));
-        return families.isEmpty() ? QString() : families.first();
-    }();
-    QFont font(family);
-    font.setPointSize(10);
-    return font;
-}
 
 // A white 100 x 100 image with a painter; `cartesian` puts the origin in
 // the middle with y up, one unit a pixel, as the canvas does.
