@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace vx::qt {
 
@@ -113,23 +114,26 @@ void GCanvas::setup_transform(GPC& gpc, const vx::math::ViewPort& vp) const {
     log_unknown("GCanvas::setup_transform, unknown coordSystem:$", coord);
 }
 
-bool GCanvas::can_convert() const {
-    if (width() < 1 || height() < 1) {
-        return false;
+std::optional<glm::vec2> GCanvas::unmapped(const glm::vec2& p, const char* unknownLine) const {
+    if (coord > coord_system::UV) {
+        log_unknown(unknownLine, coord);
+        return glm::vec2(0.0f, 0.0f);
     }
-    return coord != coord_system::CARTESIAN || (view_width > 0.0f && view_height > 0.0f);
+    if (coord == coord_system::SCREEN) {
+        return p;
+    }
+    if (width() < 1 || height() < 1) {
+        return glm::vec2(0.0f, 0.0f);
+    }
+    if (coord == coord_system::CARTESIAN && (!(view_width > 0.0f) || !(view_height > 0.0f))) {
+        return glm::vec2(0.0f, 0.0f);
+    }
+    return std::nullopt;
 }
 
 glm::vec2 GCanvas::convert_to_coord_system(const glm::vec2& pixel) const {
-    if (coord > coord_system::UV) {
-        log_unknown("GCanvas::convert_to_coord_system, unknown coordSystem:$", coord);
-        return {0.0f, 0.0f};
-    }
-    if (coord == coord_system::SCREEN) {
-        return pixel;
-    }
-    if (!can_convert()) {
-        return {0.0f, 0.0f};
+    if (const auto done = unmapped(pixel, "GCanvas::convert_to_coord_system, unknown coordSystem:$")) {
+        return *done;
     }
     const float w = static_cast<float>(width());
     const float h = static_cast<float>(height());
@@ -141,15 +145,8 @@ glm::vec2 GCanvas::convert_to_coord_system(const glm::vec2& pixel) const {
 }
 
 glm::vec2 GCanvas::convert_from_coord_system(const glm::vec2& logical) const {
-    if (coord > coord_system::UV) {
-        log_unknown("GCanvas::convert_from_coord_system, unknown coordSystem:$", coord);
-        return {0.0f, 0.0f};
-    }
-    if (coord == coord_system::SCREEN) {
-        return logical;
-    }
-    if (!can_convert()) {
-        return {0.0f, 0.0f};
+    if (const auto done = unmapped(logical, "GCanvas::convert_from_coord_system, unknown coordSystem:$")) {
+        return *done;
     }
     const float w = static_cast<float>(width());
     const float h = static_cast<float>(height());

@@ -15,6 +15,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <optional>
 #include <string>
 
 namespace vx::qt {
@@ -89,9 +90,11 @@ protected:
 private:
     /// Logical units to pixels of the current system for a W x H area.
     float scale_for(float w, float h) const;
-    /// Whether conversions have something to map: a non-empty widget, and a
-    /// positive view in CARTESIAN.
-    bool can_convert() const;
+    /// What a conversion gives without mapping: the point itself on the
+    /// screen; the origin for an unknown system (logging `unknownLine`), an
+    /// empty widget or, in CARTESIAN, a view that is not positive. Nothing
+    /// when the point is to be mapped.
+    std::optional<glm::vec2> unmapped(const glm::vec2& p, const char* unknownLine) const;
 
     coord_system::Type coord = coord_system::SCREEN;
     float view_width = 1.0f;

@@ -23,6 +23,12 @@ namespace {
 const QString kTick = QStringLiteral(":/test/tick.wav");
 const QString kMissing = QStringLiteral(":/test/missing.wav");
 
+// The tick copied into the file system as `name` below `dir`.
+QString tick_file(const QTemporaryDir& dir, const QString& name) {
+    const QString path = dir.filePath(name);
+    return dir.isValid() && QFile::copy(kTick, path) ? path : QString();
+}
+
 }  // namespace
 
 TEST(SoundEffectUrl, ResourcePathsGetQrcOtherPathsBecomeLocalFileUrls) {
@@ -64,9 +70,8 @@ TEST_F(SoundEffect, PlaySoundPlaysAResourceOnceAtFullVolume) {
 
 TEST_F(SoundEffect, PlaySoundTakesAFileFromTheFileSystem) {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("tick one.wav");
-    ASSERT_TRUE(QFile::copy(kTick, path));
+    const QString path = tick_file(dir, "tick one.wav");
+    ASSERT_FALSE(path.isEmpty());
 
     GSoundEffect sound;
     sound.play_sound(path);
@@ -114,9 +119,8 @@ TEST_F(SoundEffect, PlayEndlessLoopsQuietlyAndLoadsTheSameSourceOnlyOnce) {
 
 TEST_F(SoundEffect, PlayEndlessReloadsWhenAnotherPlayChangedTheSource) {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString other = dir.filePath("other.wav");
-    ASSERT_TRUE(QFile::copy(kTick, other));
+    const QString other = tick_file(dir, "other.wav");
+    ASSERT_FALSE(other.isEmpty());
 
     GSoundEffect sound;
     sound.play_endless(kTick);
