@@ -20,13 +20,13 @@ using SoundEffect = vx::test::LoggedTest;
 
 namespace {
 
-const QString kTick = QStringLiteral(":/test/tick.wav");
-const QString kMissing = QStringLiteral(":/test/missing.wav");
+const QString kMsg = QStringLiteral(":/zr/shared-res/sounds/msg.wav");
+const QString kMissing = QStringLiteral(":/zr/shared-res/sounds/missing.wav");
 
-// The tick copied into the file system as `name` below `dir`.
-QString tick_file(const QTemporaryDir& dir, const QString& name) {
+// The bundle's msg.wav copied into the file system as `name` below `dir`.
+QString msg_file(const QTemporaryDir& dir, const QString& name) {
     const QString path = dir.filePath(name);
-    return dir.isValid() && QFile::copy(kTick, path) ? path : QString();
+    return dir.isValid() && QFile::copy(kMsg, path) ? path : QString();
 }
 
 }  // namespace
@@ -38,7 +38,6 @@ TEST(SoundEffectUrl, ResourcePathsGetQrcOtherPathsBecomeLocalFileUrls) {
     };
     const Case cases[] = {
         {":/zr/shared-res/sounds/msg.wav", "qrc:/zr/shared-res/sounds/msg.wav"},
-        {":/test/tick.wav", "qrc:/test/tick.wav"},
         {"/tmp/sounds/msg.wav", "file:///tmp/sounds/msg.wav"},
         // Characters that mean something in a URL stay part of the file name.
         {"/tmp/my sound #1.wav", "file:///tmp/my%20sound%20%231.wav"},
@@ -56,10 +55,10 @@ TEST(SoundEffectUrl, ResourcePathsGetQrcOtherPathsBecomeLocalFileUrls) {
 
 TEST_F(SoundEffect, PlaySoundPlaysAResourceOnceAtFullVolume) {
     GSoundEffect sound;
-    sound.play_sound(kTick);
+    sound.play_sound(kMsg);
 
     const QSoundEffect& effect = sound.get_effect();
-    EXPECT_EQ(effect.source(), QUrl("qrc:/test/tick.wav"));
+    EXPECT_EQ(effect.source(), QUrl("qrc:/zr/shared-res/sounds/msg.wav"));
     EXPECT_FLOAT_EQ(sound.get_volume(), 1.0f);
     EXPECT_EQ(effect.loopCount(), 1);
     EXPECT_EQ(effect.loopsRemaining(), 1) << "play was not asked for";
@@ -70,7 +69,7 @@ TEST_F(SoundEffect, PlaySoundPlaysAResourceOnceAtFullVolume) {
 
 TEST_F(SoundEffect, PlaySoundTakesAFileFromTheFileSystem) {
     QTemporaryDir dir;
-    const QString path = tick_file(dir, "tick one.wav");
+    const QString path = msg_file(dir, "msg one.wav");
     ASSERT_FALSE(path.isEmpty());
 
     GSoundEffect sound;
@@ -82,7 +81,7 @@ TEST_F(SoundEffect, PlaySoundTakesAFileFromTheFileSystem) {
 
 TEST_F(SoundEffect, MissingFileWarnsAndLeavesTheCurrentSoundAlone) {
     GSoundEffect sound;
-    sound.play_endless(kTick);
+    sound.play_endless(kMsg);
     log.clear();
 
     sound.play_sound(kMissing);
@@ -90,63 +89,63 @@ TEST_F(SoundEffect, MissingFileWarnsAndLeavesTheCurrentSoundAlone) {
     sound.play_sound_with_listener(kMissing);
 
     EXPECT_EQ(at(vx::log::LEVEL_WARN), (std::vector<std::string>{
-                                           "PanelThreaded::play_sound, does not exist ':/test/missing.wav'",
-                                           "PanelThreaded::play_sound, does not exist ':/test/missing.wav'",
-                                           "PanelThreaded::play_sound_with_listener, does not exist ':/test/missing.wav'",
+                                           "PanelThreaded::play_sound, does not exist ':/zr/shared-res/sounds/missing.wav'",
+                                           "PanelThreaded::play_sound, does not exist ':/zr/shared-res/sounds/missing.wav'",
+                                           "PanelThreaded::play_sound_with_listener, does not exist ':/zr/shared-res/sounds/missing.wav'",
                                        }));
-    EXPECT_EQ(sound.get_effect().source(), QUrl("qrc:/test/tick.wav"));
+    EXPECT_EQ(sound.get_effect().source(), QUrl("qrc:/zr/shared-res/sounds/msg.wav"));
     EXPECT_EQ(sound.get_effect().loopCount(), QSoundEffect::Infinite);
 }
 
 TEST_F(SoundEffect, PlayEndlessLoopsQuietlyAndLoadsTheSameSourceOnlyOnce) {
     GSoundEffect sound;
-    sound.play_endless(kTick);
+    sound.play_endless(kMsg);
     const QSoundEffect& effect = sound.get_effect();
-    EXPECT_EQ(effect.source(), QUrl("qrc:/test/tick.wav"));
+    EXPECT_EQ(effect.source(), QUrl("qrc:/zr/shared-res/sounds/msg.wav"));
     EXPECT_FLOAT_EQ(sound.get_volume(), 0.1f);
     EXPECT_EQ(effect.loopCount(), QSoundEffect::Infinite);
     EXPECT_EQ(effect.loopsRemaining(), QSoundEffect::Infinite);
-    EXPECT_EQ(at(vx::log::LEVEL_INFO), std::vector<std::string>{"GSoundEffect::play_endless,  ':/test/tick.wav'"});
+    EXPECT_EQ(at(vx::log::LEVEL_INFO), std::vector<std::string>{"GSoundEffect::play_endless,  ':/zr/shared-res/sounds/msg.wav'"});
     EXPECT_EQ(at(vx::log::LEVEL_DEBUG), (std::vector<std::string>{"GSoundEffect::play_endless",
                                                                   "GSoundEffect::play_endless, ini*",
                                                                   "GSoundEffect::ini"}));
 
     log.clear();
-    sound.play_endless(kTick);
+    sound.play_endless(kMsg);
     EXPECT_TRUE(log.contains(vx::log::LEVEL_DEBUG, "GSoundEffect::play_endless, from cache"));
     EXPECT_EQ(effect.loopsRemaining(), QSoundEffect::Infinite);
 }
 
 TEST_F(SoundEffect, PlayEndlessReloadsWhenAnotherPlayChangedTheSource) {
     QTemporaryDir dir;
-    const QString other = tick_file(dir, "other.wav");
+    const QString other = msg_file(dir, "other.wav");
     ASSERT_FALSE(other.isEmpty());
 
     GSoundEffect sound;
-    sound.play_endless(kTick);
+    sound.play_endless(kMsg);
     sound.play_sound(other);
     ASSERT_TRUE(sound.get_effect().source().isLocalFile());
 
-    // The loop must come back to the tick, not keep looping the other file.
+    // The loop must come back to msg.wav, not keep looping the other file.
     log.clear();
-    sound.play_endless(kTick);
+    sound.play_endless(kMsg);
     EXPECT_FALSE(log.contains(vx::log::LEVEL_DEBUG, "GSoundEffect::play_endless, from cache"));
-    EXPECT_EQ(sound.get_effect().source(), QUrl("qrc:/test/tick.wav"));
+    EXPECT_EQ(sound.get_effect().source(), QUrl("qrc:/zr/shared-res/sounds/msg.wav"));
 }
 
 TEST_F(SoundEffect, PlaySoundAfterPlayEndlessKeepsLoopingButAtFullVolume) {
     GSoundEffect sound;
-    sound.play_endless(kTick);
-    sound.play_sound(kTick);
+    sound.play_endless(kMsg);
+    sound.play_sound(kMsg);
     EXPECT_EQ(sound.get_effect().loopCount(), QSoundEffect::Infinite);
     EXPECT_FLOAT_EQ(sound.get_volume(), 1.0f);
 }
 
 TEST_F(SoundEffect, PlaySoundWithListenerLoadsWithoutStarting) {
     GSoundEffect sound;
-    sound.play_sound_with_listener(kTick);
-    EXPECT_EQ(sound.get_effect().source(), QUrl("qrc:/test/tick.wav"));
+    sound.play_sound_with_listener(kMsg);
+    EXPECT_EQ(sound.get_effect().source(), QUrl("qrc:/zr/shared-res/sounds/msg.wav"));
     EXPECT_EQ(sound.get_effect().loopsRemaining(), 0);
     EXPECT_EQ(at(vx::log::LEVEL_INFO),
-              std::vector<std::string>{"GSoundEffect::play_sound_with_listener,  ':/test/tick.wav'"});
+              std::vector<std::string>{"GSoundEffect::play_sound_with_listener,  ':/zr/shared-res/sounds/msg.wav'"});
 }
