@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -17,10 +16,10 @@ using TestApp = QCoreApplication;
 #endif
 
 int main(int argc, char** argv) {
-    // Never touch the user's own configuration.
+    // Never touch the user's own configuration. Qt's test mode stays off:
+    // it would move the settings to ~/.qttest instead of this folder.
     QTemporaryDir configHome;
     qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
