@@ -1,0 +1,108 @@
+#pragma once
+// A list view over a standard item model it owns: short operations to add,
+// remove, check and read text items, listeners for content, selection, item
+// and mouse changes, and a light and a dark style sized for touch use.
+
+#include "vx/listener/Listener.h"
+
+#include <QAbstractItemView>
+#include <QContextMenuEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QStandardItem>
+#include <QStandardItemModel>
+#include <QString>
+#include <QVariant>
+
+#include <string>
+#include <vector>
+
+namespace vx::qt {
+
+/// The item that item-making operations return when they cannot make one:
+/// callers always get a usable pointer. It belongs to no model; never add
+/// or delete it.
+extern QStandardItem itemNIX;
+
+class GListView : public QListView {
+    Q_OBJECT
+
+public:
+    /// Takes `model` over as its Qt child; makes its own when it is null.
+    explicit GListView(QStandardItemModel* model = nullptr);
+    ~GListView() override;
+
+    /// Appends a row; fires listener_items_changed.
+    QStandardItem* gen_item(const QString& text, bool checkable = false, bool checked = false,
+                            const QVariant& data = QVariant());
+    QStandardItem* gen_item(const std::string& text, bool checkable = false, bool checked = false,
+                            const QVariant& data = QVariant());
+    /// Inserts at `row`, or appends when `row` is past the end; fires
+    /// listener_items_changed. A negative row adds nothing.
+    QStandardItem* gen_at_item(int row, const QString& text, bool checkable = false, bool checked = false,
+                               const QVariant& data = QVariant());
+    /// Appends one row per text; fires listener_items_changed once, also for
+    /// no text.
+    void gen_items(const std::vector<QString>& texts, bool checkable = false, bool checked = false,
+                   const QVariant& data = QVariant());
+    /// Removes the last row showing `text`, or every such row when `all`;
+    /// fires listener_items_changed once when a row went.
+    void remove(const QString& text, bool all);
+    /// Removes the selected rows; fires listener_items_changed once when a
+    /// row went.
+    void remove_selection();
+    /// Empties the model without firing listener_items_changed.
+    void clear();
+    /// Sets the check state of every item without firing listener_item_changed.
+    void select(Qt::CheckState state);
+    void select_all(bool on);
+    void select_none();
+
+    /// The text of `row`; the empty text with an error line when there is none.
+    QString string_at(int row);
+    /// The item at the current index, or null.
+    QStandardItem* get_selected_item() const;
+    std::vector<QStandardItem*> get_selected_items() const;
+    std::vector<QString> get_string_selection();
+    int selection_items_count() const;
+    bool has_selection_items() const;
+
+    void scroll_to_end(QAbstractItemView::ScrollHint hint = QAbstractItemView::EnsureVisible);
+    void scroll_to_begin(QAbstractItemView::ScrollHint hint = QAbstractItemView::EnsureVisible);
+    /// Nothing for a row outside the list.
+    void scroll_to(int row, QAbstractItemView::ScrollHint hint = QAbstractItemView::EnsureVisible);
+
+    void set_single_selection();
+    void set_multi_selection();
+    void set_extended_selection();
+
+    static QString create_style_GListView_normal();
+    static QString create_style_GListView_dark();
+    /// The light sheet for theme 0, the dark one for every other theme.
+    void adapt_style(unsigned int theme);
+
+    /// After the view's own operations added or removed rows.
+    vx::Listener<vx::NO_PAYLOAD> listener_items_changed;
+    vx::Listener<vx::NO_PAYLOAD> listener_selection_changed;
+    /// A callback may accept the event to keep it from the parent.
+    vx::Listener<QContextMenuEvent*> listener_context_menu;
+    /// Text, check state or data of an item changed.
+    vx::Listener<QStandardItem*> listener_item_changed;
+    vx::Listener<QMouseEvent*> listener_mouse_press;
+    vx::Listener<QMouseEvent*> listener_mouse_release;
+    vx::Listener<QMouseEvent*> listener_mouse_move;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    /// The model as standard model; null with `errorLine` logged (when
+    /// given) for any other kind.
+    QStandardItemModel* standard_model(const char* errorLine) const;
+    void set_selection_mode(QAbstractItemView::SelectionMode mode);
+};
+
+}  // namespace vx::qt
