@@ -5,6 +5,7 @@
 namespace vx::qt {
 
 GCheckBox::GCheckBox(const QString& text, const QString& toolTip) : QCheckBox(text) {
+    widget = this;
     listener_toggled.context = this;
     if (!toolTip.isEmpty()) {
         setToolTip(toolTip);

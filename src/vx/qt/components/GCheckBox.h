@@ -3,13 +3,14 @@
 // and can change its state without telling the toggle listener.
 
 #include "vx/listener/Listener.h"
+#include "vx/qt/inline/StringSetter.h"
 
 #include <QCheckBox>
 #include <QString>
 
 namespace vx::qt {
 
-class GCheckBox : public QCheckBox {
+class GCheckBox : public QCheckBox, public StringSetter<QCheckBox> {
     Q_OBJECT
 
 public:

@@ -30,6 +30,12 @@ GDock::GDock() : QDockWidget(nullptr, Qt::WindowFlags()) {
 
 GDock::~GDock() = default;
 
+void GDock::do_layout(LayoutEvent& event) {
+    if (auto* content = dynamic_cast<Layouter*>(widget())) {
+        content->do_layout(event);
+    }
+}
+
 QString GDock::dock_area_to_string(Qt::DockWidgetArea area) {
     switch (area) {
     case Qt::NoDockWidgetArea:

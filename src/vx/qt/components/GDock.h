@@ -3,6 +3,7 @@
 // it docks, what it allows and whether it floats or shows.
 
 #include "vx/listener/Listener.h"
+#include "vx/qt/Layouter.h"
 
 #include <QDockWidget>
 #include <QFlags>
@@ -10,13 +11,16 @@
 
 namespace vx::qt {
 
-class GDock : public QDockWidget {
+class GDock : public QDockWidget, public Layouter {
     Q_OBJECT
 
 public:
     /// No parent and no window flags: the main window adds it.
     GDock();
     ~GDock() override;
+
+    /// Hands the pass on to the dock's widget when that is a Layouter.
+    void do_layout(LayoutEvent& event) override;
 
     /// "None", "Left", "Right", "Top", "Bottom"; "Unknown" for anything else.
     static QString dock_area_to_string(Qt::DockWidgetArea area);

@@ -7,6 +7,8 @@
 namespace vx::qt {
 
 GLabel::GLabel(const QString& text, QWidget* parent, const Qt::WindowFlags& flags) : QLabel(text, parent, flags) {
+    StringSetter<QLabel>::widget = this;
+    ColorSetter::widget = this;
     setAttribute(Qt::WA_MouseTracking);
 }
 

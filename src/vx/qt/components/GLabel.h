@@ -3,6 +3,8 @@
 // and can turn itself into a styled horizontal line.
 
 #include "vx/listener/Listener.h"
+#include "vx/qt/inline/ColorSetter.h"
+#include "vx/qt/inline/StringSetter.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -10,7 +12,7 @@
 
 namespace vx::qt {
 
-class GLabel : public QLabel {
+class GLabel : public QLabel, public StringSetter<QLabel>, public ColorSetter {
     Q_OBJECT
 
 public:

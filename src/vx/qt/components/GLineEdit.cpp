@@ -21,6 +21,8 @@ std::optional<long long> read_decimal(const QString& text) {
 QString CursorPos::to_string() const { return vx::convert::to_string(vx::str::xprintF(0, "{$,$}", old_pos, new_pos)); }
 
 GLineEdit::GLineEdit(const QString& text) : QLineEdit(text) {
+    StringSetter<QLineEdit>::widget = this;
+    ColorSetter::widget = this;
     connect(this, &QLineEdit::editingFinished, this, [this]() {
         listener_editing_finished.fire_event({}, FIRE_EVENT::DIRECT);
         listener_editing_finished_text.fire_event(this->text(), FIRE_EVENT::DIRECT);

@@ -3,6 +3,8 @@
 // changes through listeners and reads its text as a number.
 
 #include "vx/listener/Listener.h"
+#include "vx/qt/inline/ColorSetter.h"
+#include "vx/qt/inline/StringSetter.h"
 
 #include <QLineEdit>
 #include <QString>
@@ -18,7 +20,7 @@ struct CursorPos {
     QString to_string() const;
 };
 
-class GLineEdit : public QLineEdit {
+class GLineEdit : public QLineEdit, public StringSetter<QLineEdit>, public ColorSetter {
     Q_OBJECT
 
 public:

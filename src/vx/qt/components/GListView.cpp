@@ -31,6 +31,7 @@ QStandardItem* make_item(const QString& text, bool checkable, bool checked, cons
 }  // namespace
 
 GListView::GListView(QStandardItemModel* model) {
+    widget = this;
     if (model == nullptr) {
         model = new QStandardItemModel();
     }

@@ -4,6 +4,7 @@
 // and mouse changes, and a light and a dark style sized for touch use.
 
 #include "vx/listener/Listener.h"
+#include "vx/qt/inline/ColorSetter.h"
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
@@ -24,7 +25,7 @@ namespace vx::qt {
 /// or delete it.
 extern QStandardItem itemNIX;
 
-class GListView : public QListView {
+class GListView : public QListView, public ColorSetter {
     Q_OBJECT
 
 public:

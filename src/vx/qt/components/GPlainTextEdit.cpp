@@ -3,6 +3,8 @@
 namespace vx::qt {
 
 GPlainTextEdit::GPlainTextEdit(const QString& text) : QPlainTextEdit(text) {
+    StringSetter<GPlainTextEdit>::widget = this;
+    ColorSetter::widget = this;
     connect(this, &QPlainTextEdit::textChanged, this,
             [this]() { listener_text_changed.fire_event({}, FIRE_EVENT::DIRECT); });
     connect(this, &QPlainTextEdit::selectionChanged, this,

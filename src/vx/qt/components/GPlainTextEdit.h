@@ -3,20 +3,23 @@
 
 #include "vx/listener/Listener.h"
 #include "vx/qt/components/RectUpdate.h"
+#include "vx/qt/inline/ColorSetter.h"
+#include "vx/qt/inline/StringSetter.h"
 
 #include <QPlainTextEdit>
 #include <QString>
 
 namespace vx::qt {
 
-class GPlainTextEdit : public QPlainTextEdit {
+class GPlainTextEdit : public QPlainTextEdit, public StringSetter<GPlainTextEdit>, public ColorSetter {
     Q_OBJECT
 
 public:
     explicit GPlainTextEdit(const QString& text = QString());
     ~GPlainTextEdit() override;
 
-    /// Replaces the whole text, as setText does on Qt's other text widgets.
+    /// Replaces the whole text, as setText does on Qt's other text widgets
+    /// (and as the text setter expects).
     void setText(const QString& text);
 
     vx::Listener<vx::NO_PAYLOAD> listener_text_changed;

@@ -3,6 +3,7 @@
 namespace vx::qt {
 
 GRadioButton::GRadioButton(const QString& text, const QString& toolTip) : QRadioButton(text) {
+    widget = this;
     listener_toggled.context = this;
     if (!toolTip.isEmpty()) {
         setToolTip(toolTip);

@@ -2,13 +2,14 @@
 // A radio button that reports its checked-state changes through a listener.
 
 #include "vx/listener/Listener.h"
+#include "vx/qt/inline/StringSetter.h"
 
 #include <QRadioButton>
 #include <QString>
 
 namespace vx::qt {
 
-class GRadioButton : public QRadioButton {
+class GRadioButton : public QRadioButton, public StringSetter<QRadioButton> {
     Q_OBJECT
 
 public:

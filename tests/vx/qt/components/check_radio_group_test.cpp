@@ -89,7 +89,10 @@ TEST(GCheckBox, SilentSetCheckedSkipsToggleCallbacksAndSwitchesThemOnAgain) {
 TEST(GCheckBox, ToolTipOnlyWhenGiven) {
     EXPECT_TRUE(GCheckBox(QStringLiteral("a"), QString()).toolTip().isEmpty());
     EXPECT_EQ(GCheckBox(QStringLiteral("a"), QStringLiteral("tip")).toolTip(), QStringLiteral("tip"));
-    EXPECT_EQ(GCheckBox(QStringLiteral("caption"), QString()).text(), QStringLiteral("caption"));
+    GCheckBox box(QStringLiteral("caption"), QString());
+    EXPECT_EQ(box.text(), QStringLiteral("caption"));
+    box.set_string("level $", 3u);
+    EXPECT_EQ(box.text(), QStringLiteral("level 3"));
 }
 
 TEST(GRadioButton, ReportsChangesInCodeButNotTheStateItHas) {
@@ -104,6 +107,8 @@ TEST(GRadioButton, ReportsChangesInCodeButNotTheStateItHas) {
     EXPECT_TRUE(radio.toolTip().isEmpty());
     EXPECT_EQ(radio.listener_toggled.context, &radio);
     EXPECT_TRUE(radio.property("id").isNull());
+    radio.set_string("remote");
+    EXPECT_EQ(radio.text(), QStringLiteral("remote"));
 }
 
 TEST(GButtonGroup, AClickReportsTheOldButtonOffThenTheNewOnAndTheGroupOnce) {

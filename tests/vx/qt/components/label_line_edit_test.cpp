@@ -182,3 +182,19 @@ TEST_F(KeyEventFilterLog, LogsKeysAtDebugAndModifierKeysAtTraceAndLetsThemThroug
               (std::vector<std::string>{"KeyPress: key=16777248 mods=SHIFT, string:Shift",
                                         "KeyRelease: key=16777248 mods=, string:Shift+Shift"}));
 }
+
+TEST(TextWidgets, TheSettersReachTheWidgetItself) {
+    GLabel label;
+    label.set_string("at $", QPoint(3, 4));
+    EXPECT_EQ(label.text(), QStringLiteral("at 3,4"));
+    label.set_bg(Qt::red);
+    EXPECT_EQ(label.palette().color(QPalette::Window), QColor(Qt::red));
+
+    GLineEdit edit(QStringLiteral("x"));
+    edit.set_string(nullptr);
+    EXPECT_TRUE(edit.text().isEmpty());
+    edit.set_string("$", 42u);
+    EXPECT_EQ(edit.get_parsed_int(0), 42);
+    edit.set_bg(Qt::yellow);
+    EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(Qt::yellow));
+}

@@ -282,6 +282,8 @@ TEST_F(GListViewTest, TakesOverTheModelItIsGiven) {
     EXPECT_EQ(own.model()->parent(), &own);
     EXPECT_TRUE(own.testAttribute(Qt::WA_MouseTracking));
     EXPECT_TRUE(own.styleSheet().isEmpty());
+    own.set_bg(Qt::blue);
+    EXPECT_EQ(own.palette().color(QPalette::Base), QColor(Qt::blue));
 }
 
 TEST_F(GListViewTest, AnotherKindOfModelGivesEmptyResultsWithErrorLines) {

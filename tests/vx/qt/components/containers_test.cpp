@@ -1,22 +1,24 @@
 #include "vx/qt/components/GDock.h"
-#include "vx/qt/components/GPlainTextEdit.h"
+#include "vx/qt/components/GMainPanel.h"
+#include "vx/qt/components/GStatusBar.h"
 
 #include "support/LoggedTest.h"
 
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMainWindow>
-#include <QScrollBar>
 #include <QTest>
-
-#include <algorithm>
 
 #include <string>
 #include <vector>
 
 using vx::qt::GDock;
-using vx::qt::GPlainTextEdit;
-using vx::qt::RectUpdate;
+using vx::qt::GLAYOUT;
+using vx::qt::GMainPanel;
+using vx::qt::GStatusBar;
+using vx::qt::LayoutEvent;
 
 TEST(GDock, AreaAndFeatureTexts) {
     const std::pair<int, const char*> areas[] = {{0, "None"}, {1, "Left"},    {2, "Right"},  {4, "Top"},
@@ -74,60 +76,66 @@ TEST_F(GDockSignals, EachSignalFiresItsListenerAndLogsInItsOrder) {
                                         "dockLocationChanged: None", "visibilityChanged: false"}));
 }
 
-TEST(GPlainTextEdit, TypingAndEditingReachTheListeners) {
-    std::vector<std::string> seen;
-    std::vector<bool> copy;
-    int selections = 0;
-    GPlainTextEdit edit(QStringLiteral("ab"));
-    edit.resize(200, 100);
-    edit.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
-    edit.setFocus();
-    edit.moveCursor(QTextCursor::End);
+namespace {
 
-    edit.listener_text_changed += [&]() { seen.push_back("text"); };
-    edit.listener_cursor_position_changed += [&]() { seen.push_back("cursor"); };
-    edit.listener_block_count_changed += [&](const int& n) { seen.push_back("blocks " + std::to_string(n)); };
-    edit.listener_modification_changed += [&](const bool& m) { seen.push_back(m ? "modified" : "unmodified"); };
-    edit.listener_undo_available += [&](const bool& u) { seen.push_back(u ? "undo" : "no undo"); };
-    QTest::keyClick(&edit, Qt::Key_Return);
-    EXPECT_EQ(seen, (std::vector<std::string>{"undo", "cursor", "modified", "text", "blocks 2"}));
-    EXPECT_EQ(edit.toPlainText(), QStringLiteral("ab\n"));
+// A panel that notes the layout passes it receives.
+struct PassRecorder : vx::qt::GPanel {
+    void do_layout(LayoutEvent& event) override { fonts.push_back(event.font_size); }
+    std::vector<int> fonts;
+};
 
-    seen.clear();
-    edit.listener_redo_available += [&](const bool& r) { seen.push_back(r ? "redo" : "no redo"); };
-    edit.undo();
-    EXPECT_NE(std::find(seen.begin(), seen.end(), "redo"), seen.end());
-    EXPECT_NE(std::find(seen.begin(), seen.end(), "unmodified"), seen.end());
+}  // namespace
 
-    edit.listener_copy_available += [&](const bool& c) { copy.push_back(c); };
-    edit.listener_selection_changed += [&]() { ++selections; };
-    QTest::keyClick(&edit, Qt::Key_Left, Qt::ShiftModifier);
-    EXPECT_EQ(copy, std::vector<bool>{true});
-    EXPECT_EQ(selections, 1);
+TEST(GDock, HandsLayoutPassesToItsWidgetWhenThatTakesThem) {
+    GDock dock;
+    LayoutEvent pass{QSize(800, 600), 13, 2};
+    dock.do_layout(pass);  // no widget yet
+
+    dock.setWidget(new QLabel(QStringLiteral("plain")));
+    dock.do_layout(pass);
+
+    auto* panel = new PassRecorder();
+    dock.setWidget(panel);
+    dock.do_layout(pass);
+    EXPECT_EQ(panel->fonts, std::vector<int>{13});
 }
 
-TEST(GPlainTextEdit, UpdateRequestsCarryTheAreaAndTheScroll) {
-    std::vector<RectUpdate> updates;
-    GPlainTextEdit edit;
-    edit.resize(200, 60);
-    for (int i = 0; i < 40; ++i) {
-        edit.appendPlainText(QStringLiteral("line %1").arg(i));
+TEST(GMainPanel, ALayoutKindGetsMarginsOfTwo) {
+    for (const GLAYOUT kind : {GLAYOUT::VBOX, GLAYOUT::HBOX, GLAYOUT::FLOW, GLAYOUT::GRID, GLAYOUT::FORM}) {
+        GMainPanel panel(kind);
+        ASSERT_NE(panel.layout(), nullptr) << int(kind);
+        EXPECT_EQ(panel.layout()->contentsMargins(), QMargins(2, 2, 2, 2)) << int(kind);
+        EXPECT_TRUE(panel.is_layout(kind));
     }
-    edit.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
-    edit.listener_update_request += [&](const RectUpdate& u) { updates.push_back(u); };
-
-    edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->value() - 3);
-    ASSERT_FALSE(updates.empty());
-    const bool scrolled = std::any_of(updates.begin(), updates.end(), [](const RectUpdate& u) { return u.dy > 0; });
-    EXPECT_TRUE(scrolled);
-    EXPECT_FALSE(updates.back().rect.isEmpty());
+    GMainPanel bare;
+    EXPECT_EQ(bare.layout(), nullptr);
 }
 
-TEST(GPlainTextEdit, SetTextReplacesTheWholeText) {
-    GPlainTextEdit edit(QStringLiteral("old"));
-    edit.setText(QStringLiteral("new\ntext"));
-    EXPECT_EQ(edit.toPlainText(), QStringLiteral("new\ntext"));
-    EXPECT_EQ(edit.blockCount(), 2);
+TEST(GMainPanel, PassesLayoutEventsOnLikeAPanel) {
+    GMainPanel panel(GLAYOUT::VBOX);
+    auto* child = panel.gen<PassRecorder>();
+    LayoutEvent pass{QSize(400, 600), 11, 1};
+    panel.do_layout(pass);
+    EXPECT_EQ(child->fonts, std::vector<int>{11});
+}
+
+TEST(GStatusBar, GeneratedWidgetsGoToTheRightHandSide) {
+    QMainWindow window;
+    auto* bar = new GStatusBar();
+    EXPECT_EQ(bar->parent(), nullptr);
+    window.setStatusBar(bar);
+    bar->showMessage(QStringLiteral("ready"));
+    QLabel* fps = bar->gen<QLabel>("fps: 60");
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    EXPECT_EQ(fps->parentWidget(), bar);
+    EXPECT_GT(fps->geometry().left(), bar->width() / 2);
+    EXPECT_TRUE(fps->isVisible());
+    EXPECT_EQ(bar->currentMessage(), QStringLiteral("ready"));
+
+    bar->set_bg(Qt::darkGreen);
+    EXPECT_EQ(bar->palette().color(QPalette::Window), QColor(Qt::darkGreen));
+    EXPECT_TRUE(bar->autoFillBackground());
 }

@@ -1,0 +1,76 @@
+#include "vx/qt/components/GButton.h"
+
+#include "vx/listener/StopListenerTemporary.h"
+#include "vx/log/pp.h"
+#include "vx/qt/guitools/GGui.h"
+
+#include <QFontMetrics>
+
+namespace vx::qt {
+
+namespace {
+
+bool is_icon_path(const QString& text) {
+    return text.startsWith(QStringLiteral(":/")) || text.startsWith(QLatin1Char('/'));
+}
+
+}  // namespace
+
+GButton::GButton(const QString& text, const QString& toolTip, const QString& id) {
+    widget = this;
+    listener_clicked.context = this;
+    if (text.startsWith(QLatin1Char('^'))) {
+        if (has_res_prefix()) {
+            set_icon(this, get_res_path(text));
+        } else {
+            vx::pp_error("GButton::GButton, res_prefix not set !");
+        }
+    } else if (is_icon_path(text)) {
+        set_icon(this, text);
+    } else if (!text.isEmpty()) {
+        setText(text);
+        vx::qt::set_id(this, text);
+    }
+    if (!id.isEmpty()) {
+        vx::qt::set_id(this, id);
+    }
+    if (!toolTip.isEmpty()) {
+        setToolTip(toolTip);
+    }
+    connect(this, &QPushButton::clicked, this, [this]() { listener_clicked.fire_event({}, FIRE_EVENT::DIRECT); });
+    connect(this, &QPushButton::pressed, this, [this]() { listener_pressed.fire_event({}, FIRE_EVENT::DIRECT); });
+    connect(this, &QPushButton::released, this,
+            [this]() { listener_released.fire_event({}, FIRE_EVENT::DIRECT); });
+    connect(this, &QPushButton::toggled, this,
+            [this](bool checked) { listener_toggled.fire_event(checked, FIRE_EVENT::DIRECT); });
+}
+
+GButton::~GButton() = default;
+
+void GButton::set_id(const QString& id) { vx::qt::set_id(this, id); }
+
+QString GButton::get_icon_res() const { return property("sIcon").toString(); }
+
+GButton* GButton::adapt_size_to_font(int margin) {
+    if (!text().isEmpty()) {
+        setMaximumWidth(QFontMetrics(font()).horizontalAdvance(text()) + 2 * margin);
+        adjustSize();
+    }
+    return this;
+}
+
+void GButton::set_text_toolTip(const QString& text, const QString& toolTip) {
+    setText(text);
+    setToolTip(toolTip);
+}
+
+void GButton::set_checked(bool checked, bool notify) {
+    if (notify) {
+        setChecked(checked);
+        return;
+    }
+    const vx::StopListenerTemporary silence(listener_toggled);
+    setChecked(checked);
+}
+
+}  // namespace vx::qt
