@@ -2,6 +2,7 @@
 
 #include "vx/listener/StopListenerTemporary.h"
 #include "vx/log/pp.h"
+#include "vx/qt/GThemes.h"
 #include "vx/qt/guitools/GGui.h"
 
 #include <QFontMetrics>
@@ -15,6 +16,23 @@ bool is_icon_path(const QString& text) {
 }
 
 }  // namespace
+
+bool show_theme_icon(QAbstractButton* button, const QString& themeName) {
+    const QString plain = button != nullptr ? button->property("sIcon").toString() : QString();
+    if (plain.isEmpty()) {
+        return false;
+    }
+    const QString path = themes::make_theme_path(plain, themeName);
+    if (!does_res_exist(path)) {
+        return false;
+    }
+    const QIcon icon(path);
+    if (icon.isNull()) {
+        return false;
+    }
+    button->setIcon(icon);
+    return true;
+}
 
 GButton::GButton(const QString& text, const QString& toolTip, const QString& id) {
     widget = this;

@@ -38,6 +38,12 @@ void set_icon(W* button, const QString& path) {
     button->setProperty("sIcon", path);
 }
 
+/// Shows the variant of the button's icon for the theme named `themeName`
+/// ("normal", "dark", "green") when the bundle has one; returns whether it
+/// did. "sIcon" keeps the plain path the icon was set from, so each theme
+/// change starts from it rather than from the previous theme's variant.
+bool show_theme_icon(QAbstractButton* button, const QString& themeName);
+
 class GButton : public QPushButton, public StringSetter<QPushButton> {
     Q_OBJECT
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -103,6 +106,50 @@ TEST(SetIcon, KeepsTheOldIconWhenTheNewOneCannotLoad) {
     EXPECT_EQ(tool.property("sIcon").toString(), QString());
 
     vx::qt::set_icon<QAbstractButton>(nullptr, QStringLiteral(":/zr/shared-res/icons/wheel.svg"));
+}
+
+namespace {
+
+QImage drawn(const QIcon& icon) { return icon.pixmap(QSize(24, 24)).toImage(); }
+
+}  // namespace
+
+TEST_F(ButtonTest, ThemeIconsCycleFromThePlainPath) {
+    GButton button(QStringLiteral("^icons/wheel.svg"));
+    const QString plain = kPrefix + QStringLiteral("/icons/wheel.svg");
+    const std::pair<const char*, QString> cycle[] = {
+        {"normal", plain},
+        {"dark", kPrefix + QStringLiteral("/icons/dark/wheel.svg")},
+        {"green", kPrefix + QStringLiteral("/icons/green/wheel.svg")},
+        {"normal", plain},
+        {"green", kPrefix + QStringLiteral("/icons/green/wheel.svg")},
+    };
+    for (const auto& [theme, shown] : cycle) {
+        EXPECT_TRUE(vx::qt::show_theme_icon(&button, QString::fromLatin1(theme))) << theme;
+        EXPECT_EQ(drawn(button.icon()), drawn(QIcon(shown))) << theme;
+        EXPECT_EQ(button.get_icon_res(), plain) << theme;
+    }
+    EXPECT_NE(drawn(QIcon(plain)), drawn(QIcon(kPrefix + QStringLiteral("/icons/dark/wheel.svg"))));
+}
+
+TEST_F(ButtonTest, AMissingThemeVariantKeepsTheIcon) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("a/b/icons"));
+    const QString file = dir.filePath(QStringLiteral("a/b/icons/dot.svg"));
+    QFile svg(file);
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><circle cx='4' cy='4' r='3'/></svg>");
+    svg.close();
+
+    GButton button(file);
+    const qint64 shown = button.icon().cacheKey();
+    EXPECT_FALSE(vx::qt::show_theme_icon(&button, QStringLiteral("dark")));
+    EXPECT_EQ(button.icon().cacheKey(), shown);
+    EXPECT_EQ(button.get_icon_res(), file);
+
+    GButton caption(QStringLiteral("no icon"));
+    EXPECT_FALSE(vx::qt::show_theme_icon(&caption, QStringLiteral("dark")));
+    EXPECT_FALSE(vx::qt::show_theme_icon(nullptr, QStringLiteral("dark")));
 }
 
 TEST(GButton, AClickOnACheckableButtonReportsPressToggleReleaseClick) {

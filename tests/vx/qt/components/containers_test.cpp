@@ -1,8 +1,10 @@
+#include "vx/qt/components/BasicSlider.h"
 #include "vx/qt/components/GDock.h"
 #include "vx/qt/components/GMainPanel.h"
 #include "vx/qt/components/GStatusBar.h"
 
 #include "support/LoggedTest.h"
+#include "vx/qt/GStyles.h"
 
 #include <gtest/gtest.h>
 
@@ -138,4 +140,22 @@ TEST(GStatusBar, GeneratedWidgetsGoToTheRightHandSide) {
     bar->set_bg(Qt::darkGreen);
     EXPECT_EQ(bar->palette().color(QPalette::Window), QColor(Qt::darkGreen));
     EXPECT_TRUE(bar->autoFillBackground());
+}
+
+TEST(BasicSlider, TheHandleFollowsOrientationAndTheme) {
+    QWidget parent;
+    auto* slider = new vx::qt::BasicSlider(&parent);
+    EXPECT_EQ(slider->parent(), &parent);
+    EXPECT_EQ(slider->orientation(), QSlider().orientation());
+    for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+        slider->setOrientation(orientation);
+        for (const unsigned int theme : {0U, 1U, 2U, 3U}) {
+            QSlider reference;
+            vx::qt::styles::set_slider_handle(&reference, orientation, theme);
+            slider->adapt_style(theme);
+            EXPECT_EQ(slider->styleSheet(), reference.styleSheet()) << orientation << " " << theme;
+        }
+    }
+    slider->adapt_style(2);
+    EXPECT_TRUE(slider->styleSheet().startsWith(QStringLiteral("QSlider::handle:vertical {    background: #6FA8C9;")));
 }
