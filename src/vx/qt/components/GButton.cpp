@@ -1,8 +1,8 @@
 #include "vx/qt/components/GButton.h"
 
-#include "vx/listener/StopListenerTemporary.h"
 #include "vx/log/pp.h"
 #include "vx/qt/GThemes.h"
+#include "vx/qt/components/checked_state.h"
 #include "vx/qt/guitools/GGui.h"
 
 #include <QFontMetrics>
@@ -82,13 +82,6 @@ void GButton::set_text_toolTip(const QString& text, const QString& toolTip) {
     setToolTip(toolTip);
 }
 
-void GButton::set_checked(bool checked, bool notify) {
-    if (notify) {
-        setChecked(checked);
-        return;
-    }
-    const vx::StopListenerTemporary silence(listener_toggled);
-    setChecked(checked);
-}
+void GButton::set_checked(bool checked, bool notify) { set_checked_state(*this, listener_toggled, checked, notify); }
 
 }  // namespace vx::qt

@@ -1,6 +1,6 @@
 #include "vx/qt/components/GCheckBox.h"
 
-#include "vx/listener/StopListenerTemporary.h"
+#include "vx/qt/components/checked_state.h"
 
 namespace vx::qt {
 
@@ -20,13 +20,6 @@ GCheckBox::GCheckBox(const QString& text, const QString& toolTip) : QCheckBox(te
 
 GCheckBox::~GCheckBox() = default;
 
-void GCheckBox::set_checked(bool on, bool notify) {
-    if (notify) {
-        setChecked(on);
-        return;
-    }
-    const vx::StopListenerTemporary silence(listener_toggled);
-    setChecked(on);
-}
+void GCheckBox::set_checked(bool on, bool notify) { set_checked_state(*this, listener_toggled, on, notify); }
 
 }  // namespace vx::qt
