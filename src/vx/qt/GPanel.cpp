@@ -3,8 +3,14 @@
 #include "vx/log/fatal.h"
 #include "vx/log/pp.h"
 #include "vx/qt/GFlowLayout.h"
+#include "vx/qt/components/GButton.h"
+#include "vx/qt/components/GCheckBox.h"
+#include "vx/qt/components/GComboBox.h"
+#include "vx/qt/components/GLabel.h"
 #include "vx/qt/guitools/GGui.h"
 #include "vx/qt/inline/GGui_inline.h"
+#include "vx/rnd/rnd.h"
+#include "vx/tools/GSettings.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -194,6 +200,59 @@ void GPanel::clearLayout(QLayout* layout) {
         }
         delete item;
     }
+}
+
+GLabel* GPanel::gen_label(const QString& text, int minWidth) {
+    GLabel* label = gen<GLabel>(text);
+    if (minWidth > 0) {
+        label->setMinimumWidth(minWidth);
+    }
+    return label;
+}
+
+GCheckBox* GPanel::gen_checkBox(const QString& text, bool checked, QString toolTip) {
+    GCheckBox* box = gen<GCheckBox>(text);
+    box->setChecked(checked);
+    if (!toolTip.isEmpty()) {
+        box->setToolTip(toolTip);
+    }
+    return box;
+}
+
+GButton* GPanel::gen_placeholder(const QString& text, bool growHorizontal, bool growVertical) {
+    GButton* button = gen<GButton>(text);
+    if (growHorizontal && growVertical) {
+        vx::qt::set_growable(button);
+    } else if (growHorizontal) {
+        vx::qt::set_growable_horizontal(button);
+    } else if (growVertical) {
+        vx::qt::set_growable_vertical(button);
+    }
+    button->listener_clicked += [text] { vx::pp("GPanel::create_placeholder <<<$>>>", text); };
+    return button;
+}
+
+QWidget* GPanel::gen_horz_line_str(int height, const QString& colour, const QString& name) {
+    GLabel* line = gen<GLabel>(QString());
+    line->setObjectName(name.isEmpty() ? vx::rnd::next_QString(8, true) : name);
+    line->setMaximumHeight(height);
+    line->setStyleSheet(vx::convert::to_string(vx::str::xprintF(0, "#$ { border: $px solid $; background:$}",
+                                                                line->objectName(), height, colour, colour)));
+    vx::qt::set_growable_horizontal(line);
+    return line;
+}
+
+QWidget* GPanel::gen_horz_line(int height, const QColor& colour) {
+    return gen_horz_line_str(height, colour.name(QColor::HexRgb), QString());
+}
+
+GComboBox* GPanel::gen_combobox_world_lang() {
+    GComboBox* combo = gen<GComboBox>();
+    for (const auto& [code, name] : create_vector_world_lang_20()) {
+        combo->addItem(QIcon(), code, QVariant());
+        combo->setItemData(combo->count() - 1, name, Qt::ToolTipRole);
+    }
+    return combo;
 }
 
 QLabel* GPanel::gen_spacer() { return vx::qt::set_growable(gen<QLabel>()); }

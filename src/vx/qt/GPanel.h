@@ -22,6 +22,11 @@
 
 namespace vx::qt {
 
+class GButton;
+class GCheckBox;
+class GComboBox;
+class GLabel;
+
 class GPanel : public QFrame, public Generator, public Layouter, public ColorSetter {
     Q_OBJECT
 
@@ -55,6 +60,19 @@ public:
     /// the old widgets go with the next pass of the event loop.
     void clear_grok();
     static void clearLayout(QLayout* layout);
+
+    /// A label; a minimum width above 0 is applied.
+    GLabel* gen_label(const QString& text, int minWidth = -1);
+    /// A check box in the given state before any callback can be bound.
+    GCheckBox* gen_checkBox(const QString& text, bool checked, QString toolTip);
+    /// A button that stands in for content still to come and logs its clicks.
+    GButton* gen_placeholder(const QString& text, bool growHorizontal, bool growVertical);
+    /// An empty label drawn as a line; named by `name` or 8 random letters,
+    /// so that its style sheet selects it alone.
+    QWidget* gen_horz_line_str(int height, const QString& colour, const QString& name);
+    QWidget* gen_horz_line(int height, const QColor& colour);
+    /// The 20 languages of a language selection: code as text, name as tool tip.
+    GComboBox* gen_combobox_world_lang();
 
     /// An empty label that grows in both directions (vertically, horizontally).
     QLabel* gen_spacer();

@@ -1,6 +1,7 @@
 #include "vx/qt/GThemes.h"
 
 #include "vx/log/pp.h"
+#include "vx/qt/components/GButton.h"
 #include "vx/qt/guitools/GGui.h"
 #include "vx/tokenizer/GTokenizer.h"
 
@@ -242,6 +243,16 @@ void apply_the_theme(unsigned int theme) {
     theTheme = theme;
     vx::pp(vx::str::xprintF(0, "virn::qt::theme::apply_the_theme:$, $", theme, theme_to_string(theme)));
     QApplication::setPalette(get_palette(theme));
+    const QWidgetList widgets = QApplication::allWidgets();
+    // Buttons keep their plain icon path in "sIcon"; each theme's variant
+    // is derived from it, so a cycle of theme changes never builds on a
+    // themed path.
+    const QString name = theme_to_string(theme);
+    for (QWidget* widget : widgets) {
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            vx::qt::show_theme_icon(button, name);
+        }
+    }
 }
 
 void apply_theme(const QString& name) {

@@ -3,6 +3,10 @@
 #include "support/LoggedTest.h"
 #include "support/test_env.h"
 #include "vx/qt/GFlowLayout.h"
+#include "vx/qt/components/GButton.h"
+#include "vx/qt/components/GCheckBox.h"
+#include "vx/qt/components/GComboBox.h"
+#include "vx/qt/components/GLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -322,4 +326,64 @@ TEST(PanelDeathTest, AddingNullOrToAPanelWithoutLayoutIsFatal) {
             panel.add_widget(new QLabel());
         },
         testing::ExitedWithCode(1), "nullptr:lay == NULL\nvx/qt/GPanel\n");
+}
+
+TEST_F(PanelTest, GeneratedLabelsCheckBoxesAndPlaceholders) {
+    GPanel panel(GLAYOUT::VBOX);
+    vx::qt::GLabel* plain = panel.gen_label("a");
+    vx::qt::GLabel* zero = panel.gen_label("b", 0);
+    vx::qt::GLabel* wide = panel.gen_label("c", 120);
+    EXPECT_EQ(plain->minimumWidth(), 0);
+    EXPECT_EQ(zero->minimumWidth(), 0);
+    EXPECT_EQ(wide->minimumWidth(), 120);
+    EXPECT_EQ(wide->text(), "c");
+
+    int toggles = 0;
+    vx::qt::GCheckBox* box = panel.gen_checkBox("sound", true, "");
+    box->listener_toggled += [&](const bool&) { ++toggles; };
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(toggles, 0) << "checked before any callback could be bound";
+    EXPECT_TRUE(box->toolTip().isEmpty());
+    EXPECT_EQ(panel.gen_checkBox("x", false, "tip")->toolTip(), "tip");
+
+    vx::qt::GButton* both = panel.gen_placeholder("both", true, true);
+    vx::qt::GButton* across = panel.gen_placeholder("across", true, false);
+    vx::qt::GButton* down = panel.gen_placeholder("down", false, true);
+    EXPECT_EQ(both->sizePolicy().verticalPolicy(), QSizePolicy::MinimumExpanding);
+    EXPECT_EQ(across->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    EXPECT_EQ(down->sizePolicy().verticalPolicy(), QSizePolicy::Minimum);
+    EXPECT_EQ(both->parentWidget(), &panel);
+    log.clear();
+    QTest::mouseClick(down, Qt::LeftButton);
+    EXPECT_EQ(at(vx::log::LEVEL_DEBUG), std::vector<std::string>{"GPanel::create_placeholder <<<down>>>"});
+}
+
+TEST_F(PanelTest, HorizontalLinesAreStyledByTheirOwnName) {
+    GPanel panel(GLAYOUT::VBOX);
+    QWidget* named = panel.gen_horz_line_str(3, "#ff0000", "sep");
+    EXPECT_EQ(named->objectName(), "sep");
+    EXPECT_EQ(named->maximumHeight(), 3);
+    EXPECT_EQ(named->styleSheet(), "#sep { border: 3px solid #ff0000; background:#ff0000}");
+    EXPECT_EQ(named->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(named->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+
+    QWidget* random = panel.gen_horz_line(2, QColor(0, 128, 255));
+    const QString name = random->objectName();
+    ASSERT_EQ(name.size(), 8);
+    for (const QChar c : name) {
+        EXPECT_TRUE(c >= 'A' && c <= 'Z') << name.toStdString();
+    }
+    EXPECT_EQ(random->styleSheet(), "#" + name + " { border: 2px solid #0080ff; background:#0080ff}");
+}
+
+TEST_F(PanelTest, LanguageComboListsTheTwentyCodesWithNamesAsTips) {
+    GPanel panel(GLAYOUT::HBOX);
+    vx::qt::GComboBox* combo = panel.gen_combobox_world_lang();
+    EXPECT_EQ(combo->parentWidget(), &panel);
+    ASSERT_EQ(combo->count(), 20);
+    EXPECT_EQ(combo->itemText(0), "en");
+    EXPECT_EQ(combo->itemData(0, Qt::ToolTipRole).toString(), "English");
+    EXPECT_EQ(combo->itemText(19), "te");
+    EXPECT_EQ(combo->itemData(19, Qt::ToolTipRole).toString(), "Telugu");
+    EXPECT_FALSE(combo->itemData(3).isValid());
 }
