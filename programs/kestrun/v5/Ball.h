@@ -3,6 +3,7 @@
 // live in field units (origin at the field's centre, y up).
 
 #include "vx/math/Rect.h"
+#include "vx/qt/components/GPC.h"
 #include "vx/str/xprint.h"
 
 #include <QColor>
@@ -26,6 +27,8 @@ struct Ball {
 
     float radius() const { return size * 0.5f; }
     vx::math::Rect rect() const;
+    /// Fills the ball's square in white.
+    void draw(vx::qt::GPC& gpc) const;
 
     bool is_dir_left() const { return dir.x < 0.0f; }
     bool is_dir_right() const { return dir.x > 0.0f; }
@@ -45,6 +48,8 @@ struct Paddle {
     QColor color{Qt::white};
 
     vx::math::Rect rect() const;
+    /// Fills the paddle's rectangle in its colour.
+    void draw(vx::qt::GPC& gpc) const;
     float left() const { return pos.x - size.x * 0.5f; }
     float right() const { return pos.x + size.x * 0.5f; }
     float bottom() const { return pos.y - size.y * 0.5f; }

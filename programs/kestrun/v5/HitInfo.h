@@ -4,10 +4,12 @@
 
 #include <glm/vec2.hpp>
 
+#include <limits>
+
 namespace kestrun::v5 {
 
 /// Tolerance of the ball physics: the float epsilon.
-inline constexpr float PHYSICS_EPS = 1.1920929e-07f;
+inline constexpr float PHYSICS_EPS = std::numeric_limits<float>::epsilon();
 
 enum HIT_TYPE : unsigned int {
     HIT_NONE = 0,

@@ -5,6 +5,19 @@
 
 #include <QString>
 
+namespace vx::qt {
+class GSoundEffect;
+}
+
+namespace kestrun::v5 {
+
+/// The player of every game sound; made by the first sound that is heard.
+extern vx::qt::GSoundEffect* gSound;
+/// Android only: loops the quiet sound from the first sound heard on.
+extern vx::qt::GSoundEffect* gSoundEndless;
+
+}  // namespace kestrun::v5
+
 namespace kestrun::v5::sounds {
 
 /// The ball hits the top or the bottom wall.

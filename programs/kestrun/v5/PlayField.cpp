@@ -1,0 +1,139 @@
+#include "kestrun/v5/PlayField.h"
+
+#include "kestrun/v5/BallPhysics.h"
+#include "kestrun/v5/PlayStats.h"
+#include "vx/log/pp.h"
+#include "vx/time/clock.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrun::v5 {
+
+namespace {
+
+// The player texts and the message are drawn at half opacity (0x8080 of 0xFFFF).
+const QColor TEXT_LEFT = QColor::fromRgba64(0xFFFF, 0xFFFF, 0, 0x8080);
+const QColor TEXT_WHITE = QColor::fromRgba64(0xFFFF, 0xFFFF, 0xFFFF, 0x8080);
+/// Distance of the texts from the field's left and right edges and from its centre line.
+constexpr float TEXT_MARGIN = 50.0f;
+constexpr float TEXT_HEIGHT = 160.0f;
+
+}  // namespace
+
+PlayField::PlayField(float width, float height, vx::net::IConnectionState& connection)
+    : timer(this), connection(connection), fieldWidth(width), fieldHeight(height) {
+    set_coord_system(vx::qt::coord_system::CARTESIAN);
+    set_view_size(width, height);
+    ball.velocity = width / tmTravel;
+    paddleLeft.pos = {-width * 0.5f + 20.0f, 0.0f};
+    paddleLeft.name = "LEFT";
+    paddleRight.pos = {width * 0.5f - 20.0f, 0.0f};
+    paddleRight.name = "RIGHT";
+    timer.setInterval(16);
+    timer.listener_timeout = [this]() { on_frame_tick(); };
+    timer.start();
+}
+
+PlayField::~PlayField() = default;
+
+std::uint64_t PlayField::now_ms() { return static_cast<std::uint64_t>(vx::time::get_milli_seconds()); }
+
+bool PlayField::is_ball_beyond_left() const { return left() > ball.pos.x + ball.size * 0.5f; }
+
+bool PlayField::is_ball_beyond_right() const { return ball.pos.x - ball.size * 0.5f > right(); }
+
+void PlayField::set_state_RUN(bool on) { set_state_bit(PLAY, on); }
+void PlayField::set_state_CONNECTED1(bool on) { set_state_bit(CONNECTED1, on); }
+void PlayField::set_state_CONNECTED2(bool on) { set_state_bit(CONNECTED2, on); }
+
+void PlayField::set_state_bit(std::uint32_t bit, bool on) {
+    playState = on ? (playState | bit) : (playState & ~bit);
+    if (playState != playStateFired) {
+        playStateFired = playState;
+        listener_state_changed.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
+    }
+}
+
+bool PlayField::is_left_side() const { return vx::math::ORIENT2D::is_left(sideOwn); }
+
+float PlayField::set_tm_travel(unsigned long long ms) {
+    vx::pp("PlayField::set_tm_travel, ms:$", ms);
+    tmTravel = static_cast<float>(std::max(ms, 1ULL)) / 1000.0f;
+    ball.velocity = fieldWidth / tmTravel;
+    return tmTravel;
+}
+
+int PlayField::tm_travel() const {
+    const long ms = std::lround(tmTravel * 1000.0f);
+    return static_cast<int>(std::clamp(ms, 1L, 10000L));
+}
+
+void PlayField::on_frame_tick() {
+    if (!is_state_PLAY()) {
+        listener_fps.fire_event(0, vx::FIRE_EVENT::DIRECT);
+        return;
+    }
+    const std::uint64_t now = now_ms();
+    const std::uint64_t last = msLastTick;
+    msLastTick = now;
+    if (last == 0 || now == last) {
+        return;
+    }
+    // Driven by the wall-clock time since the last tick, not by the timer's
+    // interval: a late tick moves the ball farther.
+    next_frame(static_cast<float>(now - last) / 1000.0f);
+    update();
+}
+
+void PlayField::showEvent(QShowEvent* ev) {
+    vx::pp("PlayField::showEvent");
+    QWidget::showEvent(ev);
+    // Lays the canvas out once more when it is visible for sure.
+    QTimer::singleShot(50, Qt::PreciseTimer, this, [this]() { resize(size()); });
+}
+
+Court PlayField::court() const { return {fieldWidth, fieldHeight, paddleLeft, paddleRight}; }
+
+void PlayField::draw(vx::qt::GPC& gpc, const vx::math::Rect& rect) {
+    ++playStats.frames;
+    gpc.fill_rect(rect, colorBackground);
+
+    const auto textSize = static_cast<int>(fontSize);
+    const float widthRight = gpc.measure_string(textPlayerRight).width;
+    gpc.draw_text({rect.left() + TEXT_MARGIN, TEXT_HEIGHT}, textPlayerLeft, textSize, TEXT_LEFT,
+                  vx::qt::TextAlignY::BOTTOM);
+    gpc.draw_text({rect.right() - TEXT_MARGIN - widthRight, TEXT_HEIGHT}, textPlayerRight, textSize, TEXT_WHITE,
+                  vx::qt::TextAlignY::BOTTOM);
+    if (!textMessage.isEmpty()) {
+        gpc.draw_text({rect.left() + TEXT_MARGIN, -TEXT_HEIGHT}, textMessage, textSize, TEXT_WHITE,
+                      vx::qt::TextAlignY::BOTTOM);
+    }
+
+    const bool ownLeft = is_left_side();
+    paddleLeft.color = ownLeft ? Qt::yellow : Qt::white;
+    paddleRight.color = ownLeft ? Qt::white : Qt::yellow;
+    paddleLeft.draw(gpc);
+    paddleRight.draw(gpc);
+    ball.draw(gpc);
+
+    ++countFrames;
+    const std::uint64_t now = now_ms();
+    if (msFpsMark == 0) {
+        msFpsMark = now;
+    } else if (is_state_PLAY() && now - msFpsMark >= 1000) {
+        // Outside a rally the count goes on, so the first report of a rally
+        // covers every frame since the last one.
+        vx::pp_trace(vx::str::xprintF(0, "FPS:$", countFrames));
+        listener_fps.fire_event(countFrames, vx::FIRE_EVENT::DIRECT);
+        countFrames = 0;
+        msFpsMark = now;
+    }
+
+    gpc.draw_line({left(), 0.0f}, {right(), 0.0f}, Qt::white, 0.5f, Qt::DotLine, vx::qt::Cosmetic::ON);
+    gpc.draw_line({0.0f, top()}, {0.0f, bottom()}, Qt::white, 0.5f, Qt::DotLine, vx::qt::Cosmetic::ON);
+}
+
+}  // namespace kestrun::v5

@@ -1,0 +1,183 @@
+#pragma once
+// The canvas a rally is played on: an 800 x 400 field in Cartesian
+// coordinates (origin at the centre, y up) with two paddles and a ball, the
+// play-state bits, the listeners through which the field reports to its
+// owner, the frame timer and the drawing of the scene.
+//
+// The class's code is split by concern: PlayField.cpp (field, state, frame
+// tick, drawing), PlayFieldPhysics.cpp (serve, stop, frame step),
+// PlayFieldCommands.cpp (play commands, keys, mouse) and PlayFieldSounds.cpp.
+// Everything runs on the GUI thread.
+
+#include "kestrun/v5/Ball.h"
+#include "vx/listener/Listener.h"
+#include "vx/math/orient2d.h"
+#include "vx/net/GPlay.h"
+#include "vx/net/IConnectionState.h"
+#include "vx/net/PlayMessage.h"
+#include "vx/qt/components/GCanvas.h"
+#include "vx/qt/components/GTimer.h"
+
+#include <QColor>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QShowEvent>
+#include <QString>
+
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+
+namespace kestrun::v5 {
+
+struct Court;
+
+/// Bits of the play field's state word.
+enum PLAY_STATE : std::uint32_t {
+    /// The own socket is connected.
+    CONNECTED1 = 2,
+    /// A second player is present.
+    CONNECTED2 = 4,
+    /// A rally is running.
+    PLAY = 8,
+};
+
+class PlayField : public vx::qt::GCanvas {
+    Q_OBJECT
+
+public:
+    /// The connection state is not owned and must outlive the field.
+    PlayField(float width, float height, vx::net::IConnectionState& connection);
+    ~PlayField() override;
+
+    // Field geometry.
+    float left() const { return -fieldWidth * 0.5f; }
+    float right() const { return fieldWidth * 0.5f; }
+    float top() const { return fieldHeight * 0.5f; }
+    float bottom() const { return -fieldHeight * 0.5f; }
+    /// The whole ball lies beyond the edge.
+    bool is_ball_beyond_left() const;
+    bool is_ball_beyond_right() const;
+    bool is_out_of_field() const { return is_ball_beyond_left() || is_ball_beyond_right(); }
+
+    // State bits.
+    bool is_state_PLAY() const { return (playState & PLAY) != 0; }
+    bool is_state_CONNECTED1() const { return (playState & CONNECTED1) != 0; }
+    bool is_state_CONNECTED2() const { return (playState & CONNECTED2) != 0; }
+    bool is_state_offline() const { return !is_state_CONNECTED1(); }
+    bool is_state_2_players() const { return is_state_CONNECTED1() && is_state_CONNECTED2(); }
+    /// Each setter fires listener_state_changed when the state word then
+    /// differs from the one last reported.
+    void set_state_RUN(bool on);
+    void set_state_CONNECTED1(bool on);
+    void set_state_CONNECTED2(bool on);
+
+    bool is_master() const { return flagMaster; }
+    bool is_left_side() const;
+
+    /// Travel time max(ms, 1) / 1000 s and the ball's speed from it; returns
+    /// the travel time in seconds.
+    float set_tm_travel(unsigned long long ms);
+    /// The travel time in whole milliseconds, within 1..10000.
+    int tm_travel() const;
+    /// On a small device: fixes the field's width to the screen's in portrait
+    /// orientation and releases it in landscape.
+    void check_set_size();
+
+    /// Plays a sound file of the bundle while sound is on and the ball is slow
+    /// enough to follow (PlayFieldSounds.cpp).
+    void play_sound(const QString& path);
+
+    // Ball physics (PlayFieldPhysics.cpp).
+    /// Serves from `side` with a travel time of `ms`.
+    void on_play(vx::math::ORIENT2D::Type side, unsigned long long ms);
+    void on_stop();
+    /// Advances the ball by dt seconds.
+    void next_frame(float dt);
+
+    // Play commands and input (PlayFieldCommands.cpp).
+    /// Applies one play message, issued here (LOCAL) or by the other player.
+    void on_play_message(const vx::net::GPlay& play, vx::net::CONTROL_OWNER owner);
+    void on_key_sequence(const QKeySequence& keys, bool pressed, vx::net::CONTROL_OWNER owner);
+    /// Sets a paddle's height from a "setPos" payload; a REMOTE one may move
+    /// only the other player's paddle, and only within the field.
+    void on_set_pos(const vx::net::PlayMessage& payload, vx::net::CONTROL_OWNER owner = vx::net::CONTROL_OWNER::LOCAL);
+    void on_mouse_press(const QMouseEvent* ev);
+    void on_mouse_drag(const QMouseEvent* ev);
+    /// Build a "setPos" message for the steered paddle and fire listener_play_out.
+    void on_move_paddle(const glm::vec2& pos, bool other);
+    void on_move_paddle_offline(const glm::vec2& pos);
+    void move_paddle(vx::net::CONTROL_OWNER owner, vx::math::ORIENT2D::Type side, bool up);
+    void on_key_press(const QKeyEvent* ev);
+
+    void draw(vx::qt::GPC& gpc, const vx::math::Rect& rect) override;
+
+    /// Frames drawn in the last second of a rally; 0 on each tick outside one.
+    vx::Listener<unsigned int> listener_fps;
+    /// The own side changed.
+    vx::Listener<vx::math::ORIENT2D::Type> listener_orient;
+    /// This side computes the ball and saw it leave, on that side.
+    vx::Listener<vx::math::ORIENT2D::Type> listener_out_of_field_local;
+    /// An "out_of_field" command was applied.
+    vx::Listener<vx::math::ORIENT2D::Type> listener_out_of_field;
+    vx::Listener<vx::net::CONTROL_OWNER> listener_started;
+    vx::Listener<vx::net::CONTROL_OWNER> listener_stopped;
+    /// A play message built by the field (mouse paddle control).
+    vx::Listener<vx::net::GPlay> listener_play_out;
+    /// The master flag as a "start" or "stop" command set it.
+    vx::Listener<bool> listener_master;
+    /// A frame with at least one hit while connected.
+    vx::Listener<vx::NO_PAYLOAD> listener_one_hit;
+    /// A "travel" command was applied, with its milliseconds.
+    vx::Listener<int> listener_travel_time;
+    QColor colorBackground{Qt::black};
+    vx::Listener<vx::NO_PAYLOAD> listener_state_changed;
+    std::uint32_t playStateFired = 0;
+    std::uint32_t playState = 0;
+    QString textPlayerLeft = QStringLiteral("0");
+    QString textPlayerRight = QStringLiteral("0");
+    /// Point size of the three texts.
+    unsigned int fontSize = 16;
+    /// Drawn at the bottom left when not empty.
+    QString textMessage;
+    bool flagSound = true;
+    Ball ball;
+    /// Distance the ball travelled in the current rally.
+    float travelDistance = 0.0f;
+    Paddle paddleLeft;
+    Paddle paddleRight;
+    /// Seconds the ball needs to cross the field's width.
+    float tmTravel = 5.0f;
+    vx::qt::GTimer timer;
+    /// Wall-clock ms of the last frame tick of a rally; 0 for none.
+    std::uint64_t msLastTick = 0;
+    std::uint64_t msFpsMark = 0;
+    unsigned int countFrames = 0;
+    vx::math::ORIENT2D::Type sideOwn = vx::math::ORIENT2D::LEFT;
+    vx::net::IConnectionState& connection;
+    /// This side computes the ball, its hits and its exit.
+    bool flagMaster = true;
+
+protected:
+    void showEvent(QShowEvent* ev) override;
+
+private:
+    /// Wall-clock milliseconds, the time base of frames and statistics.
+    static std::uint64_t now_ms();
+    void on_frame_tick();
+    void set_state_bit(std::uint32_t bit, bool on);
+    Court court() const;
+    Paddle& paddle_on(vx::math::ORIENT2D::Type side);
+    /// The paddle's centre height kept inside the field.
+    float clamp_paddle_y(const Paddle& paddle, float y) const;
+    /// Moves the paddle by dy, kept inside the field, and repaints.
+    void step_paddle(Paddle& paddle, float dy);
+    /// Builds the "setPos" message for the paddle at height y.
+    void send_paddle_pos(const Paddle& paddle, float y);
+
+    float fieldWidth;
+    float fieldHeight;
+};
+
+}  // namespace kestrun::v5

@@ -1,0 +1,300 @@
+#include "field_fixture.h"
+
+#include "vx/net/GPlay.h"
+#include "vx/net/PlayMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace kestrun::v5;
+using kestrun::v5::test::FieldTest;
+using vx::net::CONTROL_OWNER;
+using vx::net::GPlay;
+using vx::net::LOCAL;
+using vx::net::REMOTE;
+namespace ORIENT2D = vx::math::ORIENT2D;
+using vx::log::LEVEL_ERROR;
+using vx::log::LEVEL_WARN;
+
+namespace {
+
+using PlayCommands = FieldTest;
+using RemoteRefusals = FieldTest;
+using MouseControl = FieldTest;
+
+GPlay message(const char* json) {
+    GPlay play = GPlay::from_args("g:a", "#", "brelk");
+    play.payload = QJsonDocument::fromJson(QByteArray(json)).object();
+    return play;
+}
+
+}  // namespace
+
+TEST_F(PlayCommands, KeysMoveTheIssuersPaddleWithinTheField) {
+    const struct {
+        const char* keys;
+        CONTROL_OWNER owner;
+        bool connected;
+        float left;
+        float right;
+    } cases[] = {
+        {"Up", LOCAL, true, 25, 0},
+        {"Down", LOCAL, false, -25, 0},
+        {"Up", REMOTE, true, 0, 25},
+        {"Down", REMOTE, true, 0, -25},
+        // Ctrl steers the second paddle, and only on one machine.
+        {"Ctrl+Up", LOCAL, false, 0, 25},
+        {"Ctrl+Down", REMOTE, false, -25, 0},
+        {"Ctrl+Up", LOCAL, true, 0, 0},
+        {"Left", LOCAL, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + (c.owner == LOCAL ? " LOCAL" : " REMOTE"));
+        field.paddleLeft.pos.y = 0.0f;
+        field.paddleRight.pos.y = 0.0f;
+        connection.connected = c.connected;
+        field.on_play_message(message((std::string(R"({"cmd":"keyPressed","keySequence":")") + c.keys + "\"}").c_str()),
+                              c.owner);
+        EXPECT_FLOAT_EQ(field.paddleLeft.pos.y, c.left);
+        EXPECT_FLOAT_EQ(field.paddleRight.pos.y, c.right);
+    }
+    EXPECT_TRUE(log.contains("PlayField::on_key_sequence, <<<Ctrl+Up>>>, PRESSED, LOCAL"));
+    EXPECT_TRUE(log.contains("ctrl+up, LOCAL ONLY !"));
+
+    field.paddleLeft.pos.y = 0.0f;
+    for (int i = 0; i < 10; ++i) {
+        field.on_play_message(message(R"({"cmd":"keyPressed","keySequence":"Up"})"), LOCAL);
+    }
+    EXPECT_FLOAT_EQ(field.paddleLeft.pos.y, 160.0f);
+}
+
+TEST_F(PlayCommands, StartMakesTheIssuerTheMasterAndServes) {
+    std::vector<std::string> order;
+    field.listener_master += [&](bool master) { order.push_back(master ? "master" : "slave"); };
+    field.listener_state_changed += [&]() { order.push_back("serve"); };
+    field.listener_started +=
+        [&](CONTROL_OWNER owner) { order.push_back(owner == LOCAL ? "started LOCAL" : "started REMOTE"); };
+
+    field.on_play_message(message(R"({"cmd":"start","orient":"RIGHT","msTravel":1000})"), LOCAL);
+    EXPECT_EQ(order, (std::vector<std::string>{"master", "serve", "started LOCAL"}));
+    EXPECT_TRUE(field.is_master());
+    EXPECT_TRUE(field.is_state_PLAY());
+    EXPECT_NEAR(field.ball.pos.x, 370.0f, 1e-4f);
+    EXPECT_EQ(field.tm_travel(), 1000);
+    // The serve sound comes last, after the start was reported.
+    const std::vector<std::string> texts = log.texts();
+    const auto started = std::find(texts.begin(), texts.end(), "PLAY START RIGHT SIDE");
+    const auto sound =
+        std::find(texts.begin(), texts.end(), "PlayField::play_sound ** <<<:/zr/shared-res/sounds/Swirl2.wav>>>");
+    ASSERT_NE(sound, texts.end());
+    EXPECT_LT(started, sound);
+
+    order.clear();
+    field.on_play_message(message(R"({"cmd":"stop"})"), REMOTE);
+    field.on_play_message(message(R"({"cmd":"start","orient":"RIGHT","msTravel":1000})"), REMOTE);
+    EXPECT_EQ(order, (std::vector<std::string>{"slave", "serve", "slave", "serve", "started REMOTE"}));
+    EXPECT_FALSE(field.is_master());
+    EXPECT_NEAR(field.ball.pos.x, 370.0f, 1e-4f);
+
+    // Without "msTravel" the serve takes 5 s.
+    field.on_play_message(message(R"({"cmd":"start","orient":"LEFT"})"), LOCAL);
+    EXPECT_EQ(field.tm_travel(), 5000);
+}
+
+TEST_F(PlayCommands, StopEndsTheRallyAndLeavesNoMaster) {
+    std::vector<std::string> order;
+    field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), LOCAL);
+    field.listener_master += [&](bool master) { order.push_back(master ? "master" : "slave"); };
+    field.listener_stopped += [&](CONTROL_OWNER owner) { order.push_back(owner == LOCAL ? "stopped LOCAL" : "?"); };
+    field.on_play_message(message(R"({"cmd":"stop"})"), LOCAL);
+    EXPECT_EQ(order, (std::vector<std::string>{"slave", "stopped LOCAL"}));
+    EXPECT_FALSE(field.is_master());
+    EXPECT_FALSE(field.is_state_PLAY());
+}
+
+TEST_F(PlayCommands, TravelIsAppliedWithinRangeAndAlwaysReported) {
+    std::vector<int> reported;
+    field.listener_travel_time += [&](int ms) { reported.push_back(ms); };
+    field.on_play_message(message(R"({"cmd":"travel","msTravel":1100})"), REMOTE);
+    EXPECT_EQ(field.tm_travel(), 1100);
+    field.on_play_message(message(R"({"cmd":"travel","msTravel":20000})"), REMOTE);
+    field.on_play_message(message(R"({"cmd":"travel"})"), REMOTE);
+    EXPECT_EQ(field.tm_travel(), 1100);
+    EXPECT_EQ(reported, (std::vector<int>{1100, 20000, 0}));
+    EXPECT_TRUE(log.contains("tmTravel, ms:20000"));
+}
+
+TEST_F(PlayCommands, OrientationPutsThisPlayerOnTheOtherSide) {
+    std::vector<ORIENT2D::Type> sides;
+    field.listener_orient += [&](ORIENT2D::Type side) { sides.push_back(side); };
+    field.on_play_message(message(R"({"cmd":"orientation","orient":"LEFT"})"), REMOTE);
+    EXPECT_EQ(field.sideOwn, ORIENT2D::RIGHT);
+    field.on_play_message(message(R"({"cmd":"orientation","orient":"RIGHT"})"), REMOTE);
+    EXPECT_EQ(field.sideOwn, ORIENT2D::LEFT);
+    field.on_play_message(message(R"({"cmd":"orientation","orient":"UP"})"), REMOTE);
+    EXPECT_EQ(field.sideOwn, ORIENT2D::LEFT);
+    EXPECT_EQ(sides, (std::vector<ORIENT2D::Type>{ORIENT2D::RIGHT, ORIENT2D::LEFT}));
+    EXPECT_EQ(at(LEVEL_ERROR), std::vector<std::string>{"PlayField::on_play_message, orient <<<UP>>> not supported"});
+}
+
+TEST_F(PlayCommands, SetPosSetBallAndOutOfFieldOnTheFollowingSide) {
+    // LOCAL setPos is the field's own mouse message: any paddle, as given.
+    field.on_play_message(message(R"({"cmd":"setPos","pos":"380,250","object":"paddle","side":"left"})"), LOCAL);
+    EXPECT_FLOAT_EQ(field.paddleRight.pos.y, 250.0f);
+    EXPECT_FLOAT_EQ(field.paddleRight.pos.x, 380.0f);
+    field.on_play_message(message(R"({"cmd":"setPos","pos":"-380,-30","object":"paddle","side":"LEFT"})"), LOCAL);
+    EXPECT_FLOAT_EQ(field.paddleLeft.pos.y, -30.0f);
+
+    field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), REMOTE);
+    field.on_play_message(message(R"({"cmd":"setBall","pos":"10,20","dir":"-0.6,0.8","velocity":400})"), REMOTE);
+    EXPECT_EQ(field.ball.pos, glm::vec2(10.0f, 20.0f));
+    EXPECT_EQ(field.ball.dir, glm::vec2(-0.6f, 0.8f));
+    EXPECT_FLOAT_EQ(field.ball.velocity, 400.0f);
+    EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{"GET BALL SYNC"});
+
+    std::vector<ORIENT2D::Type> outs;
+    field.listener_out_of_field += [&](ORIENT2D::Type side) { outs.push_back(side); };
+    field.on_play_message(message(R"({"cmd":"out_of_field","orient":"RIGHT"})"), REMOTE);
+    EXPECT_EQ(outs, std::vector<ORIENT2D::Type>{ORIENT2D::RIGHT});
+}
+
+TEST_F(PlayCommands, AnythingButAnObjectIsRefusedAndOtherCommandsIgnored) {
+    field.on_play_message(message(R"({"cmd":"points","countPointsMe":3})"), REMOTE);
+    field.on_play_message(message(R"({"cmd":"keyReleased","keySequence":"Up"})"), REMOTE);
+    EXPECT_FLOAT_EQ(field.paddleRight.pos.y, 0.0f);
+
+    GPlay array = GPlay::from_args("g:a", "#", "brelk");
+    array.payload = QJsonArray{1, 2};
+    field.on_play_message(array, REMOTE);
+    EXPECT_EQ(at(LEVEL_ERROR), std::vector<std::string>{"PlayField::on_play_message, !play.payload.isObject()"});
+}
+
+TEST_F(RemoteRefusals, APeerCannotFreezeTeleportOrCheat) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char* json;
+        std::function<void()> check;
+        std::string warning;
+    };
+    const auto serve_remote = [&]() {
+        field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), REMOTE);
+    };
+    const Case cases[] = {
+        {"start with a negative travel time", [] {}, R"({"cmd":"start","orient":"LEFT","msTravel":-5})",
+         [&] { EXPECT_FALSE(field.is_state_PLAY()); },
+         "PlayField::on_play_message, start refused: msTravel:-5 outside 1..10000"},
+        {"start with no travel time", [] {}, R"({"cmd":"start","orient":"LEFT","msTravel":0})",
+         [&] { EXPECT_FALSE(field.is_state_PLAY()); },
+         "PlayField::on_play_message, start refused: msTravel:0 outside 1..10000"},
+        {"start with a fraction", [] {}, R"({"cmd":"start","orient":"LEFT","msTravel":0.5})",
+         [&] { EXPECT_EQ(field.tm_travel(), 5000); },
+         "PlayField::on_play_message, start refused: msTravel:0 outside 1..10000"},
+        {"start too slow", [] {}, R"({"cmd":"start","orient":"LEFT","msTravel":10001})",
+         [&] { EXPECT_TRUE(field.is_master()); },
+         "PlayField::on_play_message, start refused: msTravel:10001 outside 1..10000"},
+        {"setPos of the own paddle", [] {}, R"({"cmd":"setPos","pos":"-380,100","object":"paddle","side":"LEFT"})",
+         [&] { EXPECT_FLOAT_EQ(field.paddleLeft.pos.y, 0.0f); },
+         "PlayField::on_play_message, setPos refused: the LEFT paddle is this player's own"},
+        {"setBall on the master", [] {}, R"({"cmd":"setBall","pos":"10,20","dir":"1,0","velocity":100})",
+         [&] { EXPECT_EQ(field.ball.pos, glm::vec2(0.0f, 0.0f)); },
+         "PlayField::on_play_message, setBall refused: this side computes the ball"},
+        {"setBall without direction", serve_remote, R"({"cmd":"setBall","pos":"10,20","dir":"0,0","velocity":100})",
+         [&] { EXPECT_FLOAT_EQ(field.ball.pos.x, -370.0f); },
+         "PlayField::on_play_message, setBall refused: pos:10.00, 20.00, dir:0.00, 0.00, velocity:100.00 would stop "
+         "the ball"},
+        {"setBall without speed", serve_remote, R"({"cmd":"setBall","pos":"10,20","dir":"1,0","velocity":0})",
+         [&] { EXPECT_FLOAT_EQ(field.ball.velocity, 160.0f); },
+         "PlayField::on_play_message, setBall refused: pos:10.00, 20.00, dir:1.00, 0.00, velocity:0.00 would stop "
+         "the ball"},
+        {"setBall with an endless speed", serve_remote,
+         R"({"cmd":"setBall","pos":"10,20","dir":"1,0","velocity":1e300})",
+         [&] { EXPECT_FLOAT_EQ(field.ball.velocity, 160.0f); },
+         "PlayField::on_play_message, setBall refused: pos:10.00, 20.00, dir:1.00, 0.00, velocity:inf would stop "
+         "the ball"},
+        {"out_of_field outside a rally", [] {}, R"({"cmd":"out_of_field","orient":"LEFT"})", [] {},
+         "PlayField::on_play_message, out_of_field LEFT refused: no rally is running"},
+        {"orientation during a rally", serve_remote, R"({"cmd":"orientation","orient":"RIGHT"})",
+         [&] { EXPECT_EQ(field.sideOwn, ORIENT2D::LEFT); },
+         "PlayField::on_play_message, orientation refused: sides do not change during a rally"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field.on_stop();
+        field.flagMaster = true;
+        field.set_tm_travel(5000);
+        field.ball = Ball();
+        field.paddleLeft.pos.y = 0.0f;
+        c.prepare();
+        int outs = 0;
+        field.listener_out_of_field = [&](ORIENT2D::Type) { ++outs; };
+        log.clear();
+        field.on_play_message(message(c.json), REMOTE);
+        c.check();
+        EXPECT_EQ(outs, 0);
+        const std::vector<std::string> warnings = at(LEVEL_WARN);
+        ASSERT_FALSE(warnings.empty());
+        EXPECT_EQ(warnings.back(), c.warning);
+    }
+}
+
+TEST_F(RemoteRefusals, APeersPaddleStaysInsideTheField) {
+    field.on_play_message(message(R"({"cmd":"setPos","pos":"380,250","object":"paddle","side":"RIGHT"})"), REMOTE);
+    EXPECT_FLOAT_EQ(field.paddleRight.pos.y, 160.0f);
+    field.sideOwn = ORIENT2D::RIGHT;
+    field.on_play_message(message(R"({"cmd":"setPos","pos":"-380,-999","object":"paddle","side":"LEFT"})"), REMOTE);
+    EXPECT_FLOAT_EQ(field.paddleLeft.pos.y, -160.0f);
+    EXPECT_TRUE(at(LEVEL_WARN).empty());
+}
+
+TEST_F(RemoteRefusals, AHitAtTheStartOfAStepStillTurnsTheBall) {
+    // The centre already on the top wall's line while moving up.
+    field.ball.pos = {0.0f, 195.0f};
+    field.ball.dir = {0.0f, 1.0f};
+    field.next_frame(0.1f);
+    EXPECT_LT(field.ball.pos.y, 195.0f);
+    field.next_frame(0.1f);
+    EXPECT_LT(field.ball.pos.y, 180.0f);
+    EXPECT_TRUE(at(LEVEL_ERROR).empty());
+}
+
+TEST_F(MouseControl, PressAndDragBuildTheSteeredPaddlesPosition) {
+    std::vector<QString> out;
+    field.listener_play_out += [&](const GPlay& play) {
+        EXPECT_EQ(play.from, "?");
+        EXPECT_EQ(play.to, "#");
+        EXPECT_EQ(play.game, "brelk");
+        out.push_back(QString::fromUtf8(QJsonDocument(play.payload.toObject()).toJson(QJsonDocument::Compact)));
+    };
+    field.listener_mouse_press += [&](QMouseEvent* ev) { field.on_mouse_press(ev); };
+    field.resize(800, 400);
+    field.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+
+    // Offline the paddle the ball heads for: right at the start.
+    QTest::mousePress(&field, Qt::LeftButton, Qt::NoModifier, QPoint(600, 100));
+    const QMouseEvent drag(QEvent::MouseMove, QPointF(100, 390), QPointF(100, 390), Qt::NoButton, Qt::LeftButton,
+                           Qt::NoModifier);
+    field.ball.dir = {-1.0f, 0.0f};
+    field.on_mouse_drag(&drag);
+    // Connected: always the own paddle.
+    field.set_state_CONNECTED1(true);
+    field.on_mouse_drag(&drag);
+    const std::vector<QString> expected = {
+        R"({"cmd":"setPos","object":"paddle","pos":"380,100","side":"RIGHT"})",
+        R"({"cmd":"setPos","object":"paddle","pos":"-380,-160","side":"LEFT"})",
+        R"({"cmd":"setPos","object":"paddle","pos":"-380,-160","side":"LEFT"})",
+    };
+    EXPECT_EQ(out, expected);
+    // The field itself moves nothing: the window applies the message.
+    EXPECT_FLOAT_EQ(field.paddleRight.pos.y, 0.0f);
+}
