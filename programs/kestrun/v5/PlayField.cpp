@@ -3,8 +3,12 @@
 #include "kestrun/v5/BallPhysics.h"
 #include "kestrun/v5/PlayStats.h"
 #include "vx/log/pp.h"
+#include "vx/os/os.h"
+#include "vx/qt/guitools/GDim.h"
 #include "vx/time/clock.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -69,6 +73,23 @@ float PlayField::set_tm_travel(unsigned long long ms) {
 int PlayField::tm_travel() const {
     const long ms = std::lround(tmTravel * 1000.0f);
     return static_cast<int>(std::clamp(ms, 1L, 10000L));
+}
+
+void PlayField::check_set_size() {
+    if (!vx::os::is_small_device()) {
+        return;
+    }
+    if (!vx::qt::dim::is_orient_vert()) {
+        setMinimumWidth(0);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+        return;
+    }
+    // Upright on a phone the field takes the screen's whole width, less a small border.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen != nullptr ? screen->size().width() : 0;
+    if (screenWidth > 4) {
+        setFixedWidth(screenWidth - 4);
+    }
 }
 
 void PlayField::on_frame_tick() {
