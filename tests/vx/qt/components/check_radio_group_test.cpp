@@ -139,6 +139,23 @@ TEST(GButtonGroup, AClickReportsTheOldButtonOffThenTheNewOnAndTheGroupOnce) {
     EXPECT_TRUE(reports[1].checked);
 }
 
+TEST(GButtonGroup, APressDraggedOffIsReportedWithTheStateUnchanged) {
+    RadioWindow w(2);
+    GButtonGroup group(&w.window, {w.radios[0], w.radios[1]});
+    std::vector<ButtonToggled> reports;
+    group.listener_toggled += [&](const ButtonToggled& t) { reports.push_back(t); };
+
+    QTest::mousePress(w.radios[1], Qt::LeftButton);
+    const QPoint outside = w.radios[1]->mapFrom(&w.window, QPoint(w.window.width() - 1, w.window.height() - 1)) +
+                           QPoint(50, 50);
+    QTest::mouseMove(w.radios[1], outside);
+    QTest::mouseRelease(w.radios[1], Qt::LeftButton, Qt::NoModifier, outside);
+    ASSERT_EQ(reports.size(), 1U);
+    EXPECT_EQ(reports[0].button, w.radios[1]);
+    EXPECT_FALSE(reports[0].checked);
+    EXPECT_FALSE(w.radios[1]->isChecked());
+}
+
 TEST(GButtonGroup, WithoutParentOrButtonListItNeverReports) {
     RadioWindow w(2);
     GButtonGroup orphan(nullptr, {w.radios[0]});
