@@ -94,41 +94,38 @@ void set_dark_enabled(QPalette& palette, std::initializer_list<QPalette::ColorGr
     }
 }
 
+const QColor kDisabledGrey(0x82, 0x82, 0x82);
+const QColor kDisabledDarkGrey(0x2d, 0x2d, 0x2d);
+
+// The disabled colours both dark palettes share.
+void set_dark_disabled(QPalette& palette) {
+    set_roles(palette, {QPalette::Disabled},
+              {{QPalette::WindowText, kDisabledGrey},
+               {QPalette::Base, kDisabledDarkGrey},
+               {QPalette::Text, kDisabledGrey},
+               {QPalette::Button, kDisabledDarkGrey},
+               {QPalette::ButtonText, kDisabledGrey},
+               {QPalette::Highlight, QColor(0x50, 0x50, 0x50)},
+               {QPalette::HighlightedText, QColor(0xa0, 0xa0, 0xa0)},
+               {QPalette::PlaceholderText, QColor(0x78, 0x78, 0x78)}});
+}
+
 QPalette build_dark() {
     QPalette palette;
     set_dark_enabled(palette, kEnabledGroups, true);
-    const QColor grey(0x82, 0x82, 0x82);
-    const QColor darkGrey(0x2d, 0x2d, 0x2d);
+    set_dark_disabled(palette);
     set_roles(palette, {QPalette::Disabled},
-              {{QPalette::Window, darkGrey},
-               {QPalette::WindowText, grey},
-               {QPalette::Base, darkGrey},
-               {QPalette::AlternateBase, darkGrey},
-               {QPalette::Text, grey},
-               {QPalette::Button, darkGrey},
-               {QPalette::ButtonText, grey},
-               {QPalette::Highlight, QColor(0x50, 0x50, 0x50)},
-               {QPalette::HighlightedText, QColor(0xa0, 0xa0, 0xa0)},
-               {QPalette::PlaceholderText, QColor(0x78, 0x78, 0x78)},
-               {QPalette::ToolTipBase, darkGrey},
-               {QPalette::ToolTipText, grey}});
+              {{QPalette::Window, kDisabledDarkGrey},
+               {QPalette::AlternateBase, kDisabledDarkGrey},
+               {QPalette::ToolTipBase, kDisabledDarkGrey},
+               {QPalette::ToolTipText, kDisabledGrey}});
     return palette;
 }
 
 QPalette build_dark_old() {
     QPalette palette;
     set_dark_enabled(palette, kAllGroups, false);
-    const QColor grey(0x82, 0x82, 0x82);
-    const QColor darkGrey(0x2d, 0x2d, 0x2d);
-    set_roles(palette, {QPalette::Disabled},
-              {{QPalette::Text, grey},
-               {QPalette::ButtonText, grey},
-               {QPalette::WindowText, grey},
-               {QPalette::Base, darkGrey},
-               {QPalette::Button, darkGrey},
-               {QPalette::Highlight, QColor(0x50, 0x50, 0x50)},
-               {QPalette::HighlightedText, QColor(0xa0, 0xa0, 0xa0)},
-               {QPalette::PlaceholderText, QColor(0x78, 0x78, 0x78)}});
+    set_dark_disabled(palette);
     return palette;
 }
 
