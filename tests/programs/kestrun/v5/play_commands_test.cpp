@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,30 +77,33 @@ TEST_F(PlayCommands, KeysMoveTheIssuersPaddleWithinTheField) {
 }
 
 TEST_F(PlayCommands, StartMakesTheIssuerTheMasterAndServes) {
+    // Master flag, serve (the state change), start report, then the serve sound.
+    const std::string serveSound = "PlayField::play_sound ** <<<:/zr/shared-res/sounds/Swirl2.wav>>>";
     std::vector<std::string> order;
-    field.listener_master += [&](bool master) { order.push_back(master ? "master" : "slave"); };
-    field.listener_state_changed += [&]() { order.push_back("serve"); };
-    field.listener_started +=
-        [&](CONTROL_OWNER owner) { order.push_back(owner == LOCAL ? "started LOCAL" : "started REMOTE"); };
+    const auto record = [&](const std::string& event) {
+        if (log.contains(serveSound)) {
+            order.push_back("sound");
+            log.clear();
+        }
+        order.push_back(event);
+    };
+    field.listener_master += [&](bool master) { record(master ? "master" : "slave"); };
+    field.listener_state_changed += [&]() { record("serve"); };
+    field.listener_started += [&](CONTROL_OWNER owner) { record(owner == LOCAL ? "started LOCAL" : "started REMOTE"); };
 
     field.on_play_message(message(R"({"cmd":"start","orient":"RIGHT","msTravel":1000})"), LOCAL);
-    EXPECT_EQ(order, (std::vector<std::string>{"master", "serve", "started LOCAL"}));
+    record("done");
+    EXPECT_EQ(order, (std::vector<std::string>{"master", "serve", "started LOCAL", "sound", "done"}));
     EXPECT_TRUE(field.is_master());
     EXPECT_TRUE(field.is_state_PLAY());
     EXPECT_NEAR(field.ball.pos.x, 370.0f, 1e-4f);
     EXPECT_EQ(field.tm_travel(), 1000);
-    // The serve sound comes last, after the start was reported.
-    const std::vector<std::string> texts = log.texts();
-    const auto started = std::find(texts.begin(), texts.end(), "PLAY START RIGHT SIDE");
-    const auto sound =
-        std::find(texts.begin(), texts.end(), "PlayField::play_sound ** <<<:/zr/shared-res/sounds/Swirl2.wav>>>");
-    ASSERT_NE(sound, texts.end());
-    EXPECT_LT(started, sound);
 
     order.clear();
     field.on_play_message(message(R"({"cmd":"stop"})"), REMOTE);
     field.on_play_message(message(R"({"cmd":"start","orient":"RIGHT","msTravel":1000})"), REMOTE);
-    EXPECT_EQ(order, (std::vector<std::string>{"slave", "serve", "slave", "serve", "started REMOTE"}));
+    record("done");
+    EXPECT_EQ(order, (std::vector<std::string>{"slave", "serve", "slave", "serve", "started REMOTE", "sound", "done"}));
     EXPECT_FALSE(field.is_master());
     EXPECT_NEAR(field.ball.pos.x, 370.0f, 1e-4f);
 

@@ -204,6 +204,14 @@ TEST_F(PlayFieldSound, PlaysOnlyWithSoundOnAndASlowEnoughBall) {
     ASSERT_NE(gSound, nullptr);
     EXPECT_EQ(gSound->get_effect().source(), QUrl("qrc:/zr/shared-res/sounds/msg.wav"));
     EXPECT_EQ(gSoundEndless, nullptr);  // the quiet loop is for Android only
+
+    // A file that is not there: the player says so and keeps what it had.
+    field.set_tm_travel(1000);
+    field.play_sound(":/zr/shared-res/sounds/missing.wav");
+    EXPECT_EQ(
+        at(vx::log::LEVEL_WARN),
+        std::vector<std::string>{"PanelThreaded::play_sound, does not exist ':/zr/shared-res/sounds/missing.wav'"});
+    EXPECT_EQ(gSound->get_effect().source(), QUrl("qrc:/zr/shared-res/sounds/msg.wav"));
 }
 
 TEST_F(PlayFieldRally, TheComputingSideReportsTheExitAndEndsTheRally) {
