@@ -40,9 +40,7 @@ QString to_string(const std::string& utf8) { return QString::fromUtf8(utf8.c_str
 
 std::string to_std_string(const QString& text) { return text.toStdString(); }
 
-QString to_string(const QRect& rect) {
-    return to_string(vx::str::xprintF(0, "$,$,$,$", rect.left(), rect.top(), rect.width(), rect.height()));
-}
+QString to_string(const QRect& rect) { return to_string(vx::str::xprintF(0, "$", rect)); }
 
 QString to_string(const QPoint& point) { return to_string(vx::str::xprintF(0, "$,$", point.x(), point.y())); }
 
@@ -60,7 +58,17 @@ QSize QSize_from_string(const QString& text, const QSize& def) {
 
 QRect QRect_from_string(const QString& text, const QRect& def) {
     int v[4];
-    return read_ints(text, 4, v) ? QRect(v[0], v[1], v[2], v[3]) : def;
+    if (!read_ints(text, 4, v)) {
+        return def;
+    }
+    // QRect keeps the right and bottom edges, which must fit an int too.
+    const auto fits = [](qint64 edge) {
+        return edge >= std::numeric_limits<int>::min() && edge <= std::numeric_limits<int>::max();
+    };
+    if (!fits(qint64(v[0]) + v[2] - 1) || !fits(qint64(v[1]) + v[3] - 1)) {
+        return def;
+    }
+    return QRect(v[0], v[1], v[2], v[3]);
 }
 
 bool bool_from_string(const QString& text, bool def) {

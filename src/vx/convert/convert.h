@@ -30,7 +30,8 @@ QString to_string(const QSize& size);
 QPoint QPoint_from_string(const QString& text, const QPoint& def);
 /// Read "width,height"; `def` unless the text holds exactly two whole numbers.
 QSize QSize_from_string(const QString& text, const QSize& def);
-/// Read "x,y,width,height"; `def` unless the text holds exactly four whole numbers.
+/// Read "x,y,width,height"; `def` unless the text holds exactly four whole
+/// numbers and the right and bottom edges fit an int.
 QRect QRect_from_string(const QString& text, const QRect& def);
 /// "1", "true", "yes", "on" and "0", "false", "no", "off" in any case and
 /// with blanks around; anything else gives `def`.

@@ -22,7 +22,9 @@ void write_value(std::ostream& out, const glm::vec2& v) { out << xprintF(0, "$, 
 
 template <>
 void vx::obj_to_stream<QRect>(std::ostream& out, const QRect& rect) {
-    out << vx::str::xprintF(0, "$,$,$,$", rect.x(), rect.y(), rect.width(), rect.height());
+    // QRect's own width and height overflow int for far-apart corners.
+    out << vx::str::xprintF(0, "$,$,$,$", rect.x(), rect.y(), qint64(rect.right()) - rect.left() + 1,
+                            qint64(rect.bottom()) - rect.top() + 1);
 }
 
 template <>

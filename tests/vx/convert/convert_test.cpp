@@ -46,6 +46,12 @@ TEST(ConvertGeometry, TextsReadBackToTheSameValue) {
     EXPECT_EQ(QSize_from_string(to_string(QSize(640, 480)), QSize()), QSize(640, 480));
 }
 
+TEST(ConvertGeometry, RectangleTextOfFarApartCornersHasTheFullSize) {
+    EXPECT_EQ(to_string(QRect(QPoint(INT_MIN, INT_MIN), QPoint(INT_MAX, INT_MAX))),
+              QStringLiteral("-2147483648,-2147483648,4294967296,4294967296"));
+    EXPECT_EQ(to_string(QRect(QPoint(INT_MAX, 0), QPoint(INT_MIN, 0))), QStringLiteral("2147483647,0,-4294967294,1"));
+}
+
 TEST(ConvertGeometry, ReadingRectanglesFallsBackToTheDefault) {
     const QRect def(50, 50, 800, 600);
     struct Case {
@@ -64,6 +70,12 @@ TEST(ConvertGeometry, ReadingRectanglesFallsBackToTheDefault) {
         {"10,20,300,2147483648", def},
         {"1.5,2,3,4", def},
         {"", def},
+        // The right or bottom edge must fit an int as well.
+        {"2147483647,0,1,1", QRect(2147483647, 0, 1, 1)},
+        {"1,2147483647,3,3", def},
+        {"2147483647,0,2,1", def},
+        {"-2147483648,0,0,5", def},
+        {"0,-2147483648,5,-1", def},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(QRect_from_string(QString::fromUtf8(c.text), def), c.expected) << c.text;
