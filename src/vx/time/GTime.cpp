@@ -1,10 +1,14 @@
 #include "vx/time/GTime.h"
 
+#include "vx/log/pp.h"
 #include "vx/str/strtools.h"
 #include "vx/time/clock.h"
 
 #include <array>
+#include <cerrno>
+#include <limits>
 #include <locale.h>
+#include <optional>
 
 namespace vx::time {
 
@@ -34,6 +38,29 @@ std::time_t whole_seconds(std::int64_t us) {
 std::int64_t micros_in_second(std::int64_t us) {
     const std::int64_t rest = us % 1000000;
     return rest < 0 ? rest + 1000000 : rest;
+}
+
+// The broken-down time read as UTC: timegm is mktime corrected by the zone
+// offset, without the daylight-saving guess that would move summer dates by an
+// hour. Nothing when the calendar or its microsecond count leaves 64 bits
+// (beyond the year 294 247).
+std::optional<std::int64_t> utc_microseconds(const std::tm& calendar) {
+    std::tm copy = calendar;
+    errno = 0;
+    const std::time_t seconds = timegm(&copy);
+    if (seconds == static_cast<std::time_t>(-1) && errno != 0) {
+        return std::nullopt;
+    }
+    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 1000000;
+    if (seconds > limit || seconds < -limit) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(seconds) * 1000000;
+}
+
+void log_out_of_range(const char* caller, long long year, long long month, long long day, long long hour,
+                      long long minute, long long second) {
+    vx::pp_error(vx::str::xprintF(0, "$, out of range: $-$-$ $:$:$", caller, year, month, day, hour, minute, second));
 }
 
 // Day and month names in these texts are English whatever the user's locale,
@@ -78,23 +105,36 @@ void GTime::add_months(int n) { record->time = plus_units(record->time, n, US_MO
 void GTime::add_years(int n) { record->time = plus_units(record->time, n, US_YEAR); }
 
 void GTime::from_tm(const std::tm& calendar) {
-    // Read as UTC: timegm is mktime corrected by the zone offset, without the
-    // daylight-saving guess that would move summer dates by an hour.
-    std::tm copy = calendar;
-    record->time = static_cast<std::int64_t>(timegm(&copy)) * 1000000;
+    if (const auto us = utc_microseconds(calendar)) {
+        record->time = *us;
+    } else {
+        log_out_of_range("GTime::from_tm", 1900LL + calendar.tm_year, 1LL + calendar.tm_mon, calendar.tm_mday,
+                         calendar.tm_hour, calendar.tm_min, calendar.tm_sec);
+    }
 }
 
 void GTime::set_time(unsigned int year, unsigned int month, unsigned int day, unsigned int hour,
                      unsigned int minute, unsigned int second) {
-    std::tm calendar{};
-    calendar.tm_year = static_cast<int>(year) - 1900;
-    calendar.tm_mon = static_cast<int>(month) - 1;
-    calendar.tm_mday = static_cast<int>(day);
-    calendar.tm_hour = static_cast<int>(hour);
-    calendar.tm_min = static_cast<int>(minute);
-    calendar.tm_sec = static_cast<int>(second);
-    calendar.tm_isdst = 0;
-    from_tm(calendar);
+    // The calendar's fields are ints: a larger one would wrap on the way in.
+    constexpr unsigned int maxField = std::numeric_limits<int>::max();
+    std::optional<std::int64_t> us;
+    if (year <= maxField && month <= maxField && day <= maxField && hour <= maxField && minute <= maxField &&
+        second <= maxField) {
+        std::tm calendar{};
+        calendar.tm_year = static_cast<int>(year) - 1900;
+        calendar.tm_mon = static_cast<int>(month) - 1;
+        calendar.tm_mday = static_cast<int>(day);
+        calendar.tm_hour = static_cast<int>(hour);
+        calendar.tm_min = static_cast<int>(minute);
+        calendar.tm_sec = static_cast<int>(second);
+        calendar.tm_isdst = 0;
+        us = utc_microseconds(calendar);
+    }
+    if (us) {
+        record->time = *us;
+    } else {
+        log_out_of_range("GTime::set_time", year, month, day, hour, minute, second);
+    }
 }
 
 std::int64_t GTime::getMicroseconds() const { return record->time; }

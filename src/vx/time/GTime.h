@@ -41,9 +41,11 @@ public:
     void add_weeks(int n);
     void add_months(int n);
     void add_years(int n);
-    /// The broken-down time read as UTC.
+    /// The broken-down time read as UTC. A calendar time whose microsecond
+    /// count leaves 64 bits (after the year 294 247) is refused with an error
+    /// line and the time stays as it was.
     void from_tm(const std::tm& calendar);
-    /// Month 1 to 12; read as UTC like from_tm.
+    /// Month 1 to 12; read as UTC like from_tm, and refused the same way.
     void set_time(unsigned int year, unsigned int month, unsigned int day, unsigned int hour,
                   unsigned int minute, unsigned int second);
 

@@ -1,5 +1,6 @@
 #include "vx/time/GTime.h"
 
+#include "support/LoggedTest.h"
 #include "vx/time/clock.h"
 #include "zone.h"
 
@@ -117,6 +118,45 @@ TEST(GTime, CalendarTimeIsReadAsUtcInAnyZoneAndSeason) {
     calendar.tm_isdst = -1;
     t.from_tm(calendar);
     EXPECT_EQ(t.getSeconds(), 1719835200);
+}
+
+class GTimeRange : public vx::test::LoggedTest {};
+
+// The last calendar second whose microsecond count fits 64 bits is
+// 294247-01-10 04:00:54; anything later, or a field beyond int, is refused.
+TEST_F(GTimeRange, CalendarTimeBeyondSixtyFourBitsIsRefusedAndLeavesTheTime) {
+    GTime t(0);
+    t.set_time(294247, 1, 10, 4, 0, 54);
+    EXPECT_EQ(t.getSeconds(), std::numeric_limits<std::int64_t>::max() / 1000000);
+    EXPECT_TRUE(at(vx::log::LEVEL_ERROR).empty());
+
+    struct Case {
+        unsigned int year, month, day, hour, minute, second;
+        const char* line;
+    };
+    const Case cases[] = {
+        {294247, 1, 10, 4, 0, 55, "GTime::set_time, out of range: 294247-1-10 4:0:55"},
+        {300000, 1, 1, 0, 0, 0, "GTime::set_time, out of range: 300000-1-1 0:0:0"},
+        {2147483647, 1, 1, 0, 0, 0, "GTime::set_time, out of range: 2147483647-1-1 0:0:0"},
+        {4294967295u, 1, 1, 0, 0, 0, "GTime::set_time, out of range: 4294967295-1-1 0:0:0"},
+        {2024, 4294967295u, 1, 0, 0, 0, "GTime::set_time, out of range: 2024-4294967295-1 0:0:0"},
+        {2024, 1, 2147483647, 0, 0, 0, "GTime::set_time, out of range: 2024-1-2147483647 0:0:0"},
+        {2024, 1, 1, 0, 0, 2147483648u, "GTime::set_time, out of range: 2024-1-1 0:0:2147483648"},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        t = leap_noon();
+        t.set_time(c.year, c.month, c.day, c.hour, c.minute, c.second);
+        EXPECT_EQ(t.getMicroseconds(), LEAP_NOON_US) << c.line;
+        EXPECT_EQ(at(vx::log::LEVEL_ERROR), std::vector<std::string>{c.line});
+    }
+
+    std::tm calendar{};
+    calendar.tm_year = std::numeric_limits<int>::max();
+    log.clear();
+    t.from_tm(calendar);
+    EXPECT_EQ(t.getMicroseconds(), LEAP_NOON_US);
+    EXPECT_EQ(at(vx::log::LEVEL_ERROR), std::vector<std::string>{"GTime::from_tm, out of range: 2147485547-1-0 0:0:0"});
 }
 
 TEST(GTime, LocalCalendarFields) {
