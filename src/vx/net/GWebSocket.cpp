@@ -14,6 +14,12 @@ GWebSocket::GWebSocket() : QWebSocket(QString(), QWebSocketProtocol::Version13, 
     connect(this, &QWebSocket::sslErrors, this, &GWebSocket::on_ssl_errors);
     // Qt 6.4 still calls the error signal "error", overloaded with the getter.
     connect(this, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, &GWebSocket::on_error);
+    // Each attempt reports its end once, also one that never connects.
+    connect(this, &QWebSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::ConnectingState) {
+            close_state = 0;
+        }
+    });
 }
 
 GWebSocket::~GWebSocket() {

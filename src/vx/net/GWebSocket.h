@@ -32,7 +32,8 @@ public:
     vx::Listener<QAbstractSocket::SocketState> listener_socket_state;
     /// TLS errors are delivered, never ignored: the handshake is abandoned.
     vx::Listener<QList<QSslError>> listener_ssl_errors;
-    /// 0 constructed or connected, 1 close requested, 2 disconnection reported.
+    /// 0 constructed, connecting or connected, 1 close requested,
+    /// 2 disconnection reported.
     qint32 close_state = 0;
 
     GWebSocket();

@@ -32,6 +32,15 @@ void settle(int ms = 150) {
     wait_until([] { return false; }, ms);
 }
 
+/// A loopback URL on which nothing listens.
+QUrl refused_url() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("wss://127.0.0.1:%1/ws/chat?sessid=play").arg(closedPort));
+}
+
 /// A socket whose listeners record what reaches them, in order.
 struct Client {
     GWebSocket socket;
@@ -329,14 +338,9 @@ TEST_F(SocketTest, FramesThatAreNoObjectReachJsonAsEmptyObjects) {
 }
 
 TEST_F(SocketTest, RefusedConnectionIsReportedOnce) {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = probe.serverPort();
-    probe.close();
-
     Client a;
     log.clear();
-    a.socket.open(QUrl(QStringLiteral("wss://127.0.0.1:%1/ws/chat?sessid=play").arg(closedPort)));
+    a.socket.open(refused_url());
     ASSERT_TRUE(wait_until([&] { return !a.errors.empty(); }, kWaitMs));
     settle(300);
     EXPECT_EQ(a.errors, std::vector<QAbstractSocket::SocketError>{QAbstractSocket::ConnectionRefusedError});
@@ -363,6 +367,32 @@ TEST_F(SocketTest, UntrustedCertificateIsReportedAndTheConnectionAbandoned) {
     EXPECT_EQ(a.count("disconnected"), 1);
     EXPECT_FALSE(a.socket.is_connected());
     EXPECT_EQ(untrusted.connection_count(), 0);
+}
+
+TEST_F(SocketTest, AttemptsThatFailAfterAReportedDisconnectionAreReportedToo) {
+    const TestCertificate stranger = TestCertificate::generate();
+    ASSERT_TRUE(stranger.is_valid());
+    ChatServer untrusted(stranger.certificate, stranger.key);
+    ASSERT_TRUE(untrusted.listen(0));
+
+    Client a;
+    ASSERT_TRUE(a.open(server->url()));
+    a.socket.close();
+    ASSERT_TRUE(wait_until([&] { return a.count("disconnected") == 1; }, kWaitMs));
+
+    a.socket.open(refused_url());
+    ASSERT_TRUE(wait_until([&] { return a.errors.size() == 1; }, kWaitMs));
+    settle(300);
+    EXPECT_EQ(a.count("disconnected"), 2);
+
+    a.socket.open(untrusted.url());
+    ASSERT_TRUE(wait_until([&] { return a.errors.size() == 2; }, kWaitMs));
+    settle(300);
+    EXPECT_EQ(a.count("disconnected"), 3);
+    EXPECT_EQ(a.errors, (std::vector<QAbstractSocket::SocketError>{QAbstractSocket::ConnectionRefusedError,
+                                                                    QAbstractSocket::SslHandshakeFailedError}));
+    EXPECT_EQ(a.count("connected"), 1);
+    EXPECT_EQ(a.socket.close_state, 2);
 }
 
 TEST_F(SocketTest, DestroyingAConnectedSocketDeliversNothing) {
