@@ -2,6 +2,7 @@
 
 #include "vx/log/fatal.h"
 #include "vx/log/pp.h"
+#include "vx/store/stored_value.h"
 #include "vx/str/xprint.h"
 
 namespace vx::store {
@@ -32,7 +33,7 @@ bool GAttributes::from_stream(QDataStream& stream) {
     attributes.clear();
     return read_keyed_entries(stream, [&](const QString& key) {
         QVariant value;
-        stream >> value;
+        read_stored_value(stream, value);
         if (stream.status() == QDataStream::Ok) {
             attributes.insert(key, value);
         }

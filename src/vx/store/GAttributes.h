@@ -47,7 +47,8 @@ public:
     QString to_string() const;
     void to_stream(QDataStream& stream) const;
     /// Replaces the content by the stream form; false (with the entries read
-    /// so far kept) when the stream ends early or holds an unknown value.
+    /// so far kept) when the stream ends early or holds a value of a kind
+    /// that no settings hold (see read_stored_value).
     bool from_stream(QDataStream& stream);
 
 protected:

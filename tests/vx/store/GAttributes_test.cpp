@@ -220,7 +220,8 @@ TEST_F(GAttributesTest, DamagedStreamsStopWithTheirErrorAndKeepWhatWasRead) {
     }
     QDataStream unknownType(bytes);
     EXPECT_FALSE(map.from_stream(unknownType));
-    EXPECT_EQ(at(LEVEL_ERROR), std::vector<std::string>{"GAttributes::from_stream, val read error!, at index:0"});
+    EXPECT_EQ(at(LEVEL_ERROR), (std::vector<std::string>{"GAttributes::from_stream, refused value type:'no::Such'",
+                                                          "GAttributes::from_stream, val read error!, at index:0"}));
     EXPECT_EQ(map.size(), 0);
 }
 
