@@ -1,0 +1,37 @@
+#pragma once
+// Where the game keeps its settings and which servers it talks to. The
+// names below are the game's own settings; two environment variables let a
+// player (and the tests) point the game at a private local server:
+//   KESTRUN_LOCAL_PORT  port of the local server (default 8888)
+//   KESTRUN_CA_FILE     PEM file of CA certificates to trust in addition
+
+#include <QString>
+#include <QtGlobal>
+
+namespace kestrun::v5::config {
+
+/// Organisation under which the settings store keeps the game's settings.
+QString organisation();
+/// Host name of the remote chat-and-play server, the default of "host".
+QString remote_host();
+/// Short host name that stands for the local server.
+QString host_alias();
+/// The "host" option as given, with the alias turned into "localhost".
+QString resolve_host(const QString& host);
+
+/// 8888, or KESTRUN_LOCAL_PORT when it holds a port number (a bad value is
+/// reported and ignored).
+quint16 local_port();
+/// "wss://localhost:<port>/ws/chat?sessid=play".
+QString url_local();
+/// "wss://<remote host>/ws/chat?sessid=play".
+QString url_remote();
+
+/// Trusts the CA certificates of KESTRUN_CA_FILE in every socket built
+/// afterwards. True when the variable is unset or its certificates were
+/// added; a file that is missing or holds no certificate is reported and
+/// adds nothing. Certificate errors are never ignored, so this is the only
+/// way to reach a server with a certificate of one's own.
+bool add_ca_certificates();
+
+}  // namespace kestrun::v5::config

@@ -1,0 +1,20 @@
+#pragma once
+// The texts the game window shows the player: the invitation while waiting
+// for an opponent, the hint about the offline mode and the connection
+// dialog's waiting page.
+
+#include "kestrun/v5/Player.h"
+
+#include <QString>
+
+namespace kestrun::v5::texts {
+
+/// Filled with the player's pure name, full name and group.
+QString invitation(const Player& me);
+/// The touch variant explains dragging; both end with the question whether
+/// to show the hint again.
+QString offline_hint(bool touchDevice);
+/// Tells a friend how to join the waiting player's group.
+QString waiting_page(const QString& user, const QString& host, const QString& group, const QString& password);
+
+}  // namespace kestrun::v5::texts

@@ -1,0 +1,28 @@
+#pragma once
+// One of the two players of a match: the "group:name" text, the paddle side
+// and the points of the current match.
+
+#include "vx/math/orient2d.h"
+
+#include <QString>
+
+namespace kestrun::v5 {
+
+struct Player {
+    unsigned int countPoints = 0;
+    /// "group:name"; the whole text when it holds no ":".
+    QString name;
+    vx::math::ORIENT2D::Type side = vx::math::ORIENT2D::LEFT;
+
+    /// "name, SIDE, countPoints:n".
+    QString to_string() const;
+    /// The part after the first ":"; the whole name without one.
+    QString get_pure_name() const;
+    /// The part before the first ":" when it is not empty; else the whole name.
+    QString get_group_name() const;
+    /// "pure:points", or the points alone while the pure name is empty.
+    QString get_display_name_points() const;
+    void reset();
+};
+
+}  // namespace kestrun::v5
