@@ -3,11 +3,12 @@
 #include "vx/log/fatal.h"
 #include "vx/os/os.h"
 #include "vx/str/strtools.h"
-#include "vx/time/GTime.h"
 #include "vx/time/time_format.h"
 
 #include <algorithm>
 #include <array>
+#include <clocale>
+#include <ctime>
 #include <iostream>
 
 namespace vx {
@@ -17,23 +18,58 @@ std::atomic<unsigned int> th_id_main{0};
 
 namespace log {
 
+namespace {
+
+// The part of the log's state that has a destructor. Objects of other
+// libraries may be destroyed after this module's statics and still log, so
+// it is built on first use (also when a line is written during static
+// initialisation) and deliberately never destroyed.
+struct SharedState {
+    std::set<LogAppender*> appenders;
+    std::string numberFormat = "[%06d] ";
+    std::string timeFormat = "%H:%M:%S";
+    LogConsole console;
+};
+
+SharedState& shared() {
+    static SharedState* const state = new SharedState;
+    return *state;
+}
+
+const char* text_or_null(const char* text) { return text != nullptr ? text : "nullptr"; }
+
+const char* level_tag(unsigned int level) {
+    static const std::array<const char*, 5> tags = {"ERR", "WRN", "INF", "DEB", "TRA"};
+    return level < tags.size() ? tags[level] : "";
+}
+
+// The whole second as local time through strftime in the C locale, at most
+// 511 characters; the calendar is all zero when the second cannot be converted.
+std::string local_time_of_day(std::int64_t second, const std::string& format) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::time_t whole = static_cast<std::time_t>(second);
+    std::tm calendar{};
+    if (localtime_r(&whole, &calendar) == nullptr) {
+        calendar = std::tm{};
+    }
+    std::array<char, 512> buffer{};
+    strftime_l(buffer.data(), buffer.size(), format.c_str(), &calendar, cLocale);
+    return std::string(buffer.data());
+}
+
+}  // namespace
+
 std::atomic<unsigned int> logLevel{LEVEL_DEBUG};
 std::atomic<unsigned int> logLevelDefault{LEVEL_DEBUG};
 std::atomic<bool> atomicFlagConfigured{false};
 bool flagWeAreGuiApp = false;
 std::atomic<std::int64_t> mcStart{0};
-std::set<LogAppender*> setLogAppender;
+std::set<LogAppender*>& setLogAppender = shared().appenders;
 unsigned int counterMessage = 0;
-std::string sNumberFormat = "[%06d] ";
+std::string& sNumberFormat = shared().numberFormat;
 unsigned int digits = 6;
-std::string sFormatTimeSimple = "%H:%M:%S";
-LogConsole consoleLogger;
-
-namespace {
-
-const char* text_or_null(const char* text) { return text != nullptr ? text : "nullptr"; }
-
-}  // namespace
+std::string& sFormatTimeSimple = shared().timeFormat;
+LogConsole& consoleLogger = shared().console;
 
 // ---- LogConfig ---------------------------------------------------------------
 
@@ -76,14 +112,33 @@ LogConfigTemp::~LogConfigTemp() = default;
 
 LogAppender::~LogAppender() = default;
 
-void LogAppender::set_enabled(bool on) { logConfig.logControl.set_bits(CONTROL_ENABLED, on); }
+void LogAppender::set_enabled(bool on) {
+    std::lock_guard<std::mutex> lock(mutexWorker);
+    logConfig.logControl.set_bits(CONTROL_ENABLED, on);
+}
 
 bool LogAppender::is_enabled() const { return logConfig.is_enabled(); }
+
+void LogAppender::set_log_config(const LogConfig& config) {
+    std::lock_guard<std::mutex> lock(mutexWorker);
+    logConfig = config;
+}
+
+LogConfig LogAppender::get_log_config() const {
+    std::lock_guard<std::mutex> lock(mutexWorker);
+    return logConfig;
+}
 
 LogConsole::~LogConsole() = default;
 
 void LogConsole::log_string(unsigned int counter, LOG_LEVEL level, const char* text) {
-    std::cout << trailler(counter, level, logConfig.logControl) << text_or_null(text) << "\n";
+    // One buffer per thread, kept between lines: no allocation once it has grown.
+    thread_local std::string line;
+    line.clear();
+    append_trailler(line, counter, level, logConfig.logControl);
+    line += text_or_null(text);
+    line += '\n';
+    std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 void add_log_appender(LogAppender* appender) {
@@ -91,7 +146,7 @@ void add_log_appender(LogAppender* appender) {
         vx::nullPointerHandling("vx/log/GLog", __LINE__, "appender == NULL");
     }
     std::lock_guard<std::mutex> lock(mutexWorker);
-    setLogAppender.insert(appender);
+    shared().appenders.insert(appender);
 }
 
 void remove_log_appender(LogAppender* appender) {
@@ -99,7 +154,7 @@ void remove_log_appender(LogAppender* appender) {
         vx::nullPointerHandling("vx/log/GLog", __LINE__, "appender == NULL");
     }
     std::lock_guard<std::mutex> lock(mutexWorker);
-    setLogAppender.erase(appender);
+    shared().appenders.erase(appender);
 }
 
 // ---- level and counter -------------------------------------------------------
@@ -118,7 +173,7 @@ unsigned int get_log_level() { return logLevel.load(); }
 
 void set_log_digits(unsigned int n) {
     std::lock_guard<std::mutex> lock(mutexWorker);
-    sNumberFormat = str::xprintF(0, "[%0$d] ", n);
+    shared().numberFormat = str::xprintF(0, "[%0$d] ", n);
     digits = n;
 }
 
@@ -129,7 +184,7 @@ unsigned int get_log_digits() {
 
 // ---- writing -----------------------------------------------------------------
 
-void log_string(LOG_LEVEL level, const char* text) {
+void detail::write_line(LOG_LEVEL level, const char* text) {
     if (!atomicFlagConfigured.load()) {
         // One write per line, so lines from several threads stay whole.
         const std::string line = std::string(text_or_null(text)) + "\n";
@@ -143,34 +198,48 @@ void log_string(LOG_LEVEL level, const char* text) {
     }
     std::lock_guard<std::mutex> lock(mutexWorker);
     ++counterMessage;
-    for (LogAppender* appender : setLogAppender) {
-        if (appender->is_enabled()) {
+    for (LogAppender* appender : shared().appenders) {
+        if (appender->logConfig.is_enabled()) {
             appender->log_string(counterMessage, level, text);
         }
     }
 }
 
-void log_string(LOG_LEVEL level, const std::string& text) { log_string(level, text.c_str()); }
-
 // ---- prefix --------------------------------------------------------------------
 
 std::string trailler(unsigned int counter, LOG_LEVEL level, const vx::GBits<unsigned int>& control) {
     std::string prefix;
+    append_trailler(prefix, counter, level, control);
+    return prefix;
+}
+
+void append_trailler(std::string& line, unsigned int counter, LOG_LEVEL level,
+                     const vx::GBits<unsigned int>& control) {
+    // Written in place digit by digit: the prefix is built for every line of
+    // every appender. The counter goes out as "[%0<digits>d] " does, which is
+    // what set_log_digits keeps in sNumberFormat.
     if (control.is_set(CONTROL_NUMBER)) {
-        prefix += str::sprintF(sNumberFormat.c_str(), counter);
+        line += '[';
+        str::append_fill_zero(line, digits, static_cast<int>(counter));
+        line += "] ";
     }
     if (control.is_set(CONTROL_LEVEL)) {
-        prefix += "[" + logLevel_to_string(level) + "] ";
+        line += '[';
+        line += level_tag(level);
+        line += "] ";
     }
     if (control.is_set(CONTROL_TIME)) {
         const auto form = control.is_set(CONTROL_MICRO_SECONDS) ? vx::time::FORM_MICRO : vx::time::FORM_MILLI;
-        prefix += "[" + get_time_stamp(control.is_set(CONTROL_ABS_TIME), sFormatTimeSimple, form) + "] ";
+        line += '[';
+        append_time_stamp(line, control.is_set(CONTROL_ABS_TIME), shared().timeFormat, form);
+        line += "] ";
     }
     if (control.is_set(CONTROL_THREAD)) {
-        prefix += str::sprintF("[%04d]", static_cast<int>(get_current_threadID()));
+        line += '[';
+        str::append_fill_zero(line, 4, static_cast<int>(get_current_threadID()));
+        line += ']';
     }
-    prefix += " ";
-    return prefix;
+    line += ' ';
 }
 
 QString qs_trailler(unsigned int counter, LOG_LEVEL level, const vx::GBits<unsigned int>& control) {
@@ -182,21 +251,52 @@ bool has_trailler_bits(const vx::GBits<unsigned int>& control) {
 }
 
 std::string get_time_stamp(bool wallClock, const std::string& timeFormat, vx::time::FORM_SECOND form) {
-    if (!wallClock) {
-        return vx::time::formatMicrosecond_as_Hour_compact_mc(static_cast<std::uint64_t>(get_time_since_start()),
-                                                              form);
-    }
-    // The time point numbers its fraction forms the other way round.
-    const auto fraction = form == vx::time::FORM_MICRO   ? vx::time::GTime::FORMAT_MICRO
-                          : form == vx::time::FORM_MILLI ? vx::time::GTime::FORMAT_MILLI
-                                                         : vx::time::GTime::FORMAT_NONE;
-    return vx::time::GTime(true).getTheTimeString(timeFormat, fraction);
+    std::string stamp;
+    append_time_stamp(stamp, wallClock, timeFormat, form);
+    return stamp;
 }
 
-std::string logLevel_to_string(unsigned int level) {
-    static const std::array<const char*, 5> tags = {"ERR", "WRN", "INF", "DEB", "TRA"};
-    return level < tags.size() ? tags[level] : "";
+void append_time_stamp(std::string& line, bool wallClock, const std::string& timeFormat,
+                       vx::time::FORM_SECOND form) {
+    if (!wallClock) {
+        vx::time::append_Hour_compact_mc(line, static_cast<std::uint64_t>(get_time_since_start()), form);
+        return;
+    }
+    const std::int64_t now = vx::time::get_micro_seconds();
+    // Floor division: the fraction of a time before the epoch counts up from
+    // the second before it.
+    std::int64_t second = now / 1000000;
+    std::int64_t micros = now % 1000000;
+    if (micros < 0) {
+        micros += 1000000;
+        --second;
+    }
+    // Lines come many to a second: the local time of day is broken down and
+    // formatted once per second (and format) on each thread.
+    struct SecondText {
+        std::int64_t second = 0;
+        std::string format;
+        std::string text;
+        bool valid = false;
+    };
+    thread_local SecondText cached;
+    if (!cached.valid || cached.second != second || cached.format != timeFormat) {
+        cached.text = local_time_of_day(second, timeFormat);
+        cached.second = second;
+        cached.format = timeFormat;
+        cached.valid = true;
+    }
+    line += cached.text;
+    if (form == vx::time::FORM_MICRO) {
+        line += ',';
+        str::append_fill_zero(line, 6, micros);
+    } else if (form == vx::time::FORM_MILLI) {
+        line += ',';
+        str::append_fill_zero(line, 3, micros / 1000);
+    }
 }
+
+std::string logLevel_to_string(unsigned int level) { return level_tag(level); }
 
 QString logLevel_to_qstring(unsigned int level) { return QString::fromStdString(logLevel_to_string(level)); }
 

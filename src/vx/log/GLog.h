@@ -4,6 +4,13 @@
 //
 // Until vx::log::configure() has run, lines go straight to standard error
 // (errors and warnings) or standard output, without prefix and level test.
+//
+// A line the level drops costs two relaxed atomic loads: log_string and the
+// print shortcuts test the level inline, before anything is formatted.
+//
+// The appender set, the counter format, the time format and the console
+// appender are built on first use and never destroyed, so objects destroyed
+// late at exit can still log.
 
 #include "vx/bits/GBits.h"
 #include "vx/str/xprint.h"
@@ -94,14 +101,25 @@ struct LogConfigTemp {
 
 /// A log sink. Registered by address and owned by its creator; the log never
 /// deletes one, and destroying one does not unregister it.
+///
+/// The log reads logConfig under mutexWorker while it writes a line. So once
+/// an appender is registered, its configuration is changed only through
+/// set_enabled and set_log_config, which take that lock; they must not be
+/// called from the appender's own log_string (the lock is not recursive).
+/// logConfig may be written directly while the appender is not registered.
 class LogAppender {
 public:
     virtual ~LogAppender();
     /// Writes one line; called under mutexWorker.
     virtual void log_string(unsigned int counter, LOG_LEVEL level, const char* text) = 0;
-    /// Sets or clears the enabled bit, leaving the other control bits.
+    /// Sets or clears the enabled bit, leaving the other control bits; under mutexWorker.
     virtual void set_enabled(bool on);
+    /// Reads without the lock: for the appender's own log_string and for the
+    /// thread that changes the configuration.
     bool is_enabled() const;
+    /// The whole configuration, replaced or read under mutexWorker.
+    void set_log_config(const LogConfig& config);
+    LogConfig get_log_config() const;
 
     LogConfig logConfig;
 };
@@ -120,14 +138,16 @@ extern bool flagWeAreGuiApp;
 /// Wall-clock microseconds at configuration: the zero of the time since start.
 extern std::atomic<std::int64_t> mcStart;
 /// Registered appenders, guarded by mutexWorker.
-extern std::set<LogAppender*> setLogAppender;
+extern std::set<LogAppender*>& setLogAppender;
 /// Lines that passed the process-wide level, guarded by mutexWorker.
 extern unsigned int counterMessage;
-/// printf format of the line counter, guarded by mutexWorker.
-extern std::string sNumberFormat;
+/// printf format of the line counter, guarded by mutexWorker. The prefix
+/// writes the counter as this format does, zero-filled to `digits`; both
+/// change together in set_log_digits.
+extern std::string& sNumberFormat;
 extern unsigned int digits;
-extern std::string sFormatTimeSimple;
-extern LogConsole consoleLogger;
+extern std::string& sFormatTimeSimple;
+extern LogConsole& consoleLogger;
 
 bool is_configured();
 /// A level 0 to 4 becomes the process-wide level; anything else is reported
@@ -140,14 +160,39 @@ unsigned int get_log_digits();
 void add_log_appender(LogAppender* appender);
 void remove_log_appender(LogAppender* appender);
 
-void log_string(LOG_LEVEL level, const char* text);
-void log_string(LOG_LEVEL level, const std::string& text);
+/// Whether a line of `level` goes on to the log's lock: always before
+/// configuration, afterwards when the process-wide level lets it pass.
+inline bool should_log(unsigned int level) {
+    if (!atomicFlagConfigured.load(std::memory_order_relaxed)) {
+        return true;
+    }
+    const unsigned int global = logLevel.load(std::memory_order_relaxed);
+    return level <= global && global != LEVEL_OFF;
+}
 
-/// The line prefix for `control`; reads sNumberFormat, so callers hold mutexWorker.
+namespace detail {
+/// log_string behind its level test.
+void write_line(LOG_LEVEL level, const char* text);
+}  // namespace detail
+
+inline void log_string(LOG_LEVEL level, const char* text) {
+    if (should_log(level)) {
+        detail::write_line(level, text);
+    }
+}
+
+inline void log_string(LOG_LEVEL level, const std::string& text) { log_string(level, text.c_str()); }
+
+/// The line prefix for `control`; reads the counter digits, so callers hold mutexWorker.
 std::string trailler(unsigned int counter, LOG_LEVEL level, const vx::GBits<unsigned int>& control);
+/// trailler appended to `line`, for appenders that build each line in a buffer of their own.
+void append_trailler(std::string& line, unsigned int counter, LOG_LEVEL level,
+                     const vx::GBits<unsigned int>& control);
 QString qs_trailler(unsigned int counter, LOG_LEVEL level, const vx::GBits<unsigned int>& control);
 bool has_trailler_bits(const vx::GBits<unsigned int>& control);
 std::string get_time_stamp(bool wallClock, const std::string& timeFormat, vx::time::FORM_SECOND form);
+void append_time_stamp(std::string& line, bool wallClock, const std::string& timeFormat,
+                       vx::time::FORM_SECOND form);
 
 std::string logLevel_to_string(unsigned int level);
 QString logLevel_to_qstring(unsigned int level);

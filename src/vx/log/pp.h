@@ -1,6 +1,11 @@
 #pragma once
 // Print shortcuts: one family per log level, each writing exactly one line
 // through vx::log::log_string.
+//
+// Every shortcut tests the level first, inline, so a line the level drops
+// costs no formatting, conversion or allocation. Hence the form with a "$"
+// template and its values, vx::pp("x=$ y=$", x, y), in place of
+// vx::pp(xprintF(0, "x=$ y=$", x, y)), which formats before the test.
 
 #include "vx/log/GLog.h"
 #include "vx/str/xprint.h"
@@ -16,56 +21,89 @@ namespace vx {
 extern std::atomic<unsigned int> counterDebugLine;
 extern std::atomic<unsigned int> counterInfoLine;
 
-void pp();
-void pp(const QString& text);
-void pp(const std::string& text);
-void pp(const char* text);
-void pp(unsigned int indent, const char* text);
+namespace detail {
 
-void pp_info();
-void pp_info(const QString& text);
-void pp_info(const std::string& text);
-void pp_info(const char* text);
-void pp_info(unsigned int indent, const char* text);
+inline void pp_at(log::LOG_LEVEL level, const QString& text) {
+    if (log::should_log(level)) {
+        log::detail::write_line(level, text.toStdString().c_str());
+    }
+}
 
-void pp_warn();
-void pp_warn(const QString& text);
-void pp_warn(const std::string& text);
-void pp_warn(const char* text);
-void pp_warn(unsigned int indent, const char* text);
+inline void pp_at(log::LOG_LEVEL level, unsigned int indent, const char* text) {
+    if (log::should_log(level)) {
+        log::detail::write_line(level, str::xprintF(indent, "$", text).c_str());
+    }
+}
 
-void pp_error();
-void pp_error(const QString& text);
-void pp_error(const std::string& text);
-void pp_error(const char* text);
-void pp_error(unsigned int indent, const char* text);
+template <typename... Args>
+void pp_format(log::LOG_LEVEL level, const char* format, const Args&... args) {
+    if (log::should_log(level)) {
+        log::detail::write_line(level, str::xprintF(0, format, args...).c_str());
+    }
+}
 
-void pp_trace();
-void pp_trace(const QString& text);
-void pp_trace(const std::string& text);
-void pp_trace(const char* text);
-void pp_trace(unsigned int indent, const char* text);
+}  // namespace detail
 
-void pp_empty();
+inline void pp() { log::log_string(log::LEVEL_DEBUG, ""); }
+inline void pp(const QString& text) { detail::pp_at(log::LEVEL_DEBUG, text); }
+inline void pp(const std::string& text) { log::log_string(log::LEVEL_DEBUG, text); }
+inline void pp(const char* text) { log::log_string(log::LEVEL_DEBUG, text); }
+inline void pp(unsigned int indent, const char* text) { detail::pp_at(log::LEVEL_DEBUG, indent, text); }
+
+inline void pp_info() { log::log_string(log::LEVEL_INFO, ""); }
+inline void pp_info(const QString& text) { detail::pp_at(log::LEVEL_INFO, text); }
+inline void pp_info(const std::string& text) { log::log_string(log::LEVEL_INFO, text); }
+inline void pp_info(const char* text) { log::log_string(log::LEVEL_INFO, text); }
+inline void pp_info(unsigned int indent, const char* text) { detail::pp_at(log::LEVEL_INFO, indent, text); }
+
+inline void pp_warn() { log::log_string(log::LEVEL_WARN, ""); }
+inline void pp_warn(const QString& text) { detail::pp_at(log::LEVEL_WARN, text); }
+inline void pp_warn(const std::string& text) { log::log_string(log::LEVEL_WARN, text); }
+inline void pp_warn(const char* text) { log::log_string(log::LEVEL_WARN, text); }
+inline void pp_warn(unsigned int indent, const char* text) { detail::pp_at(log::LEVEL_WARN, indent, text); }
+
+inline void pp_error() { log::log_string(log::LEVEL_ERROR, ""); }
+inline void pp_error(const QString& text) { detail::pp_at(log::LEVEL_ERROR, text); }
+inline void pp_error(const std::string& text) { log::log_string(log::LEVEL_ERROR, text); }
+inline void pp_error(const char* text) { log::log_string(log::LEVEL_ERROR, text); }
+inline void pp_error(unsigned int indent, const char* text) { detail::pp_at(log::LEVEL_ERROR, indent, text); }
+
+inline void pp_trace() { log::log_string(log::LEVEL_TRACE, ""); }
+inline void pp_trace(const QString& text) { detail::pp_at(log::LEVEL_TRACE, text); }
+inline void pp_trace(const std::string& text) { log::log_string(log::LEVEL_TRACE, text); }
+inline void pp_trace(const char* text) { log::log_string(log::LEVEL_TRACE, text); }
+inline void pp_trace(unsigned int indent, const char* text) { detail::pp_at(log::LEVEL_TRACE, indent, text); }
+
+inline void pp_empty() { pp(); }
 /// "---- [ n ] ------" at debug level, n counting the calls from 1.
 void pp_line();
 /// "=== [ n ] ======" at information level, with its own count.
 void pp_info_line();
 
-/// The value filled into the "$" template, at debug level.
-template <typename T>
-void pp(const char* format, T value) {
-    log::log_string(log::LEVEL_DEBUG, str::xprintF(0, format, value));
+/// The values filled into the "$" template of xprintF (indent 0), at each level.
+template <typename T, typename... Rest>
+void pp(const char* format, const T& value, const Rest&... rest) {
+    detail::pp_format(log::LEVEL_DEBUG, format, value, rest...);
 }
 
-template <typename T>
-void pp_info(const char* format, T value) {
-    log::log_string(log::LEVEL_INFO, str::xprintF(0, format, value));
+template <typename T, typename... Rest>
+void pp_info(const char* format, const T& value, const Rest&... rest) {
+    detail::pp_format(log::LEVEL_INFO, format, value, rest...);
 }
 
-template <typename T>
-void pp_error(const char* format, T value) {
-    log::log_string(log::LEVEL_ERROR, str::xprintF(0, format, value));
+template <typename T, typename... Rest>
+void pp_warn(const char* format, const T& value, const Rest&... rest) {
+    detail::pp_format(log::LEVEL_WARN, format, value, rest...);
+}
+
+template <typename T, typename... Rest>
+void pp_error(const char* format, const T& value, const Rest&... rest) {
+    detail::pp_format(log::LEVEL_ERROR, format, value, rest...);
+}
+
+template <typename T, typename... Rest>
+void pp_trace(const char* format, const T& value, const Rest&... rest) {
+    detail::pp_format(log::LEVEL_TRACE, format, value, rest...);
 }
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -55,7 +56,28 @@ std::string sprintF(const char* format, ...) {
 }
 
 std::string format_fill_zero(unsigned int width, long long value) {
-    return sprintF(xprintF(0, "%0$lld", width).c_str(), value);
+    std::string text;
+    append_fill_zero(text, width, value);
+    return text;
+}
+
+void append_fill_zero(std::string& out, unsigned int width, long long value) {
+    // The magnitude in unsigned arithmetic: the smallest long long has no
+    // positive counterpart of its own type.
+    const bool negative = value < 0;
+    const unsigned long long magnitude =
+        negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    char digits[24];
+    const std::size_t length =
+        static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+    const std::size_t used = length + (negative ? 1 : 0);
+    if (negative) {
+        out += '-';
+    }
+    if (width > used) {
+        out.append(width - used, '0');
+    }
+    out.append(digits, length);
 }
 
 std::string format_fill_zero_milliseconds(long long value) { return format_fill_zero(3, value); }

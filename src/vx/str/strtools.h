@@ -25,6 +25,9 @@ std::string sprintF(const char* format, ...) VX_PRINTF_FORMAT(1, 2);
 std::string format_fill_zero(unsigned int width, long long value);
 std::string format_fill_zero_milliseconds(long long value);
 std::string format_fill_zero_microseconds(long long value);
+/// format_fill_zero appended to `out` (printf's "%0<width>lld": a minus sign
+/// counts towards the width).
+void append_fill_zero(std::string& out, unsigned int width, long long value);
 /// Decimal of the value, preceded by copies of `c` up to `width` characters.
 std::string format_fill(char c, unsigned int width, long long value);
 /// "%2.<decimals>f"; with `pointFix` a decimal comma becomes a point.

@@ -2,11 +2,18 @@
 // "$"-template formatting: xprintF(indent, "a=$, b=$", a, b).
 //
 // Each "$" of the template takes the text of the next argument; which text an
-// argument gets depends on its type (see write_value below). Types without a
-// rule of their own get a marker naming the type; a framework type gives
-// itself a text by specialising vx::obj_to_stream next to its declaration:
+// argument gets depends on its type (see write_value below). The text grows in
+// one standard string: numbers are written with std::to_chars, never through
+// a stream or printf.
+//
+// Types without a rule of their own get a marker naming the type. A framework
+// or game type gives itself a text by specialising vx::obj_to_stream next to
+// its declaration, usually by streaming its own to_string():
 //
 //   template <> void vx::obj_to_stream<Rect>(std::ostream& out, const Rect& r);
+//
+// Such a type is written through a string stream of its own, so a type that
+// is logged in a hot path gets a write_value overload here instead.
 
 #include <QPoint>
 #include <QPointF>
@@ -21,9 +28,11 @@
 
 #include "vx/convert/convert.h"
 
+#include <cstring>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 namespace vx {
@@ -46,75 +55,92 @@ namespace str {
 
 namespace detail {
 
-inline void write_value(std::ostream& out, bool value) { out << (value ? "true" : "false"); }
-inline void write_value(std::ostream& out, int value) { out << value; }
-inline void write_value(std::ostream& out, unsigned int value) { out << value; }
-inline void write_value(std::ostream& out, unsigned short value) { out << value; }
+// Decimal, as a default-formatted stream writes it.
+void append_integer(std::string& out, long long value);
+void append_integer(std::string& out, unsigned long long value);
+/// printf's "%.<decimals>f" of the value, with the decimal point of the
+/// C library's numeric locale, as printf writes it.
+void append_fixed(std::string& out, double value, int decimals);
+
+inline void write_value(std::string& out, bool value) { out += value ? "true" : "false"; }
+inline void write_value(std::string& out, int value) { append_integer(out, static_cast<long long>(value)); }
+inline void write_value(std::string& out, unsigned int value) {
+    append_integer(out, static_cast<unsigned long long>(value));
+}
+inline void write_value(std::string& out, unsigned short value) {
+    append_integer(out, static_cast<unsigned long long>(value));
+}
 // Sizes and counts (qsizetype, size_t) are long here where other platforms
 // make them long long; they print as the same decimals.
-inline void write_value(std::ostream& out, long value) { out << value; }
-inline void write_value(std::ostream& out, unsigned long value) { out << value; }
-inline void write_value(std::ostream& out, long long value) { out << value; }
-inline void write_value(std::ostream& out, unsigned long long value) { out << value; }
+inline void write_value(std::string& out, long value) { append_integer(out, static_cast<long long>(value)); }
+inline void write_value(std::string& out, unsigned long value) {
+    append_integer(out, static_cast<unsigned long long>(value));
+}
+inline void write_value(std::string& out, long long value) { append_integer(out, value); }
+inline void write_value(std::string& out, unsigned long long value) { append_integer(out, value); }
 // printf's "%2.2f" and "%f", never cut short.
-void write_value(std::ostream& out, float value);
-void write_value(std::ostream& out, double value);
-inline void write_value(std::ostream& out, const char* text) { out << (text ? text : "nullptr"); }
-inline void write_value(std::ostream& out, char* text) { write_value(out, static_cast<const char*>(text)); }
-inline void write_value(std::ostream& out, const std::string& text) { out << text; }
-inline void write_value(std::ostream& out, const QString& text) { out << text.toStdString(); }
-inline void write_value(std::ostream& out, const QVariant& value) { out << vx::convert::to_string_basic_info(value); }
+inline void write_value(std::string& out, float value) { append_fixed(out, static_cast<double>(value), 2); }
+inline void write_value(std::string& out, double value) { append_fixed(out, value, 6); }
+inline void write_value(std::string& out, const char* text) { out += text != nullptr ? text : "nullptr"; }
+inline void write_value(std::string& out, char* text) { write_value(out, static_cast<const char*>(text)); }
+inline void write_value(std::string& out, const std::string& text) { out += text; }
+void write_value(std::string& out, const QString& text);
+void write_value(std::string& out, QStringView text);
+inline void write_value(std::string& out, const QVariant& value) { out += vx::convert::to_string_basic_info(value); }
 
-// Composite values are themselves built by the formatter, so each component
-// follows the rule of its own type.
-void write_value(std::ostream& out, const QPoint& p);
-void write_value(std::ostream& out, const QSize& s);
-void write_value(std::ostream& out, const QPointF& p);
-void write_value(std::ostream& out, const QRectF& r);
-void write_value(std::ostream& out, const glm::vec2& v);
+// Composite values follow the rule of each component's own type.
+void write_value(std::string& out, const QPoint& p);
+void write_value(std::string& out, const QSize& s);
+void write_value(std::string& out, const QPointF& p);
+void write_value(std::string& out, const QRect& r);
+void write_value(std::string& out, const QRectF& r);
+void write_value(std::string& out, const glm::vec2& v);
 
 template <typename T>
-void write_value(std::ostream& out, const T& value) {
-    vx::obj_to_stream<T>(out, value);
+void write_value(std::string& out, const T& value) {
+    std::ostringstream stream;
+    vx::obj_to_stream<T>(stream, value);
+    out += stream.str();
 }
 
 template <typename T>
-void write_value(std::ostream& out, T* object) {
+void write_value(std::string& out, T* object) {
     if (object == nullptr) {
-        out << "nullptr";
+        out += "nullptr";
     } else {
         write_value(out, *object);
     }
 }
 
-/// Copies the template up to the next "$"; returns the position behind it,
-/// or nullptr when the template ended first.
-inline const char* copy_to_placeholder(std::ostream& out, const char* format) {
-    for (; *format != '\0'; ++format) {
-        if (*format == '$') {
-            return format + 1;
-        }
-        out.put(*format);
+/// An array argument (a literal, a fixed name buffer) is written as the
+/// pointer it decays to: a character array up to its terminating zero.
+template <typename T>
+void write_argument(std::string& out, const T& value) {
+    if constexpr (std::is_array_v<T>) {
+        write_value(out, static_cast<const std::remove_extent_t<T>*>(value));
+    } else {
+        write_value(out, value);
     }
-    return nullptr;
 }
 
 }  // namespace detail
 
-/// Writes the template up to the next "$", the first argument in its place,
+/// Appends the template up to the next "$", the first argument in its place,
 /// and goes on with the rest. Behind the last argument the rest of the
 /// template is copied unchanged; arguments without a "$" are dropped.
 template <typename T, typename... Rest>
-void streamIt(std::stringstream& stream, const char* format, T value, Rest... rest) {
-    const char* next = detail::copy_to_placeholder(stream, format);
-    if (next == nullptr) {
+void streamIt(std::string& out, const char* format, const T& value, const Rest&... rest) {
+    const char* placeholder = std::strchr(format, '$');
+    if (placeholder == nullptr) {
+        out += format;
         return;
     }
-    detail::write_value(stream, value);
+    out.append(format, static_cast<std::size_t>(placeholder - format));
+    detail::write_argument(out, value);
     if constexpr (sizeof...(Rest) > 0) {
-        streamIt(stream, next, rest...);
+        streamIt(out, placeholder + 1, rest...);
     } else {
-        stream << next;
+        out += placeholder + 1;
     }
 }
 
@@ -123,15 +149,15 @@ void streamIt(std::stringstream& stream, const char* format, T value, Rest... re
 template <typename... Args>
 std::string xprintF(unsigned int indent, const char* format, const Args&... args) {
     static_assert(sizeof...(Args) > 0, "xprintF needs at least one argument");
+    std::string out;
     if (format == nullptr) {
-        return {};
+        return out;
     }
-    std::stringstream stream;
-    if (indent > 0) {
-        stream << std::string(indent, ' ');
-    }
-    streamIt(stream, format, args...);
-    return stream.str();
+    // One allocation for the usual line: the template and a few short values.
+    out.reserve(indent + std::strlen(format) + 24 * sizeof...(Args));
+    out.append(indent, ' ');
+    streamIt(out, format, args...);
+    return out;
 }
 
 /// xprintF with indent 0, as a QString (read from UTF-8 up to a NUL byte).

@@ -71,9 +71,28 @@ std::string formatMicrosecond_as_Hour_compact(std::uint64_t us) {
 }
 
 std::string formatMicrosecond_as_Hour_compact_mc(std::uint64_t us, FORM_SECOND form) {
-    const std::string fraction = form == FORM_MICRO ? six_digit_micros(us) : three_digit_millis(us);
-    return str::xprintF(0, "$:$,$,$", two_digits(get_hours(us)), two_digits(get_minutes(us) % 60),
-                        two_digits(get_seconds(us) % 60), fraction);
+    std::string text;
+    append_Hour_compact_mc(text, us, form);
+    return text;
+}
+
+void append_Hour_compact_mc(std::string& out, std::uint64_t us, FORM_SECOND form) {
+    // The log writes this on every line of an appender that shows the time
+    // since start, so it is built digit by digit in place.
+    auto fill = [&out](unsigned int width, std::uint64_t value) {
+        str::append_fill_zero(out, width, static_cast<long long>(value));
+    };
+    fill(2, get_hours(us));
+    out += ':';
+    fill(2, get_minutes(us) % 60);
+    out += ',';
+    fill(2, get_seconds(us) % 60);
+    out += ',';
+    if (form == FORM_MICRO) {
+        fill(6, micros_in_second(us));
+    } else {
+        fill(3, micros_in_second(us) / 1000);
+    }
 }
 
 std::string formatMicrosecond_as_Day(std::uint64_t us) {

@@ -18,6 +18,8 @@ std::string formatMicrosecond_as_Minute_compact_milli(std::uint64_t us);
 std::string formatMicrosecond_as_Hour(std::uint64_t us);
 std::string formatMicrosecond_as_Hour_compact(std::uint64_t us);
 std::string formatMicrosecond_as_Hour_compact_mc(std::uint64_t us, FORM_SECOND form);
+/// formatMicrosecond_as_Hour_compact_mc appended to `out`.
+void append_Hour_compact_mc(std::string& out, std::uint64_t us, FORM_SECOND form);
 std::string formatMicrosecond_as_Day(std::uint64_t us);
 /// Years of 365.2425 days when `gregorian` holds, of 365 days otherwise.
 std::string formatMicrosecond_as_Year(std::uint64_t us, bool gregorian);

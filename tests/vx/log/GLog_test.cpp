@@ -2,12 +2,15 @@
 
 #include "support/RecordingAppender.h"
 #include "vx/log/GLogConfigure.h"
+#include "vx/log/pp.h"
 #include "vx/str/strtools.h"
 #include "vx/time/clock.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -362,6 +365,72 @@ TEST(LogConfig, TextsForEnabledAndDisabled) {
     config.show();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "LogConfig:\n   logControl:1048640\n   digits:6\n   logLevel:9\n   fontSize:10\n   autoScrollHorz:1\n");
+}
+
+TEST_F(Configured, WallClockStampFollowsItsFormatFromLineToLine) {
+    // The broken-down second is kept between lines; a new format is a new text.
+    const std::string year = vx::log::get_time_stamp(true, "<%Y>", static_cast<vx::time::FORM_SECOND>(2));
+    EXPECT_TRUE(std::regex_match(year, std::regex("^<[0-9]{4}>$"))) << year;
+    const std::string clock = vx::log::get_time_stamp(true, "%H:%M:%S", vx::time::FORM_MILLI);
+    EXPECT_TRUE(std::regex_match(clock, std::regex("^[0-9]{2}:[0-9]{2}:[0-9]{2},[0-9]{3}$"))) << clock;
+}
+
+TEST_F(Configured, ConfigurationOfARegisteredAppenderChangesOnlyUnderTheLogsLock) {
+    RecordingAppender recorder;
+    std::atomic<bool> started{false};
+    std::atomic<bool> done{false};
+    std::thread changer;
+    {
+        // While a line is being written (the lock held), a change must wait.
+        std::lock_guard<std::mutex> lock(vx::mutexWorker);
+        changer = std::thread([&] {
+            started = true;
+            recorder.set_enabled(false);
+            vx::log::LogConfig config = recorder.get_log_config();
+            config.logControl = 0x1000C0;
+            recorder.set_log_config(config);
+            done = true;
+        });
+        while (!started) {
+            std::this_thread::yield();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(recorder.logConfig.is_enabled());
+    }
+    changer.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(recorder.get_log_config().logControl.get(), 0x1000C0u);
+    vx::log::log_string(LEVEL_INFO, "after the change");
+    EXPECT_TRUE(recorder.contains("after the change"));
+}
+
+}  // namespace
+
+namespace {
+
+// Destroyed after every object of default priority, the log's own statics
+// included: it stands for objects of other libraries that log at exit.
+struct LogsAtExit {
+    bool armed = false;
+    ~LogsAtExit() {
+        if (armed) {
+            vx::pp_info("written at exit");
+        }
+    }
+};
+
+__attribute__((init_priority(101))) LogsAtExit logsAtExit;
+
+TEST(LogLifetimeDeathTest, LinesWrittenAfterStaticDestructionStillReachTheConsole) {
+    EXPECT_EXIT(
+        {
+            report_on_stderr();
+            vx::log::configure();
+            logsAtExit.armed = true;
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "\\[INF\\] \\[[0-9:]{8},[0-9]{6}\\] \\[0001\\] written at exit\n$");
 }
 
 }  // namespace

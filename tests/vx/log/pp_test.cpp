@@ -10,6 +10,21 @@ namespace {
 
 using vx::log::LOG_LEVEL;
 
+// A value that counts how often the formatter asked for its text.
+struct Counted {
+    int* formatted;
+};
+
+}  // namespace
+
+template <>
+void vx::obj_to_stream<Counted>(std::ostream& out, const Counted& value) {
+    ++*value.formatted;
+    out << "counted";
+}
+
+namespace {
+
 using PrintShortcuts = vx::test::LoggedTest;
 
 struct Family {
@@ -82,6 +97,27 @@ TEST_F(PrintShortcuts, TemplatesFillOneValue) {
     EXPECT_EQ(lines[1].level, vx::log::LEVEL_DEBUG);
     EXPECT_EQ(lines[2].text, "port 443 refused");
     EXPECT_EQ(lines[2].level, vx::log::LEVEL_ERROR);
+}
+
+TEST_F(PrintShortcuts, TemplatesFillEveryValueAndFormatNothingTheLevelDrops) {
+    int formatted = 0;
+    const Counted value{&formatted};
+    vx::log::set_log_level(vx::log::LEVEL_INFO);
+    vx::pp_trace("t=$ $", value, 1);
+    vx::pp("d=$", value);
+    vx::pp_trace(QStringLiteral("dropped"));
+    vx::pp(3, "dropped");
+    EXPECT_EQ(formatted, 0);
+    EXPECT_TRUE(log.lines().empty());
+
+    vx::pp_warn("w=$ i=$ d=$ s=$", value, -4, 0.5, std::string("x"));
+    vx::pp_info("i=$", value);
+    vx::log::set_log_level(vx::log::LEVEL_TRACE);
+    vx::pp_trace("t=$", value);
+    EXPECT_EQ(formatted, 3);
+    EXPECT_EQ(at(vx::log::LEVEL_WARN), std::vector<std::string>{"w=counted i=-4 d=0.500000 s=x"});
+    EXPECT_EQ(at(vx::log::LEVEL_INFO), std::vector<std::string>{"i=counted"});
+    EXPECT_EQ(at(vx::log::LEVEL_TRACE), std::vector<std::string>{"t=counted"});
 }
 
 }  // namespace
