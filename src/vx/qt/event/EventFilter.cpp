@@ -1,9 +1,12 @@
 #include "vx/qt/event/EventFilter.h"
 
 #include "vx/log/pp.h"
+#include "vx/qt/GMainWindow.h"
 #include "vx/qt/event/Event.h"
 #include "vx/qt/event/Event_to_string.h"
 
+#include <QApplication>
+#include <QGestureEvent>
 #include <QTabBar>
 #include <QWheelEvent>
 
@@ -23,6 +26,8 @@ bool is_touch(const QEvent* e) {
     }
 }
 
+GMainWindow* active_main_window() { return dynamic_cast<GMainWindow*>(QApplication::activeWindow()); }
+
 }  // namespace
 
 EventFilter::EventFilter(QObject* parent) : QObject(parent) {}
@@ -40,10 +45,29 @@ bool EventFilter::eventFilter(QObject* obj, QEvent* e) {
     if (!is_touch(e) || obj->isWindowType()) {
         automat.process_event(e);
     }
-    if (e->type() != QEvent::Wheel) {
-        return QObject::eventFilter(obj, e);
+    if (e->type() == QEvent::Gesture) {
+        if (GMainWindow* active = active_main_window()) {
+            active->on_gesture_event(static_cast<QGestureEvent*>(e));
+        }
+        return false;
     }
-    return qobject_cast<QTabBar*>(obj) != nullptr;
+    if (e->type() != QEvent::Wheel) {
+        return false;
+    }
+    // The wheel never switches tabs.
+    if (qobject_cast<QTabBar*>(obj) != nullptr) {
+        return true;
+    }
+    auto* wheel = static_cast<QWheelEvent*>(e);
+    if (!event::mod::is_alt(wheel) || !event::mod::is_ctrl(wheel)) {
+        return false;
+    }
+    GMainWindow* active = active_main_window();
+    if (active == nullptr) {
+        return false;
+    }
+    active->gui_scale(event::wheel::is_forward(wheel) ? BIGGER : SMALLER);
+    return true;
 }
 
 void EventFilter::set_dump_events(bool on) { dump_events.exchange(on); }
