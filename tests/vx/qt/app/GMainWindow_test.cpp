@@ -171,11 +171,13 @@ TEST_F(MainWindowTest, FirstResizeIsReportedOnceAndLayoutPassesStartAtTheFirstSh
 
     window.resize(300, 200);
     window.resize(320, 220);
-    vx::test::wait_until([&] { return resized > 0; }, 2000);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(reasons.empty()) << "no layout pass before the first show";
 
     window.show();
     window.resize(400, 300);
+    window.resize(420, 320);
+    EXPECT_TRUE(vx::test::wait_until([&] { return resized > 0; }, 2000));
     QCoreApplication::processEvents();
     EXPECT_EQ(resized, 1);
     ASSERT_GE(reasons.size(), 2u);
