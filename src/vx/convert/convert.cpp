@@ -61,14 +61,18 @@ QRect QRect_from_string(const QString& text, const QRect& def) {
     if (!read_ints(text, 4, v)) {
         return def;
     }
-    // QRect keeps the right and bottom edges, which must fit an int too.
+    // QRect keeps the right and bottom edges, which must fit an int too. They
+    // are computed here in 64 bits: QRect's own constructor adds the size
+    // before it subtracts the one, which overflows for an edge at INT_MAX.
+    const qint64 right = qint64(v[0]) + v[2] - 1;
+    const qint64 bottom = qint64(v[1]) + v[3] - 1;
     const auto fits = [](qint64 edge) {
         return edge >= std::numeric_limits<int>::min() && edge <= std::numeric_limits<int>::max();
     };
-    if (!fits(qint64(v[0]) + v[2] - 1) || !fits(qint64(v[1]) + v[3] - 1)) {
+    if (!fits(right) || !fits(bottom)) {
         return def;
     }
-    return QRect(v[0], v[1], v[2], v[3]);
+    return QRect(QPoint(v[0], v[1]), QPoint(static_cast<int>(right), static_cast<int>(bottom)));
 }
 
 bool bool_from_string(const QString& text, bool def) {

@@ -71,7 +71,8 @@ TEST(ConvertGeometry, ReadingRectanglesFallsBackToTheDefault) {
         {"1.5,2,3,4", def},
         {"", def},
         // The right or bottom edge must fit an int as well.
-        {"2147483647,0,1,1", QRect(2147483647, 0, 1, 1)},
+        {"2147483647,0,1,1", QRect(QPoint(INT_MAX, 0), QPoint(INT_MAX, 0))},
+        {"1,2147483647,3,1", QRect(QPoint(1, INT_MAX), QPoint(3, INT_MAX))},
         {"1,2147483647,3,3", def},
         {"2147483647,0,2,1", def},
         {"-2147483648,0,0,5", def},
