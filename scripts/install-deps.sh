@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running kestrun needs.
 # Safe to run again: packages already present are skipped.
+#   scripts/install-deps.sh [further packages...]
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-multimedia-dev
   libqt6svg6 libglm-dev libgl-dev
   libgtest-dev libbenchmark-dev openssl xvfb xauth
+  "$@"
 )
 
 missing=()
