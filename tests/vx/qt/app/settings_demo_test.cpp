@@ -72,6 +72,7 @@ TEST_F(SettingsDemo, ASecondRunRestoresWhatTheFirstStoredAndResetClearsIt) {
     EXPECT_TRUE(run({"--reset"}).isEmpty());
     keys = stored_keys();
     EXPECT_FALSE(keys.contains("config/version"));
+    EXPECT_TRUE(keys.contains("GApplication/app")) << "written on quit, after the reset";
     const QStringList third = run({});
     EXPECT_TRUE(output.contains("settings_demo, config:99")) << output.toStdString();
     ASSERT_EQ(third.size(), 1);
