@@ -32,22 +32,27 @@ void GMessageBox::prepare_listener() {
 
 GMessageBox* GMessageBox::show_info(QWidget* parent, const QString& title, const QString& text) {
     vx::pp("GMessageBox::show_info");
-    return show_box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    // An information box leaves the window usable while it is open.
+    return show_box(QMessageBox::Information, title, text, QMessageBox::Ok, parent, Qt::NonModal);
 }
 
 GMessageBox* GMessageBox::show_error(QWidget* parent, const QString& title, const QString& text) {
     vx::pp("GMessageBox::show_error:$", text);
-    return show_box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    return show_box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent, Qt::ApplicationModal);
 }
 
 GMessageBox* GMessageBox::ask_yes_no(QWidget* parent, const QString& title, const QString& text,
                                      QMessageBox::Icon icon) {
-    return show_box(icon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    return show_box(icon, title, text, QMessageBox::Yes | QMessageBox::No, parent, Qt::ApplicationModal);
 }
 
 GMessageBox* GMessageBox::show_box(QMessageBox::Icon icon, const QString& title, const QString& text,
-                                   QMessageBox::StandardButtons buttons, QWidget* parent) {
+                                   QMessageBox::StandardButtons buttons, QWidget* parent,
+                                   Qt::WindowModality modality) {
     auto* box = new GMessageBox(icon, title, text, buttons, parent, boxFlags);
+    // QMessageBox gives itself plain dialog flags when its modality changes.
+    box->setWindowModality(modality);
+    box->setWindowFlags(boxFlags);
     if (parent != nullptr) {
         box->setPalette(parent->palette());
     }

@@ -26,6 +26,7 @@ public:
 
     // Each shows a new box, child of `parent` with its palette, and returns it
     // without waiting; the box is hidden, not deleted, when it is answered.
+    // Only the information box leaves the other windows usable meanwhile.
     static GMessageBox* show_info(QWidget* parent, const QString& title, const QString& text);
     static GMessageBox* show_error(QWidget* parent, const QString& title, const QString& text);
     /// Yes answers through listener_accepted, No through listener_rejected.
@@ -39,7 +40,7 @@ public:
 
 private:
     static GMessageBox* show_box(QMessageBox::Icon icon, const QString& title, const QString& text,
-                                 QMessageBox::StandardButtons buttons, QWidget* parent);
+                                 QMessageBox::StandardButtons buttons, QWidget* parent, Qt::WindowModality modality);
 };
 
 }  // namespace vx::qt

@@ -73,6 +73,8 @@ TEST_F(MessageBoxTest, InfoAndErrorShowOneOkButtonAndLog) {
 
     EXPECT_EQ(info->icon(), QMessageBox::Information);
     EXPECT_EQ(error->icon(), QMessageBox::Critical);
+    EXPECT_FALSE(info->isModal());
+    EXPECT_TRUE(error->isModal());
     for (GMessageBox* box : {info, error}) {
         EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
