@@ -6,9 +6,17 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KESTRUN_BENCH_DIR:-$root/build-bench}"
 
 bash "$root/scripts/install-deps.sh"
+# spdlog is the reference of the log's figures, for this program only.
+if ! dpkg-query -W -f='${Status}' libspdlog-dev 2>/dev/null | grep -q "install ok installed"; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends libspdlog-dev
+fi
 
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_BENCH=ON -DVX_BUILD_TESTS=OFF
 cmake --build "$build" --parallel "$(nproc)" --target vx_bench
-QT_QPA_PLATFORM=offscreen "$build/bench/vx_bench" "$@"
+QT_QPA_PLATFORM=offscreen "$build/bench/vx_bench" --benchmark_counters_tabular=true "$@"

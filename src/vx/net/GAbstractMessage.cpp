@@ -81,11 +81,12 @@ void GAbstractMessage::send(GWebSocket& webSock) const {
         vx::pp_error("GAbstractMessage::send, obj is EMTPY");
         return;
     }
-    if (is_show_msg()) {
+    // The trace text serialises the object a second time: only for a line that is written.
+    if (is_show_msg() && vx::log::should_log(vx::log::LEVEL_TRACE)) {
         // The password goes to the server only, never into the log.
         QJsonObject shown = obj;
         shown.remove(QLatin1String("pw"));
-        vx::pp_trace(str::xprintF(0, "GAbstractMessage::send, obj: '$'", obj_to_string(shown, true)));
+        vx::pp_trace("GAbstractMessage::send, obj: '$'", obj_to_string(shown, true));
     }
     webSock.send_object(obj);
 }

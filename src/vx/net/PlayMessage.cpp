@@ -14,12 +14,12 @@ namespace {
 // read as text must carry one.
 QString read_string(const QJsonObject& obj, const QString& key, const char* operation) {
     if (key.isEmpty()) {
-        vx::pp_error(str::xprintF(0, "PlayMessage::$('') ???", operation));
+        vx::pp_error("PlayMessage::$('') ???", operation);
         return {};
     }
     const QString text = obj.value(key).toString();
     if (text.isEmpty()) {
-        vx::pp_error(str::xprintF(0, "PlayMessage::$('$') , no value", operation, key));
+        vx::pp_error("PlayMessage::$('$') , no value", operation, key);
     }
     return text;
 }
@@ -27,7 +27,7 @@ QString read_string(const QJsonObject& obj, const QString& key, const char* oper
 /// Whether the value is a number; logs the missing or mistyped key when not.
 bool is_number(const QJsonValue& value, const QString& key, const char* operation) {
     if (!value.isDouble()) {
-        vx::pp_error(str::xprintF(0, "PlayMessage::$, '$' missing or invalid", operation, key));
+        vx::pp_error("PlayMessage::$, '$' missing or invalid", operation, key);
         return false;
     }
     return true;
@@ -107,7 +107,7 @@ bool PlayMessage::get_bool(const QString& key, bool def) const {
     if (const std::optional<bool> value = json::to_bool(obj->value(key))) {
         return *value;
     }
-    vx::pp_error(str::xprintF(0, "PlayMessage::get_bool, '$' missing or invalid", key));
+    vx::pp_error("PlayMessage::get_bool, '$' missing or invalid", key);
     return def;
 }
 
@@ -145,6 +145,9 @@ QString PlayMessage::as_string() const {
 }
 
 void PlayMessage::show(unsigned int indent) const {
+    if (!vx::log::should_log(vx::log::LEVEL_DEBUG)) {
+        return;
+    }
     vx::pp(str::xprintF(indent, "PlayMessage, keys:$", obj->size()));
     for (auto it = obj->begin(); it != obj->end(); ++it) {
         vx::pp(str::xprintF(indent + 4, "'$'='$'", it.key(), GAbstractMessage::value_to_string(it.value(), true)));

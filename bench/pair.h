@@ -1,0 +1,54 @@
+#pragma once
+// A paired measurement: in every benchmark iteration a batch of the
+// framework's calls and a batch of the reference's calls run one after the
+// other, each timed on its own. Alternating in the same iteration lets both
+// see the same machine load, so their ratio holds on a busy machine too.
+// Reported as counters: ns per call of each and their ratio (ours / reference).
+
+#include "vx/log/GLogConfigure.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace vx::bench {
+
+/// The log configured as a program configures it, at debug level, with the
+/// console appender disabled: each benchmark registers what it measures.
+inline void quiet_log() {
+    if (!vx::log::is_configured()) {
+        vx::log::configure();
+    }
+    vx::log::consoleLogger.set_enabled(false);
+    vx::log::set_log_level(vx::log::LEVEL_DEBUG);
+}
+
+template <typename Ours, typename Reference>
+void run_pair(benchmark::State& state, int batch, Ours ours, Reference reference) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration oursTime{};
+    Clock::duration referenceTime{};
+    long long calls = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int i = 0; i < batch; ++i) {
+            ours(i);
+        }
+        const auto middle = Clock::now();
+        for (int i = 0; i < batch; ++i) {
+            reference(i);
+        }
+        const auto end = Clock::now();
+        oursTime += middle - start;
+        referenceTime += end - middle;
+        calls += batch;
+    }
+    const double oursNs = std::chrono::duration<double, std::nano>(oursTime).count() / static_cast<double>(calls);
+    const double referenceNs =
+        std::chrono::duration<double, std::nano>(referenceTime).count() / static_cast<double>(calls);
+    state.counters["ours_ns"] = oursNs;
+    state.counters["ref_ns"] = referenceNs;
+    state.counters["ratio"] = referenceNs > 0 ? oursNs / referenceNs : 0;
+}
+
+}  // namespace vx::bench
