@@ -5,15 +5,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KESTRUN_BENCH_DIR:-$root/build-bench}"
 
-bash "$root/scripts/install-deps.sh"
 # spdlog is the reference of the log's figures, for this program only.
-if ! dpkg-query -W -f='${Status}' libspdlog-dev 2>/dev/null | grep -q "install ok installed"; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends libspdlog-dev
-fi
+bash "$root/scripts/install-deps.sh" libspdlog-dev
 
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
