@@ -2,6 +2,7 @@
 
 #include "vx/log/pp.h"
 #include "vx/qt/components/GButton.h"
+#include "vx/qt/components/GPanelLogView.h"
 #include "vx/qt/guitools/GGui.h"
 #include "vx/tokenizer/GTokenizer.h"
 
@@ -241,6 +242,11 @@ void apply_the_theme(unsigned int theme) {
     vx::pp(vx::str::xprintF(0, "virn::qt::theme::apply_the_theme:$, $", theme, theme_to_string(theme)));
     QApplication::setPalette(get_palette(theme));
     const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets) {
+        if (auto* logView = dynamic_cast<GPanelLogView*>(widget)) {
+            logView->adapt_to_settings(theme);
+        }
+    }
     // Buttons keep their plain icon path in "sIcon"; each theme's variant
     // is derived from it, so a cycle of theme changes never builds on a
     // themed path.
