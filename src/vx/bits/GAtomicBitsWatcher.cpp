@@ -75,7 +75,7 @@ void GAtomicBitsWatcher::reset(NOTIFY notify, bool only_if_changed) {
 
 void GAtomicBitsWatcher::set_bit_number(unsigned int bit, bool set, NOTIFY notify) {
     if (bit > 31) {
-        pp_warn(str::xprintF(0, "GAtomicBitsWatcher::set_bit_number, bit number out of range 0-31: '$'", bit));
+        pp_warn("GAtomicBitsWatcher::set_bit_number, bit number out of range 0-31: '$'", bit);
         return;
     }
     bool changed = false;

@@ -11,10 +11,10 @@ namespace vx {
 Nameable::~Nameable() = default;
 
 void BaseListener::log_already_appended(const std::string& key) {
-    pp(str::xprintF(0, "Listener::append '$' already appended!", key));
+    pp("Listener::append '$' already appended!", key);
 }
 
-void BaseListener::log_destroyed(const std::string& name) { pp(str::xprintF(0, "Listener::~Listener@$", name)); }
+void BaseListener::log_destroyed(const std::string& name) { pp("Listener::~Listener@$", name); }
 
 void BaseListener::log_no_application() {
     pp_warn("Listener::fire_event, no application object for a queued delivery");

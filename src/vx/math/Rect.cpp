@@ -34,7 +34,7 @@ glm::vec2 Rect::pos_compass(unsigned int code) const {
     case NORTH_WEST:
         return {x, y + height};
     default:
-        vx::pp_error(vx::str::xprintF(0, "Rect::pos_compass, compass:$ unknown ! - must be 0...7", code));
+        vx::pp_error("Rect::pos_compass, compass:$ unknown ! - must be 0...7", code);
         return {x, y + height};
     }
 }

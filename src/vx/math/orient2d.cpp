@@ -26,7 +26,7 @@ Type from_string(const std::string& text) {
             return static_cast<Type>(type);
         }
     }
-    vx::pp_error(vx::str::xprintF(0, "ORIENT2D::from_string, cannot parse <<<$>>>", text));
+    vx::pp_error("ORIENT2D::from_string, cannot parse <<<$>>>", text);
     return LEFT;
 }
 
@@ -41,7 +41,7 @@ Type get_opposite(unsigned int type) {
     case DOWN:
         return UP;
     default:
-        vx::pp_error(vx::str::xprintF(0, "ORIENT2D::get_opposite, type:$ is unknown, return LEFT (default)", type));
+        vx::pp_error("ORIENT2D::get_opposite, type:$ is unknown, return LEFT (default)", type);
         return LEFT;
     }
 }

@@ -128,7 +128,9 @@ QString GAbstractMessage::value_to_string(const QJsonValue& value, bool compact)
 }
 
 void GAbstractMessage::show_obj(const QJsonObject& obj) {
-    vx::pp(obj_to_string(obj, true));
+    if (vx::log::should_log(vx::log::LEVEL_DEBUG)) {
+        vx::pp(obj_to_string(obj, true));
+    }
 }
 
 }  // namespace vx::net

@@ -32,6 +32,9 @@ void GAdmin::to_json(QJsonObject& obj) const {
 }
 
 void GAdmin::show(unsigned int indent) const {
+    if (!vx::log::should_log(vx::log::LEVEL_DEBUG)) {
+        return;
+    }
     QJsonObject obj;
     to_json(obj);
     const QStringList lines = json::to_json_string(obj, QJsonDocument::Indented).split(QLatin1Char('\n'));

@@ -11,6 +11,9 @@ namespace {
 
 bool is_nested(const QJsonValue& value) { return value.isObject() || value.isArray(); }
 
+// Debug dumps: nothing is walked or formatted for a level that drops them.
+bool dumps_written() { return vx::log::should_log(vx::log::LEVEL_DEBUG); }
+
 QString scalar_text(const QJsonValue& value) { return value.toVariant().toString(); }
 
 }  // namespace
@@ -34,6 +37,9 @@ void dump_document(unsigned int indent, const QJsonDocument& doc) {
 }
 
 void dump_object(unsigned int indent, const QJsonObject& obj) {
+    if (!dumps_written()) {
+        return;
+    }
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         const QJsonValue value = it.value();
         if (is_nested(value)) {
@@ -46,6 +52,9 @@ void dump_object(unsigned int indent, const QJsonObject& obj) {
 }
 
 void dump_array(unsigned int indent, const QJsonArray& array) {
+    if (!dumps_written()) {
+        return;
+    }
     for (qsizetype i = 0; i < array.size(); ++i) {
         const QJsonValue value = array.at(i);
         if (is_nested(value)) {

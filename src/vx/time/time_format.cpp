@@ -113,16 +113,16 @@ std::string time_as_string(std::int64_t t, const std::string& format) {
         const std::time_t whole = static_cast<std::time_t>(t);
         std::tm calendar{};
         if (localtime_r(&whole, &calendar) == nullptr) {
-            pp(str::xprintF(0, "GTime::time_as_string, Failed to convert time, problems with <<<$>>>", t));
+            pp("GTime::time_as_string, Failed to convert time, problems with <<<$>>>", t);
             return {};
         }
         const std::string text = format_tm(calendar, format.c_str());
         if (text.empty()) {
-            pp(str::xprintF(0, "GTime::time_as_string, Failed to format time, problems with <<<$>>>", t));
+            pp("GTime::time_as_string, Failed to format time, problems with <<<$>>>", t);
         }
         return text;
     } catch (...) {
-        pp(str::xprintF(0, "GTime::time_as_string, problems with <<<$>>>", t));
+        pp("GTime::time_as_string, problems with <<<$>>>", t);
         return {};
     }
 }

@@ -110,7 +110,7 @@ int GTokenizer::nextInt() const {
     bool ok = false;
     const int value = token.toInt(&ok, 10);
     if (!ok) {
-        vx::pp(vx::str::xprintF(0, "XTokenizer::nextInt, token '$' is not a number", token));
+        vx::pp("XTokenizer::nextInt, token '$' is not a number", token);
         return 0;
     }
     return value;
@@ -122,7 +122,7 @@ double GTokenizer::nextDouble() const {
     bool ok = false;
     const double value = token.toDouble(&ok);
     if (!ok) {
-        vx::pp(vx::str::xprintF(0, "XTokenizer::nextDouble, token '$' is not a 'real' number", token));
+        vx::pp("XTokenizer::nextDouble, token '$' is not a 'real' number", token);
         return 0.0;
     }
     return value;
