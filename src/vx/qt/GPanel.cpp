@@ -3,6 +3,7 @@
 #include "vx/log/fatal.h"
 #include "vx/log/pp.h"
 #include "vx/qt/GFlowLayout.h"
+#include "vx/qt/GMainWindow.h"
 #include "vx/qt/components/GButton.h"
 #include "vx/qt/components/GCheckBox.h"
 #include "vx/qt/components/GComboBox.h"
@@ -341,6 +342,11 @@ void GPanel::set_background_color(QColor colour) { set_bg(colour); }
 void GPanel::set_visible(bool visible) {
     setVisible(visible);
     listener_visible.fire_event(visible, vx::FIRE_EVENT::DIRECT);
+}
+
+bool GPanel::is_logger_visible() const {
+    const GMainWindow* window = get_main_window(this);
+    return window != nullptr && window->is_logger_visible();
 }
 
 void GPanel::set_tab_title(const QString& title) {

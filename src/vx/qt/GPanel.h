@@ -103,6 +103,8 @@ public:
 
     /// Shows or hides the panel, then tells listener_visible.
     void set_visible(bool visible);
+    /// Whether the log panel of the panel's main window is visible.
+    bool is_logger_visible() const;
     /// Names the tab of the nearest tab widget that holds this panel as a page.
     void set_tab_title(const QString& title);
     QString to_string() const;

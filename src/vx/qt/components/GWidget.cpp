@@ -3,6 +3,9 @@
 #include "vx/log/pp.h"
 #include "vx/os/os.h"
 #include "vx/qt/event/Event.h"
+#include "vx/qt/guitools/GGui.h"
+
+#include <QMetaObject>
 
 namespace vx::qt {
 
@@ -14,6 +17,8 @@ GWidget::GWidget(QWidget* parent) : QWidget(parent) {
 }
 
 GWidget::~GWidget() = default;
+
+GMainWindow* GWidget::get_main_window() const { return vx::qt::get_main_window(this); }
 
 void GWidget::on_change_theme(unsigned int theme) {
     const QString name = objectName().isEmpty() ? QString() : QLatin1Char('@') + objectName();
@@ -88,6 +93,16 @@ void GWidget::leaveEvent(QEvent* e) {
     QWidget::leaveEvent(e);
     listener_leave.fire_event({}, vx::FIRE_EVENT::DIRECT);
     listener_leave_event.fire_event(e, vx::FIRE_EVENT::DIRECT);
+}
+
+void GWidget::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::PaletteChange) {
+        // The window finishes switching its theme before the widget hears of
+        // it; the call is dropped with the widget.
+        QMetaObject::invokeMethod(
+            this, [this] { on_change_theme(vx::qt::get_theme(this)); }, Qt::QueuedConnection);
+    }
 }
 
 }  // namespace vx::qt

@@ -15,6 +15,8 @@
 
 namespace vx::qt {
 
+class GMainWindow;
+
 class GWidget : public QWidget {
     Q_OBJECT
 
@@ -22,10 +24,15 @@ public:
     explicit GWidget(QWidget* parent);
     ~GWidget() override;
 
+    /// The main window that holds the widget, or null.
+    GMainWindow* get_main_window() const;
+
     void set_show_event(bool on) { show_events = on; }
     bool is_show_events() const { return show_events; }
 
-    /// Where a derived widget adapts its own colours after a theme change.
+    /// Where a derived widget adapts its own colours after a theme change:
+    /// called from the event loop after each palette change, with the theme
+    /// of the widget's main window (0 without one) as it is by then.
     virtual void on_change_theme(unsigned int theme);
 
     // The event pointers are Qt's own and valid only during the callback.
@@ -56,6 +63,7 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     bool show_events = false;

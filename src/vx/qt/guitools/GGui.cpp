@@ -1,6 +1,8 @@
 #include "vx/qt/guitools/GGui.h"
 
 #include "vx/log/fatal.h"
+#include "vx/qt/GMainWindow.h"
+#include "vx/qt/GThemes.h"
 #include "vx/log/pp.h"
 #include "vx/str/strtools.h"
 #include "vx/str/xprint.h"
@@ -9,7 +11,14 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFontMetrics>
+#include <QComboBox>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QPalette>
 #include <QScreen>
 
@@ -75,6 +84,21 @@ bool does_res_exist(const QString& path) {
     return false;
 }
 
+GMainWindow* get_main_window(const QWidget* widget) {
+    return widget != nullptr ? qobject_cast<GMainWindow*>(widget->window()) : nullptr;
+}
+
+unsigned int get_theme(QWidget* widget) {
+    const GMainWindow* window = get_main_window(widget);
+    return window != nullptr ? window->get_theme() : themes::THEME_NORMAL;
+}
+
+bool is_theme_normal(QWidget* widget) { return get_theme(widget) == themes::THEME_NORMAL; }
+
+bool is_theme_dark(QWidget* widget) { return get_theme(widget) == themes::THEME_DARK; }
+
+bool is_theme_green(QWidget* widget) { return get_theme(widget) == themes::THEME_GREEN; }
+
 QString get_qtype_name(QObject* object) {
     if (object == nullptr) {
         return QStringLiteral("nullptr");
@@ -112,6 +136,30 @@ QString get_id(QObject* object) {
 
 bool is_id(QObject* object, const QString& id) {
     return object != nullptr && !id.isEmpty() && get_id(object) == id;
+}
+
+void flash(QWidget* widget, const QColor& colour, unsigned long long ms) {
+    if (widget == nullptr) {
+        return;
+    }
+    const QPalette kept = widget->palette();
+    if (qobject_cast<QLineEdit*>(widget) != nullptr) {
+        const QColor red(Qt::red);
+        set_background(widget, GMainWindow::is_theme_normal(widget) ? red.lighter(150) : red.darker(200));
+    } else {
+        QPalette flashed = kept;
+        flashed.setBrush(QPalette::All, QPalette::Button, QBrush(colour, Qt::SolidPattern));
+        widget->setAutoFillBackground(true);
+        widget->setPalette(flashed);
+    }
+    // The widget may be gone before the flash ends.
+    invoke_later(
+        [guard = QPointer<QWidget>(widget), kept] {
+            if (guard != nullptr) {
+                guard->setPalette(kept);
+            }
+        },
+        static_cast<int>(ms));
 }
 
 void set_background(QWidget* widget, QColor colour) {
@@ -171,6 +219,44 @@ void set_margin_horz(QAbstractButton* button, unsigned int margin) {
     const QFontMetrics metrics(button->font());
     button->setMaximumWidth(static_cast<int>(margin) + metrics.horizontalAdvance(button->text()));
 }
+
+GPadding GPadding::from_QWidget(QWidget* widget) {
+    if (widget == nullptr) {
+        return {};
+    }
+    QRect inner = widget->contentsRect();
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        inner = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        inner = combo->style()->subElementRect(QStyle::SE_ComboBoxFocusRect, &option, combo);
+    }
+    GPadding padding;
+    padding.left = inner.x();
+    padding.right = widget->width() - (inner.x() + inner.width());
+    padding.top = inner.y();
+    padding.bottom = widget->height() - (inner.y() + inner.height());
+    return padding;
+}
+
+void GPadding::set_padding(QWidget* widget) const {
+    require(widget, 532, "widget == NULL");
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        const QFontMetrics metrics(button->font());
+        button->setMaximumWidth(metrics.horizontalAdvance(button->text()) + left + right);
+        return;
+    }
+    // Qt's style sheets name a namespaced class with "--" in place of "::".
+    const QString selector = get_qtype_name(widget).replace(QStringLiteral("::"), QStringLiteral("--"));
+    set_xstyle(widget, "$ { padding-left: $px; padding-right: $px; padding-top: $px; padding-bottom: $px; };",
+               selector, left, right, top, bottom);
+    widget->setPalette(themes::get_palette(get_theme(widget)));
+}
+
+std::string GPadding::to_string() const { return vx::str::xprintF(0, "$,$,$,$", left, right, top, bottom); }
 
 void set_xstyle(QWidget* widget, const char* css) {
     require(css, 573, "pFormat == NULL");

@@ -18,6 +18,8 @@
 
 namespace vx::qt {
 
+class GMainWindow;
+
 // Resource prefix and paths. The prefix is set once at start-up, before any
 // window is built, and read on the GUI thread only.
 void set_res_prefix(const QString& prefix);
@@ -30,6 +32,15 @@ QString get_res_path(const QString& text);
 bool match_end_of_prefix(const QString& part);
 /// QFile::exists, with a debug line when it does not.
 bool does_res_exist(const QString& path);
+
+/// The widget's top-level window when that is a main window, else null.
+GMainWindow* get_main_window(const QWidget* widget);
+/// The theme of the widget's main window; 0 without one.
+unsigned int get_theme(QWidget* widget);
+/// True also without widget or main window.
+bool is_theme_normal(QWidget* widget);
+bool is_theme_dark(QWidget* widget);
+bool is_theme_green(QWidget* widget);
 
 /// The class name of the object's meta-object; "nullptr" for null.
 QString get_qtype_name(QObject* object);
@@ -47,6 +58,10 @@ QString get_id(QObject* object);
 /// False for null or an empty id, even when the object's "id" is empty.
 bool is_id(QObject* object, const QString& id);
 
+/// Shows a flash colour on the widget and puts its palette back after `ms`
+/// milliseconds (unless the widget is gone by then). A line edit flashes red,
+/// lighter in the normal theme, whatever colour is passed.
+void flash(QWidget* widget, const QColor& colour, unsigned long long ms);
 /// Base, Window and Button of all groups in the colour, auto-fill on.
 void set_background(QWidget* widget, QColor colour);
 /// WindowText, Text and ButtonText of all groups in the colour.
@@ -69,6 +84,23 @@ void toggle_full_screen(QWidget* widget, bool make_window);
 
 /// Maximum width: the text's advance plus `margin`.
 void set_margin_horz(QAbstractButton* button, unsigned int margin);
+
+/// The distances between a widget's contents and its edges, in pixels.
+struct GPadding {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+
+    /// Of a push button's contents, a combo box's focus rectangle or any
+    /// other widget's contents rectangle; all 0 for null.
+    static GPadding from_QWidget(QWidget* widget);
+    /// A button gets the maximum width of its text plus left and right;
+    /// any other widget a padding style sheet and its theme's palette.
+    void set_padding(QWidget* widget) const;
+    /// "left,right,top,bottom".
+    std::string to_string() const;
+};
 
 /// The widget's style sheet from a C text.
 void set_xstyle(QWidget* widget, const char* css);

@@ -137,3 +137,37 @@ TEST_F(GWidgetTest, DefaultThemeHookOnlyTraces) {
               (std::vector<std::string>{"GWidget::on_change_theme(), theTheme:2 - overwrite me",
                                         "GWidget@field::on_change_theme(), theTheme:1 - overwrite me"}));
 }
+
+namespace {
+
+class ThemedWidget : public GWidget {
+public:
+    using GWidget::GWidget;
+    std::vector<unsigned int> themes;
+    void on_change_theme(unsigned int theme) override { themes.push_back(theme); }
+};
+
+}  // namespace
+
+TEST(GWidgetTheme, EachPaletteChangeLeadsToOneLaterCall) {
+    ThemedWidget widget(nullptr);
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    widget.setPalette(palette);
+    palette.setColor(QPalette::Window, Qt::blue);
+    widget.setPalette(palette);
+    EXPECT_TRUE(widget.themes.empty()) << "queued, not at once";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widget.themes, (std::vector<unsigned int>{0, 0})) << "no main window: theme 0";
+    EXPECT_EQ(widget.get_main_window(), nullptr);
+}
+
+TEST(GWidgetTheme, AWidgetDestroyedBeforeTheCallGetsNone) {
+    auto* widget = new ThemedWidget(nullptr);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    widget->setPalette(palette);
+    delete widget;
+    QCoreApplication::processEvents();
+    SUCCEED();
+}

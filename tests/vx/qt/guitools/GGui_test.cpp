@@ -2,12 +2,14 @@
 
 #include "support/LoggedTest.h"
 #include "support/test_env.h"
+#include "vx/qt/components/GLabel.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryFile>
@@ -174,4 +176,58 @@ TEST(GGuiDeathTest, RequiredWidgetMissingIsFatalWithItsLine) {
             gui::set_background(nullptr, Qt::red);
         },
         testing::ExitedWithCode(1), "nullptr:widget == NULL\nvx/qt/guitools/GGui\nLINE:291\n");
+}
+
+TEST_F(GGuiTest, FlashShowsTheColourAndPutsThePaletteBack) {
+    QPushButton button;
+    const QColor before = button.palette().color(QPalette::Button);
+    vx::qt::flash(&button, Qt::red, 0);
+    EXPECT_EQ(button.palette().color(QPalette::Active, QPalette::Button), QColor(Qt::red));
+    EXPECT_TRUE(button.autoFillBackground());
+    ASSERT_TRUE(vx::test::wait_until([&] { return button.palette().color(QPalette::Button) == before; }));
+    EXPECT_TRUE(button.autoFillBackground()) << "auto-fill stays on";
+
+    QLineEdit edit;
+    vx::qt::flash(&edit, Qt::green, 0);
+    EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(Qt::red).darker(200)) << "outside a main window";
+}
+
+TEST_F(GGuiTest, FlashOfAWidgetDestroyedMeanwhileRestoresNothing) {
+    auto* button = new QPushButton();
+    vx::qt::flash(button, Qt::red, 1);
+    delete button;
+    bool later = false;
+    vx::qt::invoke_later([&] { later = true; }, 20);
+    EXPECT_TRUE(vx::test::wait_until([&] { return later; }));
+}
+
+TEST_F(GGuiTest, MainWindowLookupsWithoutAMainWindow) {
+    QWidget window;
+    auto* child = new QLabel(&window);
+    EXPECT_EQ(vx::qt::get_main_window(nullptr), nullptr);
+    EXPECT_EQ(vx::qt::get_main_window(child), nullptr);
+    EXPECT_EQ(vx::qt::get_theme(child), 0u);
+    EXPECT_TRUE(vx::qt::is_theme_normal(nullptr));
+    EXPECT_FALSE(vx::qt::is_theme_dark(child));
+    EXPECT_FALSE(vx::qt::is_theme_green(child));
+}
+
+TEST_F(GGuiTest, PaddingsOfWidgets) {
+    EXPECT_EQ((gui::GPadding{1, 2, 3, 4}).to_string(), "1,2,3,4");
+    EXPECT_EQ(gui::GPadding::from_QWidget(nullptr).to_string(), "0,0,0,0");
+
+    QLabel label;
+    label.resize(100, 40);
+    label.setContentsMargins(1, 2, 3, 4);
+    const gui::GPadding padding = gui::GPadding::from_QWidget(&label);
+    EXPECT_EQ(padding.to_string(), "1,3,2,4");
+
+    vx::qt::GLabel styled("x");
+    padding.set_padding(&styled);
+    EXPECT_EQ(styled.styleSheet(),
+              "vx--qt--GLabel { padding-left: 1px; padding-right: 3px; padding-top: 2px; padding-bottom: 4px; };");
+
+    QPushButton button("Go");
+    padding.set_padding(&button);
+    EXPECT_EQ(button.maximumWidth(), QFontMetrics(button.font()).horizontalAdvance("Go") + 1 + 3);
 }
