@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <clocale>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 
@@ -45,16 +46,17 @@ const char* level_tag(unsigned int level) {
 
 // The whole second as local time through strftime in the C locale, at most
 // 511 characters; the calendar is all zero when the second cannot be converted.
-std::string local_time_of_day(std::int64_t second, const std::string& format) {
+// Returns the length of the text.
+std::size_t local_time_of_day(std::int64_t second, const std::string& format, std::array<char, 512>& text) {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
     const std::time_t whole = static_cast<std::time_t>(second);
     std::tm calendar{};
     if (localtime_r(&whole, &calendar) == nullptr) {
         calendar = std::tm{};
     }
-    std::array<char, 512> buffer{};
-    strftime_l(buffer.data(), buffer.size(), format.c_str(), &calendar, cLocale);
-    return std::string(buffer.data());
+    text.fill('\0');
+    strftime_l(text.data(), text.size(), format.c_str(), &calendar, cLocale);
+    return std::strlen(text.data());
 }
 
 }  // namespace
@@ -132,9 +134,8 @@ LogConfig LogAppender::get_log_config() const {
 LogConsole::~LogConsole() = default;
 
 void LogConsole::log_string(unsigned int counter, LOG_LEVEL level, const char* text) {
-    // One buffer per thread, kept between lines: no allocation once it has grown.
-    thread_local std::string line;
-    line.clear();
+    std::string line;
+    line.reserve(128);
     append_trailler(line, counter, level, logConfig.logControl);
     line += text_or_null(text);
     line += '\n';
@@ -272,21 +273,32 @@ void append_time_stamp(std::string& line, bool wallClock, const std::string& tim
         --second;
     }
     // Lines come many to a second: the local time of day is broken down and
-    // formatted once per second (and format) on each thread.
+    // formatted once per second (and format) on each thread. Plain bytes
+    // without a destructor, so lines written late at exit still find them.
     struct SecondText {
-        std::int64_t second = 0;
-        std::string format;
-        std::string text;
-        bool valid = false;
+        std::int64_t second;
+        bool valid;
+        std::size_t formatLength;
+        char format[64];
+        std::size_t textLength;
+        std::array<char, 512> text;
     };
-    thread_local SecondText cached;
-    if (!cached.valid || cached.second != second || cached.format != timeFormat) {
-        cached.text = local_time_of_day(second, timeFormat);
-        cached.second = second;
-        cached.format = timeFormat;
-        cached.valid = true;
+    thread_local SecondText cached{};
+    const std::size_t formatLength = timeFormat.size();
+    if (formatLength >= sizeof cached.format) {
+        std::array<char, 512> text;
+        line.append(text.data(), local_time_of_day(second, timeFormat, text));
+    } else {
+        if (!cached.valid || cached.second != second || cached.formatLength != formatLength ||
+            std::memcmp(cached.format, timeFormat.data(), formatLength) != 0) {
+            cached.textLength = local_time_of_day(second, timeFormat, cached.text);
+            cached.second = second;
+            std::memcpy(cached.format, timeFormat.data(), formatLength);
+            cached.formatLength = formatLength;
+            cached.valid = true;
+        }
+        line.append(cached.text.data(), cached.textLength);
     }
-    line += cached.text;
     if (form == vx::time::FORM_MICRO) {
         line += ',';
         str::append_fill_zero(line, 6, micros);
