@@ -1,0 +1,183 @@
+#include "kestrun/v5/DialogConnection.h"
+
+#include "kestrun/v5/GameConfig.h"
+#include "kestrun/v5/InfoTexts.h"
+#include "kestrun/v5/Window.h"
+#include "vx/log/fatal.h"
+#include "vx/log/pp.h"
+#include "vx/qt/GPanel.h"
+#include "vx/qt/components/GButton.h"
+#include "vx/qt/components/GButtonGroup.h"
+#include "vx/qt/components/GLabel.h"
+#include "vx/qt/components/GLineEdit.h"
+#include "vx/qt/components/GMainPanel.h"
+#include "vx/qt/components/GRadioButton.h"
+#include "vx/qt/guitools/GGui.h"
+#include "vx/str/xprint.h"
+
+namespace kestrun::v5 {
+
+using vx::qt::GButton;
+using vx::qt::GLabel;
+using vx::qt::GLineEdit;
+using vx::qt::GPanel;
+
+namespace {
+
+/// One form row: a label of fixed minimum width, then the row's widgets.
+GPanel* gen_row(GPanel* parent, const char* label) {
+    GPanel* row = parent->gen_pan_horz();
+    row->gen<GLabel>(label)->setMinimumWidth(80);
+    return row;
+}
+
+}  // namespace
+
+DialogConnection::DialogConnection(vx::qt::GMainWindow* window)
+    : vx::qt::GDialog(window, Qt::WindowFlags()), window(window) {
+    if (window == nullptr) {
+        vx::nullPointerHandling("v5/DialogConnection", __LINE__, QStringLiteral("parent == NULL"));
+    }
+}
+
+DialogConnection::~DialogConnection() {
+    vx::pp("DialogConnection::~DialogConnection");
+    listener_destroyed.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
+}
+
+Window* DialogConnection::game_window() const {
+    return qobject_cast<Window*>(window.data());
+}
+
+void DialogConnection::disconnect_window() {
+    if (Window* game = game_window()) {
+        game->disconnect();
+    }
+}
+
+void DialogConnection::ini() {
+    setWindowTitle(QStringLiteral("Connection"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    GPanel* main = gen_main_panel(vx::qt::GLAYOUT::VBOX);
+
+    panStacked = main->gen_pan_stacked();
+    panForm = panStacked->gen_pan_vert();
+    GPanel* rows = panForm->gen_pan_vert();
+
+    editUser = gen_row(rows, "User")->gen<GLineEdit>(QString());
+    editUser->setPlaceholderText(QStringLiteral("user name"));
+    editUser->setToolTip(QStringLiteral("Username must not contain spaces\nMust start with a letter"));
+    editGroup = gen_row(rows, "Group")->gen<GLineEdit>(QString());
+    editGroup->setToolTip(QStringLiteral("Group name must not contain spaces\nMust start with a letter"));
+    editPassword = gen_row(rows, "Password")->gen<GLineEdit>(QString());
+    editPassword->setEchoMode(QLineEdit::Password);
+
+    GPanel* server = gen_row(rows, "Server");
+    radioLocal = server->gen<vx::qt::GRadioButton>("localhost");
+    radioLocal->setObjectName(QStringLiteral("localhost"));
+    radioRemote = server->gen<vx::qt::GRadioButton>(config::remote_host());
+    radioRemote->setObjectName(config::remote_host());
+    buttonGroup = new vx::qt::GButtonGroup(this, {radioLocal, radioRemote});
+    radioLocal->setChecked(true);
+
+    GPanel* formButtons = panForm->gen_pan_horz();
+    formButtons->gen<GButton>("OK")->listener_clicked = [this] { on_ok(); };
+    formButtons->gen<GButton>("Cancel")->listener_clicked = [this] {
+        vx::pp("cancel, close");
+        close();
+    };
+    formButtons->gen_spacer_horz();
+
+    panWaiting = panStacked->gen_pan_vert();
+    labelWaiting = panWaiting->gen<GLabel>(QString());
+    GPanel* waitingButtons = panWaiting->gen_pan_horz();
+    waitingButtons->gen<GButton>("Stop waiting")->listener_clicked = [this] {
+        vx::pp("ok, close");
+        disconnect_window();
+        close();
+    };
+    waitingButtons->gen<GButton>("Copy password")->listener_clicked = [this] {
+        vx::pp("password copied");
+        vx::qt::copy_to_clipboard(get_password());
+    };
+    waitingButtons->gen<GButton>("Copy all")->listener_clicked = [this] {
+        vx::pp("all connections copied");
+        vx::qt::copy_to_clipboard(vx::str::qprintF("$,$,$,$\nChange username!", get_host(), get_user(),
+                                                   get_group(), get_password()));
+    };
+    waitingButtons->gen_spacer_horz();
+}
+
+void DialogConnection::on_ok() {
+    vx::pp("ok - try connect");
+    Window* game = game_window();
+    if (game == nullptr) {
+        return;
+    }
+    if (game->flagCheckPasswordLength && editPassword->text().size() <= 2) {
+        vx::pp_error("password toooooo short");
+        return;
+    }
+    game->try_connect();
+}
+
+void DialogConnection::open_waiting_page() {
+    vx::pp("DialogConnection::open_waiting_page");
+    labelWaiting->setText(texts::waiting_page(get_user(), get_host(), get_group(), get_password()));
+    panStacked->show_stacked_widget(panWaiting);
+}
+
+void DialogConnection::close_programmatic() {
+    vx::pp("DialogConnection::close - PROGRAMMATICAL");
+    flagClosedByProgram = true;
+    close();
+}
+
+void DialogConnection::reject() {
+    vx::pp("DialogConnection::reject");
+    disconnect_window();
+    // QDialog::reject would only hide; closing deletes the dialog.
+    close();
+}
+
+void DialogConnection::closeEvent(QCloseEvent* event) {
+    vx::pp("close() or X button");
+    if (!flagClosedByProgram) {
+        disconnect_window();
+    }
+    event->accept();
+}
+
+QString DialogConnection::get_user() const {
+    return editUser->text();
+}
+
+QString DialogConnection::get_group() const {
+    return editGroup->text();
+}
+
+QString DialogConnection::get_password() const {
+    return editPassword->text();
+}
+
+QString DialogConnection::get_host() const {
+    return get_url_type() == TYPE_URL::REMOTE ? config::remote_host() : QStringLiteral("localhost");
+}
+
+QString DialogConnection::get_full_group_user() const {
+    return get_group() + u':' + get_user();
+}
+
+int DialogConnection::get_url_type() const {
+    if (radioLocal->isChecked()) {
+        return TYPE_URL::LOCAL;
+    }
+    if (radioRemote->isChecked()) {
+        return TYPE_URL::REMOTE;
+    }
+    vx::pp_error("DialogConnection::get_url_type - nothing checked");
+    return TYPE_URL::NO_TYPE;
+}
+
+}  // namespace kestrun::v5

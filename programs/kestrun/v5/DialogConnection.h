@@ -1,0 +1,77 @@
+#pragma once
+// The modal connection dialog: a form page for user, group, password and
+// server, and a waiting page that tells a friend how to join. Closing it as
+// the player (Cancel, Escape, the frame's close button, "Stop waiting")
+// disconnects; closing it by program (a second player joined, the socket
+// went down) keeps the connection. It deletes itself when closed.
+
+#include "kestrun/v5/ConnData.h"
+#include "vx/listener/Listener.h"
+#include "vx/qt/dialogs/GDialog.h"
+
+#include <QCloseEvent>
+#include <QPointer>
+#include <QString>
+
+namespace vx::qt {
+class GButtonGroup;
+class GLabel;
+class GLineEdit;
+class GMainWindow;
+class GPanel;
+class GRadioButton;
+}  // namespace vx::qt
+
+namespace kestrun::v5 {
+
+class Window;
+
+class DialogConnection : public vx::qt::GDialog, public ConnData {
+    Q_OBJECT
+
+public:
+    /// `window` must be the game window; null is fatal.
+    explicit DialogConnection(vx::qt::GMainWindow* window);
+    ~DialogConnection() override;
+
+    void ini() override;
+    void open_waiting_page();
+    /// Closes without disconnecting.
+    void close_programmatic();
+    void reject() override;
+
+    QString get_user() const override;
+    QString get_group() const override;
+    QString get_password() const override;
+    QString get_host() const override;
+    QString get_full_group_user() const override;
+    int get_url_type() const override;
+
+    /// Fired at once from the destructor.
+    vx::Listener<vx::NO_PAYLOAD> listener_destroyed;
+    bool flagClosedByProgram = false;
+
+    /// Guarded: a window that goes first leaves the dialog without one.
+    QPointer<vx::qt::GMainWindow> window;
+    vx::qt::GPanel* panStacked = nullptr;
+    vx::qt::GPanel* panForm = nullptr;
+    vx::qt::GPanel* panWaiting = nullptr;
+    vx::qt::GLineEdit* editUser = nullptr;
+    vx::qt::GLineEdit* editGroup = nullptr;
+    vx::qt::GLineEdit* editPassword = nullptr;
+    vx::qt::GRadioButton* radioLocal = nullptr;
+    vx::qt::GRadioButton* radioRemote = nullptr;
+    vx::qt::GLabel* labelWaiting = nullptr;
+    vx::qt::GButtonGroup* buttonGroup = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    /// The game window, or null once it is gone.
+    Window* game_window() const;
+    void disconnect_window();
+    void on_ok();
+};
+
+}  // namespace kestrun::v5

@@ -1,0 +1,275 @@
+// The game window's construction, content and bindings, and its small
+// window operations.
+
+#include "kestrun/v5/Window.h"
+
+#include "kestrun/v5/DialogConnection.h"
+#include "kestrun/v5/GameConfig.h"
+#include "kestrun/v5/PlayField.h"
+#include "vx/log/pp.h"
+#include "vx/net/GPlay.h"
+#include "vx/os/os.h"
+#include "vx/qt/GApp.h"
+#include "vx/qt/GPanel.h"
+#include "vx/qt/components/GButton.h"
+#include "vx/qt/components/GLabel.h"
+#include "vx/qt/components/GLineEdit.h"
+#include "vx/qt/components/GListView.h"
+#include "vx/qt/components/GMainPanel.h"
+#include "vx/qt/components/GPanelLogView.h"
+#include "vx/qt/components/GSplitter.h"
+#include "vx/qt/event/Event.h"
+#include "vx/qt/guitools/GGui.h"
+#include "vx/qt/inline/GGui_inline.h"
+#include "vx/str/xprint.h"
+
+#include <QStandardItemModel>
+
+namespace kestrun::v5 {
+
+using vx::qt::GButton;
+using vx::qt::GLabel;
+using vx::qt::GLineEdit;
+using vx::qt::GPanel;
+using vx::str::qprintF;
+
+Window::Window()
+    : urlLocal(config::url_local()), urlRemote(config::url_remote()), title(QStringLiteral("kestrun/v5")) {}
+
+Window::~Window() {
+    // Members die before Qt deletes the children: nothing may call back into
+    // this window from here on. The socket reports nothing more, the dialog
+    // loses its window, and the play field, which reads the socket's state,
+    // goes before the socket.
+    for (vx::BaseListener* listener :
+         std::initializer_list<vx::BaseListener*>{&webSocket.listener_connected, &webSocket.listener_disconnected,
+                                                  &webSocket.listener_text, &webSocket.listener_json,
+                                                  &webSocket.listener_ssl_errors, &webSocket.listener_socket_error}) {
+        listener->enable_all_listener(false);
+    }
+    if (diaConn) {
+        diaConn->listener_destroyed.enable_all_listener(false);
+        diaConn->window = nullptr;
+        delete diaConn.data();
+    }
+    delete playField;
+}
+
+void Window::setup() {
+    setup_node<vx::qt::WindowClazz<vx::qt::clazz::DurIdud2>>();
+    ini_standards();
+    setWindowTitle(title);
+}
+
+void Window::post_after_ini(const QString& user, const QString& password, const QString& host, bool login) {
+    this->user = user;
+    this->password = password;
+    this->host = host;
+    if (!login) {
+        return;
+    }
+    vx::pp("Window::post_after_ini - flagStartDirect set, try to login ...");
+    vx::qt::invoke_later(
+        [guard = QPointer<Window>(this)]() {
+            if (guard) {
+                guard->try_connect_via_cmd();
+                guard->updateGeometry();
+            }
+        },
+        0);
+}
+
+void Window::check_playfield_size() {
+    playField->check_set_size();
+}
+
+void Window::on_change_theme(unsigned int theme) {
+    vx::qt::GMainWindow::on_change_theme(theme);
+    static const char* const names[] = {"Window, theme NORMAL", "Window, theme DARK", "Window, theme GREEN"};
+    if (theme < 3) {
+        vx::pp(names[theme]);
+    }
+}
+
+void Window::on_exit_fullscreen_mode() {
+    if (vx::qt::is_fullscreen(this)) {
+        vx::qt::toggle_full_screen(this, false);
+    }
+}
+
+void Window::on_touch_delta(const QPointF& delta) {
+    vx::pp_trace(qprintF("Window::on_touch_delta, ptDelta:$,$", delta.x(), delta.y()));
+    const bool left = delta.x() <= 0.0;
+    vx::net::GPlay play = vx::net::GPlay::from_args(user, QStringLiteral("#"), QStringLiteral("brelk"));
+    QJsonObject payload;
+    payload.insert(QStringLiteral("cmd"), QStringLiteral("key"));
+    payload.insert(QStringLiteral("val"), static_cast<int>(left ? Qt::Key_Left : Qt::Key_Right));
+    payload.insert(QStringLiteral("str"), left ? QStringLiteral("Left") : QStringLiteral("Right"));
+    play.payload = payload;
+    vx::pp_trace(qprintF("l:<<<$>>>", play.to_string()));
+}
+
+void Window::ini() {
+    vx::qt::GMainPanel* main = gen_main_panel(vx::qt::GLAYOUT::VBOX);
+    auto* splitter = main->gen<vx::qt::GSplitter>(Qt::Vertical);
+    splitter->setChildrenCollapsible(false);
+
+    panStacked = splitter->gen<GPanel>(vx::qt::GLAYOUT::STACKED);
+    panPlay = panStacked->gen_pan_vert(0);
+    panPlay->set_growable(true);
+    panInvitation = panStacked->gen_pan_vert();
+    panInvitation->set_growable(true);
+    labelInvitation = panInvitation->gen<GLabel>("You are online 'Velmo'\n");
+    panStacked->show_stacked_widget(panPlay);
+
+    playField = new PlayField(800.0f, 400.0f, webSocket);
+    panPlay->add_widget(playField);
+    playField->setMinimumHeight(100);
+    playField->check_set_size();
+    playField->listener_mouse_press += [this](QMouseEvent* const& event) { playField->on_mouse_press(event); };
+    playField->listener_mouse_move += [this](QMouseEvent* const& event) {
+        if (vx::qt::event::mouse::is_left(event)) {
+            playField->on_mouse_drag(event);
+        }
+    };
+    playField->fontSize = node.get<unsigned int>(QStringLiteral("fontSize"), 16);
+
+    panControl = splitter->gen<GPanel>(vx::qt::GLAYOUT::VBOX);
+    gen_control_panel();
+    gen_log_panel(splitter);
+    gen_button_row();
+
+    playField->flagSound = node.get<bool>(QStringLiteral("sound"), true);
+    panControl->setVisible(node.get<bool>(QStringLiteral("chatPanel"), false));
+    typeUrl = node.get<int>(QStringLiteral("typeURL"), 2);
+
+    bind_socket();
+    bind_play_field();
+    playField->timer.setInterval(vx::os::is_mobile() ? 33 : 16);
+    panButtons->setMinimumWidth(20);
+    flagSeeOfflineHintAgain = node.get<bool>(QStringLiteral("flagSeeOfflineHintAgain"), true);
+}
+
+void Window::gen_control_panel() {
+    if (user.isEmpty()) {
+        user = QStringLiteral("PGROUP:Varnok");
+    }
+    panControl->set_margins(0);
+    panControl->setVisible(false);
+    panControl->set_spacing(0);
+    listChat = panControl->gen<vx::qt::GListView>(new QStandardItemModel());
+    listChat->setMinimumHeight(50);
+
+    GPanel* row = panControl->gen_pan_horz(0);
+    row->gen<GLabel>("chat")->setMinimumWidth(40);
+    editChat = vx::qt::set_growable(row->gen<GLineEdit>(QString()));
+    editChat->setSizePolicy(QSizePolicy::Expanding, editChat->sizePolicy().verticalPolicy());
+    editChat->setPlaceholderText(QStringLiteral("text..."));
+    editChat->setEnabled(false);
+    buttonSend = row->gen<GButton>(">>");
+    buttonSend->setEnabled(false);
+    panControl->gen<GLabel>(QString())->set_horz_line(1, QStringLiteral("darkgray"), QString());
+
+    editChat->listener_return_pressed_text = [this](const QString& text) {
+        if (!text.isEmpty()) {
+            send_message(text);
+        }
+    };
+    buttonSend->listener_clicked = [this] {
+        if (!editChat->text().isEmpty()) {
+            send_message(editChat->text());
+        }
+    };
+}
+
+void Window::gen_button_row() {
+    panButtons = get_main_panel()->gen_pan_horz(0);
+    panButtons->setObjectName(QStringLiteral("buttons"));
+    buttonStart = panButtons->gen<GButton>("start", "Start / Stop game\nPC: Space Key !");
+    log_panel_control_icons(panButtons, QStringLiteral("^icons/wheel.svg"), QStringLiteral("Options"));
+    auto* expand = panButtons->gen<GButton>("^icons/expand.svg", "Toggle Fullscreen");
+    buttonConnect = panButtons->gen<GButton>("connect");
+    indicator = panButtons->gen<GLineEdit>("0");
+    indicator->setReadOnly(true);
+    indicator->setMaximumWidth(20);
+    vx::qt::set_background(indicator, Qt::transparent);
+    panButtons->gen_spacer_horz();
+    vx::qt::set_margin_horz(buttonStart, 16);
+
+    expand->listener_clicked = [this] { vx::qt::toggle_full_screen(this, false); };
+    buttonConnect->listener_clicked.context = buttonConnect;
+    buttonConnect->listener_clicked = &Window::on_dialog_connect;
+    buttonStart->listener_clicked = [this] { on_start_stop(); };
+}
+
+void Window::set_indicator(const QString& text) {
+    indicator->setText(text);
+}
+
+void Window::bind_socket() {
+    webSocket.listener_connected = [this] {
+        on_connected();
+        set_indicator(QStringLiteral("1"));
+        vx::qt::set_background(indicator, is_theme_dark() || is_theme_green() ? Qt::darkGreen : Qt::green);
+    };
+    webSocket.listener_disconnected = [this] {
+        on_disconnected();
+        set_indicator(QStringLiteral("0"));
+        vx::qt::set_background(indicator, Qt::transparent);
+    };
+    webSocket.listener_text = [](const QString&) {};
+    webSocket.listener_json = [this](const QJsonObject& object) { on_object(object); };
+    webSocket.listener_ssl_errors = [](const QList<QSslError>& errors) {
+        vx::pp_trace(qprintF("SSL Errors: $", errors.size()));
+    };
+    webSocket.listener_socket_error = [this](const QAbstractSocket::SocketError& error) {
+        if (error != QAbstractSocket::ConnectionRefusedError) {
+            vx::pp_error(qprintF("GWebSocket error $ => <$>", static_cast<int>(error), webSocket.errorString()));
+        } else {
+            vx::pp_error(qprintF("GWebSocket error <$> - server running ?", webSocket.errorString()));
+        }
+    };
+    vx::qt::gApp->listener_delta = [guard = QPointer<Window>(this)](const QPointF& delta) {
+        if (guard) {
+            guard->on_touch_delta(delta);
+        }
+    };
+    listener_activation += [this](const bool& active) {
+        vx::pp(qprintF("WIN ACTIVATED:$", active));
+        playField->colorBackground = active ? QColor(Qt::black) : QColor(Qt::darkGray);
+        playField->update();
+    };
+}
+
+void Window::bind_play_field() {
+    using vx::math::ORIENT2D::Type;
+    playField->listener_orient = [this](const Type& side) { on_side_changed(side); };
+    playField->listener_out_of_field_local = [this](const Type& side) { on_ball_out_local(side); };
+    playField->listener_out_of_field = [this](const Type& side) { on_confirmed_out_of_field(side); };
+    playField->listener_started = [this](const vx::net::CONTROL_OWNER&) {
+        buttonStart->setText(QStringLiteral("stop"));
+    };
+    playField->listener_stopped = [this](const vx::net::CONTROL_OWNER&) {
+        buttonStart->setText(QStringLiteral("start"));
+    };
+    playField->listener_state_changed += [this] { on_play_state_changed(); };
+    playField->listener_play_out = [this](const vx::net::GPlay& play) { on_paddle_moved(play); };
+    playField->listener_master = [](const bool&) {};
+    playField->listener_one_hit = [this] { on_one_hit(); };
+    playField->listener_travel_time = [this](const int& ms) { on_travel_time_shown(ms); };
+}
+
+void Window::on_travel_time_shown(int ms) {
+    playField->textMessage = qprintF("speed:$", ms);
+    playField->update();
+    vx::qt::invoke_later(
+        [field = QPointer<PlayField>(playField)]() {
+            if (field) {
+                field->textMessage.clear();
+                field->update();
+            }
+        },
+        1000);
+}
+
+}  // namespace kestrun::v5

@@ -1,0 +1,147 @@
+#pragma once
+// The game's top-level window: owns the socket to the chat-and-play server,
+// builds the play field with the chat, invitation and button panels around
+// it, keeps the two players of a match and ties every event source of the
+// game to its handler.
+//
+// The class's code is split by concern: Window.cpp (construction, content,
+// bindings, small window operations), WindowNetPlay.cpp (messages in and
+// out, play actions, players and state display), WindowConnection.cpp
+// (connecting, disconnecting, the connection dialog) and WindowHotkeys.cpp
+// (hot keys, options menu, invitation and offline hint).
+
+#include "kestrun/v5/Player.h"
+#include "vx/math/orient2d.h"
+#include "vx/net/GWebSocket.h"
+#include "vx/qt/GMainWindow.h"
+
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+
+namespace vx::net {
+class GMessage;
+class GPlay;
+}  // namespace vx::net
+
+namespace vx::qt {
+class GButton;
+class GLabel;
+class GLineEdit;
+class GListView;
+class GPanel;
+}  // namespace vx::qt
+
+namespace kestrun::v5 {
+
+class DialogConnection;
+class PlayField;
+
+class Window : public vx::qt::GMainWindow {
+    Q_OBJECT
+
+public:
+    Window();
+    ~Window() override;
+
+    void setup() override;
+    void setup_base_hotkeys() override;
+    void ini() override;
+    void on_menu_options() override;
+    void on_change_theme(unsigned int theme) override;
+
+    /// The post-initialisation step: takes over the start-up values and,
+    /// with `login`, connects from the event loop.
+    void post_after_ini(const QString& user, const QString& password, const QString& host, bool login);
+    void check_playfield_size();
+    void on_exit_fullscreen_mode();
+    /// Builds the key payload a touch swipe stands for; it is only traced.
+    void on_touch_delta(const QPointF& delta);
+
+    // Network play (WindowNetPlay.cpp).
+    void on_object(const QJsonObject& object);
+    void on_XMessage(const vx::net::GMessage& message);
+    void on_login(const vx::net::GMessage& message);
+    void on_login_friend(const vx::net::GMessage& message);
+    void on_bye();
+    void send_message(const QString& text);
+    void on_start_stop();
+    void set_travel_time(int ms);
+    void send_key_event(const QKeyEvent* event);
+    void send_key_event(const QKeyEvent& event);
+    void on_switch_side();
+    void on_confirmed_out_of_field(vx::math::ORIENT2D::Type side);
+    void on_play_state_changed();
+    void update_player_info();
+
+    // Connection (WindowConnection.cpp).
+    void on_dialog_connect();
+    void on_dialog_already_connected();
+    void try_connect();
+    void try_connect_via_cmd();
+    void disconnect();
+    bool is_connected() const;
+    bool is_local_host() const;
+    void on_connected();
+    void on_disconnected();
+    static QString get_pure_user(const QString& user);
+    static QString get_group(const QString& user);
+
+    // Hot keys, options menu and texts (WindowHotkeys.cpp).
+    void on_show_invitation();
+    void show_offline_player_mode();
+
+    QString user;
+    /// For the server login only: never stored, never logged.
+    QString password;
+    QString host;
+    vx::qt::GPanel* panStacked = nullptr;
+    vx::qt::GPanel* panPlay = nullptr;
+    vx::qt::GPanel* panInvitation = nullptr;
+    vx::qt::GLabel* labelInvitation = nullptr;
+    vx::qt::GListView* listChat = nullptr;
+    vx::qt::GLineEdit* editChat = nullptr;
+    vx::qt::GButton* buttonSend = nullptr;
+    vx::qt::GButton* buttonConnect = nullptr;
+    vx::net::GWebSocket webSocket;
+    PlayField* playField = nullptr;
+    vx::qt::GLineEdit* indicator = nullptr;
+    /// 0 no server type, 1 local, 2 remote; the window attribute "typeURL".
+    int typeUrl = 0;
+    QString urlLocal;
+    QString urlRemote;
+    QString title;
+    vx::qt::GPanel* panButtons = nullptr;
+    vx::qt::GButton* buttonStart = nullptr;
+    vx::qt::GPanel* panControl = nullptr;
+    Player me;
+    Player opponent;
+    bool flagSeeOfflineHintAgain = true;
+    /// The open connection dialog; cleared while the dialog is destroyed.
+    QPointer<DialogConnection> diaConn;
+    /// The dialog's OK refuses passwords of 2 characters or fewer; the
+    /// console deliverable connects without that check.
+    bool flagCheckPasswordLength = true;
+
+private:
+    void gen_control_panel();
+    void gen_button_row();
+    void bind_socket();
+    void bind_play_field();
+    /// Applies a play action to the own field, then sends it when connected.
+    void apply_and_send(const vx::net::GPlay& play);
+    /// Only the current opponent may steer this field.
+    bool is_from_opponent(const vx::net::GPlay& play) const;
+    // The play field's reports (WindowNetPlay.cpp).
+    void on_side_changed(vx::math::ORIENT2D::Type side);
+    void on_ball_out_local(vx::math::ORIENT2D::Type side);
+    void on_paddle_moved(const vx::net::GPlay& paddle);
+    void on_one_hit();
+    void on_travel_time_shown(int ms);
+    void open_dialog();
+    void set_indicator(const QString& text);
+};
+
+}  // namespace kestrun::v5

@@ -1,0 +1,156 @@
+// Connecting the game window to the chat-and-play server: the connection
+// dialog, the connection from the command line, the login once the socket is
+// up and the clean-up when it goes down.
+
+#include "kestrun/v5/DialogConnection.h"
+#include "kestrun/v5/GameConfig.h"
+#include "kestrun/v5/PlayField.h"
+#include "kestrun/v5/Window.h"
+#include "vx/log/pp.h"
+#include "vx/net/GLogin.h"
+#include "vx/qt/GApp.h"
+#include "vx/qt/GPanel.h"
+#include "vx/qt/components/GButton.h"
+#include "vx/qt/components/GButtonGroup.h"
+#include "vx/qt/components/GLineEdit.h"
+#include "vx/qt/dialogs/GMessageBox.h"
+#include "vx/str/xprint.h"
+
+#include <QUrl>
+
+namespace kestrun::v5 {
+
+using vx::str::qprintF;
+
+QString Window::get_pure_user(const QString& user) {
+    return group_user_part(user, 1, "Window::get_pure_user, group:user ???");
+}
+
+QString Window::get_group(const QString& user) {
+    return group_user_part(user, 0, "Window::get_group, group:user ???");
+}
+
+bool Window::is_connected() const {
+    return webSocket.isValid();
+}
+
+bool Window::is_local_host() const {
+    return host == QLatin1String("localhost");
+}
+
+void Window::open_dialog() {
+    diaConn = new DialogConnection(this);
+    diaConn->setPalette(palette());
+    diaConn->setFont(font());
+    diaConn->setAutoFillBackground(true);
+    diaConn->ini();
+    diaConn->editUser->setText(get_pure_user(user));
+    diaConn->editGroup->setText(get_group(user));
+    diaConn->editPassword->setText(password);
+    diaConn->buttonGroup->set_checked(host);
+}
+
+void Window::on_dialog_connect() {
+    vx::pp("Window::on_dialog_connect");
+    if (playField->is_state_CONNECTED1()) {
+        auto* box = vx::qt::GMessageBox::ask_yes_no(this, QStringLiteral("Disconnect"),
+                                                    QStringLiteral("Do you want to disconnect from Server/Player"),
+                                                    QMessageBox::Question);
+        box->listener_accepted = [this] { disconnect(); };
+        return;
+    }
+    if (diaConn) {
+        vx::pp_warn("Window::on_dialog_connect, diaConn ?");
+        return;
+    }
+    open_dialog();
+    vx::pp(qprintF("host '$'", host));
+    diaConn->setModal(true);
+    diaConn->show();
+    diaConn->listener_destroyed = [this] { diaConn = nullptr; };
+}
+
+void Window::on_dialog_already_connected() {
+    vx::pp("Window::on_dialog_already_connected");
+    if (diaConn) {
+        vx::pp_warn("Window::on_dialog_connect, diaConn ?");
+        return;
+    }
+    open_dialog();
+    diaConn->setModal(true);
+    diaConn->show();
+    diaConn->listener_destroyed = [this] { diaConn = nullptr; };
+    diaConn->open_waiting_page();
+}
+
+void Window::try_connect() {
+    if (!diaConn) {
+        vx::pp_error("Window::try_connect, diaConn == nullptr, ?");
+        return;
+    }
+    if (typeUrl == TYPE_URL::NO_TYPE) {
+        vx::pp_error("Window::try_connect, typeUrl == TYPE_URL::NO_TYPE");
+        return;
+    }
+    if (playField->is_state_PLAY()) {
+        vx::pp("Window::try_connect - play mode - connection not possible");
+        return;
+    }
+    const bool local = diaConn->get_url_type() == TYPE_URL::LOCAL;
+    host = local ? QStringLiteral("localhost") : config::remote_host();
+    vx::pp(qprintF("Window::try_connect '$'", host));
+    webSocket.open(QUrl(local ? urlLocal : urlRemote));
+    vx::pp("after try open");
+}
+
+void Window::try_connect_via_cmd() {
+    if (playField->is_state_PLAY()) {
+        vx::pp("Window::try_connect - play mode - connection not possible");
+        return;
+    }
+    vx::pp(qprintF("Window::try_connect_via_cmd '$'", host));
+    webSocket.open(QUrl(is_local_host() ? urlLocal : urlRemote));
+}
+
+void Window::disconnect() {
+    vx::pp("Window::disconnect");
+    webSocket.close(QWebSocketProtocol::CloseCodeNormal, QString());
+}
+
+void Window::on_connected() {
+    vx::pp("Window::on_connected **");
+    playField->set_state_CONNECTED1(true);
+    buttonSend->setEnabled(true);
+    if (diaConn) {
+        user = diaConn->get_full_group_user();
+        password = diaConn->get_password();
+    }
+    vx::qt::GApp::sync_app_settings(true);
+    vx::net::GLogin login;
+    login.from = user;
+    login.to = QStringLiteral("+");
+    login.pw = password;
+    login.send(webSocket);
+    setWindowTitle(user);
+}
+
+void Window::on_disconnected() {
+    vx::pp("Window::disconnected");
+    // A connection that never came up (refused, untrusted certificate) leaves
+    // the dialog open on its form, so the player can correct and retry.
+    const bool hadConnected = playField->is_state_CONNECTED1();
+    setWindowTitle(title);
+    buttonStart->setText(QStringLiteral("start"));
+    me.reset();
+    opponent.reset();
+    playField->set_state_CONNECTED1(false);
+    playField->set_state_CONNECTED2(false);
+    playField->set_state_RUN(false);
+    panStacked->show_stacked_widget(panPlay);
+    if (diaConn && hadConnected) {
+        diaConn->close_programmatic();
+    }
+    update_player_info();
+}
+
+}  // namespace kestrun::v5

@@ -1,0 +1,367 @@
+// Network play of the game window: what arrives on the socket, chat out,
+// every local game action as a play message (applied here first, then sent
+// to the group when connected), the players' texts and the state display.
+
+#include "kestrun/v5/DialogConnection.h"
+#include "kestrun/v5/PlayField.h"
+#include "kestrun/v5/Window.h"
+#include "vx/log/fatal.h"
+#include "vx/log/pp.h"
+#include "vx/net/GKeepAlive.h"
+#include "vx/net/GMessage.h"
+#include "vx/net/GPlay.h"
+#include "vx/qt/components/GButton.h"
+#include "vx/qt/components/GLineEdit.h"
+#include "vx/qt/components/GListView.h"
+#include "vx/qt/GPanel.h"
+#include "vx/qt/event/Event.h"
+#include "vx/qt/inline/GGui_inline.h"
+#include "vx/str/xprint.h"
+
+#include <memory>
+
+namespace kestrun::v5 {
+
+using vx::math::ORIENT2D::get_opposite;
+using vx::net::CONTROL_OWNER;
+using vx::net::GAbstractMessage;
+using vx::net::GMessage;
+using vx::net::GPlay;
+using vx::str::qprintF;
+
+namespace {
+
+const QString kSoundEnterRoom = QStringLiteral(":/zr/shared-res/sounds/enterRoom.wav");
+const QString kSoundLeftRoom = QStringLiteral(":/zr/shared-res/sounds/leftRoom.wav");
+const QString kSoundChat = QStringLiteral(":/zr/shared-res/sounds/msg.wav");
+const QString kSoundPointOpponent = QStringLiteral(":/zr/shared-res/sounds/Game_Over_Music_1.wav");
+const QString kSoundPointMe = QStringLiteral(":/zr/shared-res/sounds/Jackpot_Melody_2.wav");
+
+/// Names of the set bits, " | " between them.
+QString play_state_to_string(unsigned int state) {
+    QStringList names;
+    if ((state & CONNECTED1) != 0) {
+        names << QStringLiteral("CONNECTED1");
+    }
+    if ((state & CONNECTED2) != 0) {
+        names << QStringLiteral("CONNECTED2");
+    }
+    if ((state & PLAY) != 0) {
+        names << QStringLiteral("PLAY");
+    }
+    return names.join(QStringLiteral(" | "));
+}
+
+GPlay new_play(const QString& user) {
+    return GPlay::from_args(user, QStringLiteral("#"), QStringLiteral("brelk"));
+}
+
+/// Runs the window operation from the event loop, unless the window is gone.
+void queue(Window* window, void (Window::*operation)()) {
+    vx::qt::invoke_later(
+        [guard = QPointer<Window>(window), operation]() {
+            if (guard) {
+                (guard.data()->*operation)();
+            }
+        },
+        0);
+}
+
+}  // namespace
+
+void Window::on_object(const QJsonObject& object) {
+    const std::unique_ptr<GAbstractMessage> xmsg = GAbstractMessage::create_from_json(object);
+    if (!xmsg) {
+        vx::pp_error("Window::on_object, xmsg == nullptr");
+        return;
+    }
+    if (xmsg->is_show_msg()) {
+        vx::pp(qprintF("Window::on_object, xmsg, '$'", xmsg->to_string()));
+    }
+    if (xmsg->is_GPing()) {
+        vx::net::GBrelk reply;
+        reply.from = user;
+        reply.to = QStringLiteral("+");
+        reply.send(webSocket);
+    } else if (xmsg->is_GMessage()) {
+        const auto* msg = dynamic_cast<const GMessage*>(xmsg.get());
+        if (msg == nullptr) {
+            vx::nullPointerHandling("v5/Window", __LINE__, QStringLiteral("msg == NULL"));
+        }
+        on_XMessage(*msg);
+    } else if (xmsg->is_GPlay()) {
+        const auto* msgPlay = dynamic_cast<const GPlay*>(xmsg.get());
+        if (msgPlay == nullptr) {
+            vx::nullPointerHandling("v5/Window", __LINE__, QStringLiteral("msgPlay == NULL"));
+        }
+        vx::pp("PLAY message");
+        vx::pp(qprintF("$", msgPlay->to_string()));
+        if (is_from_opponent(*msgPlay)) {
+            playField->on_play_message(*msgPlay, CONTROL_OWNER::REMOTE);
+        }
+    } else {
+        vx::pp_error(qprintF("Window::on_object, xmsg, type:<<<$>>> ?", xmsg->type));
+    }
+}
+
+bool Window::is_from_opponent(const GPlay& play) const {
+    // A server that echoes or a third member of the group must not steer
+    // this field: only the current opponent's actions apply.
+    if (play.from == user) {
+        vx::pp_warn(qprintF("Window::on_object, own play message ignored, from '$'", play.from));
+        return false;
+    }
+    if (opponent.name.isEmpty() || play.from != opponent.name) {
+        vx::pp_warn(qprintF("Window::on_object, play message from '$' ignored, opponent '$'", play.from,
+                            opponent.name));
+        return false;
+    }
+    return true;
+}
+
+void Window::on_XMessage(const GMessage& message) {
+    listChat->gen_item(message.from + u':' + message.text);
+    listChat->scroll_to_end(QAbstractItemView::PositionAtBottom);
+    if (message.subType == QLatin1String("welcome")) {
+        on_login(message);
+        playField->play_sound(kSoundEnterRoom);
+    } else if (message.subType == QLatin1String("join")) {
+        on_login_friend(message);
+        playField->play_sound(kSoundEnterRoom);
+    } else if (message.subType == QLatin1String("bye")) {
+        vx::pp_info("BYE");
+        playField->set_state_CONNECTED2(false);
+        playField->set_state_RUN(false);
+        // The rally ends here as on every other stop path.
+        buttonStart->setText(QStringLiteral("start"));
+        playField->play_sound(kSoundLeftRoom);
+    } else {
+        playField->play_sound(kSoundChat);
+    }
+}
+
+void Window::on_bye() {
+    playField->set_state_CONNECTED2(false);
+    playField->set_state_RUN(false);
+    buttonStart->setText(QStringLiteral("start"));
+}
+
+void Window::on_login(const GMessage& message) {
+    vx::pp("Window::on_login");
+    vx::pp(qprintF("WELCOME: '$'", message.extraData));
+    me.name = user;
+    const QString other = message.get_the_user(user);
+    if (!other.isEmpty()) {
+        opponent.name = other;
+        playField->set_state_CONNECTED2(true);
+        opponent.side = get_opposite(playField->sideOwn);
+        vx::pp_info(qprintF("me: {$}, opponent{$}", me.to_string(), opponent.to_string()));
+    } else {
+        vx::pp_info(qprintF("USER: '$'", user));
+    }
+    if (diaConn) {
+        diaConn->open_waiting_page();
+    } else if (playField->is_state_CONNECTED1() && !playField->is_state_CONNECTED2()) {
+        queue(this, &Window::on_dialog_already_connected);
+    }
+    update_player_info();
+}
+
+void Window::on_login_friend(const GMessage& message) {
+    vx::pp("Window::on_login_friend");
+    me.name = user;
+    opponent.name = message.from;
+    GPlay orientation = new_play(user);
+    orientation.set_orient(playField->sideOwn);
+    orientation.send(webSocket);
+    playField->set_state_CONNECTED2(true);
+    opponent.side = get_opposite(playField->sideOwn);
+    vx::pp_info(qprintF("me: {$}, opponent{$}", me.to_string(), opponent.to_string()));
+    panStacked->show_stacked_widget(panPlay);
+    update_player_info();
+}
+
+void Window::send_message(const QString& text) {
+    if (!webSocket) {
+        vx::pp_error("Window::send_message, webSocket not valid !");
+        return;
+    }
+    GMessage chat;
+    chat.subType = QStringLiteral("text");
+    chat.from = user;
+    chat.to = QStringLiteral("#");
+    chat.text = text;
+    chat.send(webSocket);
+    listChat->gen_item(QStringLiteral("me:") + text);
+    listChat->scroll_to_end(QAbstractItemView::PositionAtBottom);
+}
+
+void Window::apply_and_send(const GPlay& play) {
+    playField->on_play_message(play, CONTROL_OWNER::LOCAL);
+    if (webSocket) {
+        play.send(webSocket);
+    }
+}
+
+void Window::on_start_stop() {
+    vx::pp("Window::on_start_stop");
+    if (playField->is_state_offline() && flagSeeOfflineHintAgain) {
+        show_offline_player_mode();
+        return;
+    }
+    if (playField->is_state_CONNECTED1() && !playField->is_state_CONNECTED2()) {
+        if (panStacked->current_stacked_widget() != panInvitation) {
+            on_show_invitation();
+        } else {
+            panStacked->show_stacked_widget(panPlay);
+        }
+        return;
+    }
+    GPlay play = new_play(user);
+    if (playField->is_state_PLAY()) {
+        play.set_stop();
+    } else {
+        vx::pp("Window::on_start_stop");
+        play.set_start(playField->sideOwn, static_cast<quint64>(playField->tm_travel()));
+    }
+    apply_and_send(play);
+}
+
+void Window::set_travel_time(int ms) {
+    vx::pp("Window::set_travel_time, val:$", ms);
+    GPlay play = new_play(user);
+    play.set_travel(static_cast<quint64>(ms));
+    playField->on_play_message(play, CONTROL_OWNER::LOCAL);
+    if (webSocket) {
+        vx::pp_info("TRY TO SEND:$ msTravel", ms);
+        play.send(webSocket);
+    }
+}
+
+void Window::send_key_event(const QKeyEvent* event) {
+    if (event == nullptr) {
+        vx::pp_error("Window::send_key_event, ev == nullptr");
+        return;
+    }
+    vx::pp(qprintF("Window::send_key_pressed, key press:$", vx::qt::event::key::to_string(event)));
+    GPlay play = new_play(user);
+    play.set_key_event(event);
+    apply_and_send(play);
+}
+
+void Window::send_key_event(const QKeyEvent& event) {
+    send_key_event(&event);
+}
+
+void Window::on_switch_side() {
+    vx::pp("Window::on_switch_side");
+    if (playField->is_state_PLAY()) {
+        return;
+    }
+    const auto side = playField->sideOwn == vx::math::ORIENT2D::LEFT ? vx::math::ORIENT2D::RIGHT
+                                                                      : vx::math::ORIENT2D::LEFT;
+    playField->sideOwn = side;
+    playField->listener_orient.fire_event(side, vx::FIRE_EVENT::DIRECT);
+    update_player_info();
+    if (webSocket) {
+        GPlay play = new_play(user);
+        play.set_orient(side);
+        play.send(webSocket);
+    }
+    playField->update();
+}
+
+void Window::on_confirmed_out_of_field(vx::math::ORIENT2D::Type side) {
+    vx::pp_warn(qprintF("CONFIRMED- ball out of field:$", vx::math::ORIENT2D::to_string(side)));
+    playField->set_state_RUN(false);
+    buttonStart->setText(QStringLiteral("start"));
+    if (side == playField->sideOwn) {
+        playField->play_sound(kSoundPointOpponent);
+        vx::pp_info("point for opponent");
+        ++opponent.countPoints;
+    } else {
+        playField->play_sound(kSoundPointMe);
+        vx::pp_info("point for me");
+        ++me.countPoints;
+        if (webSocket) {
+            GPlay points = new_play(user);
+            points.to = QStringLiteral("+");
+            points.set_points(static_cast<qint32>(me.countPoints), static_cast<qint32>(opponent.countPoints));
+            points.send(webSocket);
+        }
+    }
+    update_player_info();
+}
+
+void Window::update_player_info() {
+    const bool meLeft = me.side == vx::math::ORIENT2D::LEFT;
+    playField->textPlayerLeft = (meLeft ? me : opponent).get_display_name_points();
+    playField->textPlayerRight = (meLeft ? opponent : me).get_display_name_points();
+    playField->update();
+}
+
+void Window::on_play_state_changed() {
+    vx::pp_info(qprintF("STATE CHANGED, states {$}", play_state_to_string(playField->playState)));
+    const bool connected1 = playField->is_state_CONNECTED1();
+    const bool connected2 = playField->is_state_CONNECTED2();
+    buttonStart->setEnabled(!connected1 || connected2);
+    buttonSend->setEnabled(connected2);
+    editChat->setEnabled(connected2);
+    if (connected1 && connected2) {
+        set_indicator(QStringLiteral("2"));
+        if (diaConn) {
+            diaConn->close_programmatic();
+        }
+    } else if (connected1) {
+        me.countPoints = 0;
+        opponent.countPoints = 0;
+        opponent.name.clear();
+        set_indicator(QStringLiteral("1"));
+        queue(this, &Window::on_dialog_already_connected);
+    } else if (connected2) {
+        vx::pp("CONNECTED2 only ???");
+    } else {
+        set_indicator(QStringLiteral("0"));
+    }
+    update_player_info();
+}
+
+void Window::on_side_changed(vx::math::ORIENT2D::Type side) {
+    if (playField->is_state_PLAY()) {
+        vx::pp_error("SHOULD NEVER SWAP DURING RUN!");
+    }
+    me.side = side;
+    opponent.side = get_opposite(side);
+    vx::pp_info(qprintF("orient changed, me: {$}, opponent{$}", me.to_string(), opponent.to_string()));
+    update_player_info();
+}
+
+void Window::on_ball_out_local(vx::math::ORIENT2D::Type side) {
+    vx::pp_warn(qprintF("Window::ini, * ball out of field:$", vx::math::ORIENT2D::to_string(side)));
+    GPlay play = new_play(user);
+    play.set_ball_out_of_field(side);
+    apply_and_send(play);
+}
+
+void Window::on_paddle_moved(const GPlay& paddle) {
+    GPlay play = paddle;
+    vx::pp_trace(qprintF("paddle pos:$", play.to_string()));
+    play.from = user;
+    apply_and_send(play);
+}
+
+void Window::on_one_hit() {
+    vx::pp_info(qprintF("BALL:$", playField->ball.to_string()));
+    if (!playField->is_master()) {
+        return;
+    }
+    if (!webSocket) {
+        vx::pp_error("cannot be slave and no connection!");
+        return;
+    }
+    GPlay sync = new_play(user);
+    sync.set_ball(playField->ball.pos, playField->ball.dir, playField->ball.velocity);
+    sync.send(webSocket);
+}
+
+}  // namespace kestrun::v5

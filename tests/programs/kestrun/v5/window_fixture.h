@@ -1,0 +1,63 @@
+#pragma once
+// A game window set up and shown as the entry point does it, on a settings
+// store emptied before each test, with the log recorded at every level.
+
+#include "kestrun/v5/PlayField.h"
+#include "kestrun/v5/Window.h"
+#include "vx/qt/guitools/GGui.h"
+#include "vx/tools/GSettings.h"
+
+#include "support/LoggedTest.h"
+
+#include <QJsonObject>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrun::v5::test {
+
+class WindowTest : public vx::test::LoggedTest {
+protected:
+    static void SetUpTestSuite() {
+        vx::test::LoggedTest::SetUpTestSuite();
+        // As at start-up: buttons look their icons up below the prefix.
+        vx::qt::set_res_prefix(QStringLiteral(":/zr/shared-res"));
+    }
+
+    void SetUp() override {
+        vx::qt::GSettings::instance().clear_config();
+        window = make_window();
+    }
+
+    static std::unique_ptr<Window> make_window() {
+        auto made = std::make_unique<Window>();
+        made->set_theme_default(1);
+        made->setup();
+        made->show();
+        return made;
+    }
+
+    static QJsonObject chat(const QString& subType, const QString& from, const QString& extraData = QString()) {
+        return {{"type", "CHAT"}, {"subType", subType}, {"from", from}, {"to", "#"}, {"ident", 0},
+                {"text", "hi"},   {"extraData", extraData}};
+    }
+
+    /// A play message as the server passes it on.
+    static QJsonObject play(const QString& from, const QJsonObject& payload) {
+        return {{"type", "PLAY"}, {"subType", ""}, {"from", from}, {"to", "#"},
+                {"ident", 0},     {"game", "brelk"}, {"payload", payload}};
+    }
+
+    long count_lines(vx::log::LOG_LEVEL level, const std::string& text) const {
+        const auto lines = at(level);
+        return std::count(lines.begin(), lines.end(), text);
+    }
+
+    PlayField& field() { return *window->playField; }
+
+    std::unique_ptr<Window> window;
+};
+
+}  // namespace kestrun::v5::test

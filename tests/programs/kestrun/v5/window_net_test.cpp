@@ -1,0 +1,373 @@
+// The game window against the test chat server on 127.0.0.1: login, keep-
+// alive, join and bye, the frames a rally sends, the connection dialog's
+// network paths, closing while connected, and a match of two windows.
+
+#include "window_fixture.h"
+
+#include "kestrun/v5/DialogConnection.h"
+#include "vx/net/GAbstractMessage.h"
+#include "vx/net/GLogin.h"
+#include "vx/net/GWebSocket.h"
+#include "vx/qt/GPanel.h"
+#include "vx/qt/components/GAction.h"
+#include "vx/qt/components/GButton.h"
+#include "vx/qt/components/GLineEdit.h"
+#include "vx/qt/components/GRadioButton.h"
+#include "vx/qt/dialogs/GMessageBox.h"
+
+#include "chatserver/ChatServer.h"
+#include "chatserver/TestCertificate.h"
+#include "support/test_env.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QSettings>
+
+using namespace kestrun::v5;
+using kestrun::v5::test::WindowTest;
+using vx::log::LEVEL_DEBUG;
+using vx::log::LEVEL_ERROR;
+using vx::math::ORIENT2D::LEFT;
+using vx::math::ORIENT2D::RIGHT;
+using vx::test::ChatServer;
+using vx::test::TestCertificate;
+using vx::test::wait_until;
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+/// Lets the event loop run for a moment, for things that must not happen.
+void settle(int ms = 200) {
+    wait_until([] { return false; }, ms);
+}
+
+QString payload_cmd(const QJsonObject& obj) {
+    return obj.value("payload").toObject().value("cmd").toString();
+}
+
+/// A bare member of the group that records the objects reaching it.
+struct Peer {
+    vx::net::GWebSocket socket;
+    QList<QJsonObject> objects;
+
+    Peer() {
+        socket.listener_json += [this](const QJsonObject& obj) { objects.append(obj); };
+    }
+
+    bool login(const QUrl& url, const QString& user) {
+        socket.open(url);
+        if (!wait_until([this] { return socket.is_connected(); }, kWaitMs)) {
+            return false;
+        }
+        vx::net::GLogin login;
+        login.from = user;
+        login.to = "+";
+        login.pw = "pw-peer";
+        login.send(socket);
+        return wait_until([this] { return count("CHAT", "welcome") == 1; }, kWaitMs);
+    }
+
+    int count(const QString& type, const QString& what) const {
+        int n = 0;
+        for (const QJsonObject& obj : objects) {
+            if (obj.value("type").toString() != type) {
+                continue;
+            }
+            const QString key = type == "PLAY" ? payload_cmd(obj) : obj.value("subType").toString();
+            n += key == what ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+}  // namespace
+
+class WindowNetTest : public WindowTest {
+protected:
+    static void SetUpTestSuite() {
+        WindowTest::SetUpTestSuite();
+        TestCertificate::trusted();
+    }
+
+    void SetUp() override {
+        const TestCertificate& cert = TestCertificate::trusted();
+        ASSERT_TRUE(cert.is_valid());
+        server = std::make_unique<ChatServer>(cert.certificate, cert.key);
+        ASSERT_TRUE(server->listen(0));
+        // The window takes the local server's URL when it is built.
+        qputenv("KESTRUN_LOCAL_PORT", QByteArray::number(server->port()));
+        WindowTest::SetUp();
+    }
+
+    void TearDown() override {
+        window.reset();
+        qunsetenv("KESTRUN_LOCAL_PORT");
+    }
+
+    static bool connect_via_cmd(Window& w, const QString& user) {
+        w.post_after_ini(user, "pw-" + user, "localhost", true);
+        return wait_until([&] { return w.playField->is_state_CONNECTED1(); }, kWaitMs);
+    }
+
+    /// The objects the server received to "+" whose type is `type` and, for
+    /// play messages, whose command is `cmd`.
+    QList<QJsonObject> to_server(const QString& type, const QString& cmd = QString()) const {
+        QList<QJsonObject> found;
+        for (const QJsonObject& obj : server->to_server()) {
+            if (obj.value("type").toString() == type && (cmd.isEmpty() || payload_cmd(obj) == cmd)) {
+                found.append(obj);
+            }
+        }
+        return found;
+    }
+
+    static void click(QWidget& parent, const QString& text) {
+        for (auto* button : parent.findChildren<QAbstractButton*>()) {
+            if (button->text() == text) {
+                button->click();
+                return;
+            }
+        }
+        FAIL() << "no button " << text.toStdString();
+    }
+
+    std::unique_ptr<ChatServer> server;
+};
+
+TEST_F(WindowNetTest, CommandLineLoginLogsInAndWaitsOnTheDialogsWaitingPage) {
+    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
+    ASSERT_TRUE(wait_until([&] { return !to_server("LOGIN").isEmpty(); }, kWaitMs));
+    const QJsonObject login = to_server("LOGIN").front();
+    EXPECT_EQ(login.value("from").toString(), "g1:alice");
+    EXPECT_EQ(login.value("to").toString(), "+");
+    EXPECT_EQ(login.value("pw").toString(), "pw-g1:alice");
+    EXPECT_EQ(window->windowTitle(), "g1:alice");
+    EXPECT_EQ(window->indicator->text(), "1");
+    EXPECT_EQ(window->indicator->palette().color(QPalette::Base), QColor(Qt::darkGreen));
+    EXPECT_TRUE(window->buttonSend->isEnabled());
+
+    ASSERT_TRUE(wait_until([&] { return window->diaConn && window->diaConn->isVisible(); }, kWaitMs));
+    EXPECT_EQ(window->diaConn->panStacked->current_stacked_widget(), window->diaConn->panWaiting);
+
+    // The password stays in memory: neither the log nor the settings hold it.
+    QSettings store;
+    store.sync();
+    QFile file(store.fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("pw-g1:alice"));
+    for (const std::string& line : log.texts()) {
+        EXPECT_EQ(line.find("pw-g1:alice"), std::string::npos) << line;
+    }
+
+    // "Stop waiting" disconnects: indicator, colour and title go back.
+    click(*window->diaConn, "Stop waiting");
+    ASSERT_TRUE(wait_until([&] { return !field().is_state_CONNECTED1(); }, kWaitMs));
+    EXPECT_EQ(window->indicator->text(), "0");
+    EXPECT_EQ(window->indicator->palette().color(QPalette::Base), QColor(Qt::transparent));
+    EXPECT_EQ(window->windowTitle(), "kestrun/v5");
+    EXPECT_TRUE(wait_until([&] { return !window->diaConn; }, kWaitMs));
+}
+
+TEST_F(WindowNetTest, PingIsAnsweredWithExactlyOneBrelk) {
+    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
+    ASSERT_TRUE(wait_until([&] { return !to_server("LOGIN").isEmpty(); }, kWaitMs));
+    server->send_ping();
+    ASSERT_TRUE(wait_until([&] { return !to_server("BRELK").isEmpty(); }, kWaitMs));
+    settle();
+    ASSERT_EQ(to_server("BRELK").size(), 1);
+    EXPECT_EQ(to_server("BRELK").front().value("from").toString(), "g1:alice");
+    for (const std::string& line : at(LEVEL_DEBUG)) {
+        EXPECT_EQ(line.find("Window::on_object, xmsg, 'PING"), std::string::npos) << line;
+    }
+}
+
+TEST_F(WindowNetTest, RallyAgainstAPeerSendsEachActionOnce) {
+    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
+    Peer bob;
+    ASSERT_TRUE(bob.login(server->url(), "g1:bob"));
+    ASSERT_TRUE(wait_until([&] { return bob.count("PLAY", "orientation") == 1; }, kWaitMs));
+    EXPECT_TRUE(field().is_state_2_players());
+    EXPECT_EQ(window->opponent.name, "g1:bob");
+    EXPECT_EQ(window->indicator->text(), "2");
+
+    // Steering the other paddle is for the offline game only.
+    const float right = field().paddleRight.pos.y;
+    for (auto* action : window->findChildren<vx::qt::GAction*>()) {
+        if (action->shortcut() == QKeySequence("Ctrl+Up")) {
+            action->trigger();
+        }
+    }
+    EXPECT_EQ(field().paddleRight.pos.y, right);
+    EXPECT_TRUE(std::none_of(log.texts().begin(), log.texts().end(),
+                             [](const std::string& line) { return line == "Ctrl+Up"; }));
+
+    window->on_start_stop();
+    ASSERT_TRUE(wait_until([&] { return bob.count("PLAY", "start") == 1; }, kWaitMs));
+    EXPECT_TRUE(field().is_state_PLAY());
+    window->on_start_stop();
+    ASSERT_TRUE(wait_until([&] { return bob.count("PLAY", "stop") == 1; }, kWaitMs));
+
+    // The ball leaving on the far side is the own point: one "points" to "+".
+    window->on_start_stop();
+    ASSERT_TRUE(wait_until([&] { return bob.count("PLAY", "start") == 2; }, kWaitMs));
+    window->on_confirmed_out_of_field(RIGHT);
+    ASSERT_TRUE(wait_until([&] { return !to_server("PLAY", "points").isEmpty(); }, kWaitMs));
+    window->on_confirmed_out_of_field(LEFT);  // the opponent's point sends nothing
+    settle();
+    const auto points = to_server("PLAY", "points");
+    ASSERT_EQ(points.size(), 1);
+    EXPECT_EQ(points.front().value("to").toString(), "+");
+    EXPECT_EQ(points.front().value("payload").toObject().value("countPointsMe").toInt(), 1);
+    EXPECT_EQ(field().textPlayerLeft, "alice:1");
+    EXPECT_EQ(field().textPlayerRight, "bob:1");
+    EXPECT_EQ(bob.count("PLAY", "stop"), 1);
+
+    // Bob leaves during a rally.
+    window->on_start_stop();
+    ASSERT_TRUE(wait_until([&] { return bob.count("PLAY", "start") == 3; }, kWaitMs));
+    bob.socket.close();
+    ASSERT_TRUE(wait_until([&] { return !field().is_state_CONNECTED2(); }, kWaitMs));
+    EXPECT_FALSE(field().is_state_PLAY());
+    EXPECT_EQ(window->buttonStart->text(), "start");
+    EXPECT_EQ(window->indicator->text(), "1");
+    EXPECT_EQ(window->me.countPoints, 0u);
+}
+
+TEST_F(WindowNetTest, DialogLogsInWithItsFormAndAJoinClosesItWhileTheSocketStays) {
+    window->post_after_ini("g1:x", "", "localhost", false);
+    window->on_dialog_connect();
+    ASSERT_TRUE(window->diaConn);
+    window->diaConn->editUser->setText("alice");
+    window->diaConn->editGroup->setText("g2");
+    window->diaConn->editPassword->setText("abc");
+    click(*window->diaConn, "OK");
+    ASSERT_TRUE(wait_until([&] { return !to_server("LOGIN").isEmpty(); }, kWaitMs));
+    EXPECT_EQ(to_server("LOGIN").front().value("from").toString(), "g2:alice");
+    EXPECT_EQ(to_server("LOGIN").front().value("pw").toString(), "abc");
+    EXPECT_EQ(window->user, "g2:alice");
+    ASSERT_TRUE(wait_until(
+        [&] { return window->diaConn && window->diaConn->panStacked->current_stacked_widget() == window->diaConn->panWaiting; },
+        kWaitMs));
+
+    Peer bob;
+    ASSERT_TRUE(bob.login(server->url(), "g2:bob"));
+    EXPECT_TRUE(wait_until([&] { return !window->diaConn; }, kWaitMs));
+    settle();
+    EXPECT_TRUE(window->is_connected());
+    EXPECT_TRUE(field().is_state_2_players());
+}
+
+TEST_F(WindowNetTest, AnsweringYesToTheDisconnectQuestionClosesNormally) {
+    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
+    Peer bob;
+    ASSERT_TRUE(bob.login(server->url(), "g1:bob"));
+    ASSERT_TRUE(wait_until([&] { return field().is_state_2_players(); }, kWaitMs));
+    window->on_dialog_connect();
+    auto boxes = window->findChildren<vx::qt::GMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.front()->text(), "Do you want to disconnect from Server/Player");
+    boxes.front()->button(QMessageBox::No)->click();
+    settle();
+    EXPECT_TRUE(window->is_connected());
+
+    window->on_dialog_connect();
+    window->findChildren<vx::qt::GMessageBox*>().last()->button(QMessageBox::Yes)->click();
+    ASSERT_TRUE(wait_until([&] { return !field().is_state_CONNECTED1(); }, kWaitMs));
+    EXPECT_EQ(window->webSocket.closeCode(), QWebSocketProtocol::CloseCodeNormal);
+    EXPECT_TRUE(wait_until([&] { return bob.count("CHAT", "bye") == 1; }, kWaitMs));
+}
+
+TEST_F(WindowNetTest, FailedConnectionsKeepTheDialogOnItsForm) {
+    // Nobody listens: refused.
+    const quint16 port = server->port();
+    server->close();
+    server.reset();
+    qputenv("KESTRUN_LOCAL_PORT", QByteArray::number(port));
+    window->on_dialog_connect();
+    ASSERT_TRUE(window->diaConn);
+    window->diaConn->editPassword->setText("abc");
+    click(*window->diaConn, "OK");
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const auto errors = at(LEVEL_ERROR);
+            return std::any_of(errors.begin(), errors.end(),
+                               [](const std::string& line) { return line.rfind("GWebSocket error", 0) == 0; });
+        },
+        kWaitMs));
+    settle();
+    ASSERT_TRUE(window->diaConn);
+    EXPECT_EQ(window->diaConn->panStacked->current_stacked_widget(), window->diaConn->panForm);
+
+    // A server whose certificate nobody trusts: the handshake is abandoned.
+    const TestCertificate stranger = TestCertificate::generate();
+    ASSERT_TRUE(stranger.is_valid());
+    ChatServer untrusted(stranger.certificate, stranger.key);
+    ASSERT_TRUE(untrusted.listen(port));
+    click(*window->diaConn, "OK");
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const auto traces = at(vx::log::LEVEL_TRACE);
+            return std::any_of(traces.begin(), traces.end(),
+                               [](const std::string& line) { return line.rfind("SSL Errors: ", 0) == 0; });
+        },
+        kWaitMs));
+    settle();
+    EXPECT_FALSE(field().is_state_CONNECTED1());
+    EXPECT_TRUE(window->diaConn);
+}
+
+TEST_F(WindowNetTest, ClosingOrDestroyingAConnectedWindowIsSafe) {
+    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
+    ASSERT_TRUE(wait_until([&] { return window->diaConn; }, kWaitMs));
+    window->close();
+    window.reset();
+    ASSERT_TRUE(wait_until([&] { return server->connection_count() == 0; }, kWaitMs));
+
+    window = make_window();
+    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
+    window.reset();
+    EXPECT_TRUE(wait_until([&] { return server->connection_count() == 0; }, kWaitMs));
+}
+
+TEST_F(WindowNetTest, TwoWindowsPlayARallyToAPoint) {
+    std::unique_ptr<Window> other = make_window();
+    Window& alice = *window;
+    Window& bob = *other;
+    ASSERT_TRUE(connect_via_cmd(alice, "g1:alice"));
+    ASSERT_TRUE(connect_via_cmd(bob, "g1:bob"));
+    ASSERT_TRUE(wait_until([&] { return alice.playField->is_state_2_players() && bob.playField->is_state_2_players(); },
+                           kWaitMs));
+    // Alice was there first: her orientation puts bob on the other side.
+    ASSERT_TRUE(wait_until([&] { return bob.playField->sideOwn == RIGHT; }, kWaitMs));
+    EXPECT_EQ(bob.me.side, RIGHT);
+    EXPECT_EQ(alice.opponent.side, RIGHT);
+
+    alice.set_travel_time(1000);
+    ASSERT_TRUE(wait_until([&] { return bob.playField->tm_travel() == 1000; }, kWaitMs));
+    alice.on_start_stop();
+    ASSERT_TRUE(wait_until([&] { return bob.playField->is_state_PLAY(); }, kWaitMs));
+    EXPECT_TRUE(alice.playField->is_master());
+    EXPECT_FALSE(bob.playField->is_master());
+
+    // Bob moves his paddle out of the ball's way; alice's field follows.
+    const float before = alice.playField->paddleRight.pos.y;
+    for (int i = 0; i < 8; ++i) {
+        bob.send_key_event(QKeyEvent(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier));
+    }
+    ASSERT_TRUE(wait_until([&] { return alice.playField->paddleRight.pos.y > before; }, kWaitMs));
+
+    ASSERT_TRUE(wait_until([&] { return alice.me.countPoints == 1 && bob.opponent.countPoints == 1; }, 15000));
+    EXPECT_FALSE(alice.playField->is_state_PLAY());
+    EXPECT_FALSE(bob.playField->is_state_PLAY());
+    ASSERT_TRUE(wait_until([&] { return !to_server("PLAY", "points").isEmpty(); }, kWaitMs));
+    const QJsonObject points = to_server("PLAY", "points").front();
+    EXPECT_EQ(points.value("from").toString(), "g1:alice");
+    EXPECT_EQ(points.value("payload").toObject().value("countPointsMe").toInt(), 1);
+    EXPECT_EQ(points.value("payload").toObject().value("countPointsOpponent").toInt(), 0);
+    EXPECT_EQ(alice.playField->textPlayerLeft, "alice:1");
+    EXPECT_EQ(bob.playField->textPlayerLeft, "alice:1");
+
+    other.reset();
+    EXPECT_TRUE(wait_until([&] { return !alice.playField->is_state_CONNECTED2(); }, kWaitMs));
+}
