@@ -8,7 +8,7 @@ build="${KESTRUN_BUILD_DIR:-$root/build}"
 bash "$root/scripts/build.sh"
 game="$build/programs/kestrun/kestrun"
 if [ ! -x "$game" ]; then
-  echo "kestrun: the framework is built; the game's entry point is not part of this build yet."
-  exit 0
+  echo "kestrun: the build produced no game at $game" >&2
+  exit 1
 fi
 exec "$game" "$@"
