@@ -140,6 +140,7 @@ private:
     void on_paddle_moved(const vx::net::GPlay& paddle);
     void on_one_hit();
     void on_travel_time_shown(int ms);
+    /// Creates, prefills and shows the modal connection dialog.
     void open_dialog();
     void set_indicator(const QString& text);
 };

@@ -48,6 +48,10 @@ void Window::open_dialog() {
     diaConn->editGroup->setText(get_group(user));
     diaConn->editPassword->setText(password);
     diaConn->buttonGroup->set_checked(host);
+    diaConn->setModal(true);
+    diaConn->show();
+    // Forgotten inside the dialog's destruction, before anything else runs.
+    diaConn->listener_destroyed = [this] { diaConn = nullptr; };
 }
 
 void Window::on_dialog_connect() {
@@ -63,11 +67,8 @@ void Window::on_dialog_connect() {
         vx::pp_warn("Window::on_dialog_connect, diaConn ?");
         return;
     }
-    open_dialog();
     vx::pp(qprintF("host '$'", host));
-    diaConn->setModal(true);
-    diaConn->show();
-    diaConn->listener_destroyed = [this] { diaConn = nullptr; };
+    open_dialog();
 }
 
 void Window::on_dialog_already_connected() {
@@ -77,9 +78,6 @@ void Window::on_dialog_already_connected() {
         return;
     }
     open_dialog();
-    diaConn->setModal(true);
-    diaConn->show();
-    diaConn->listener_destroyed = [this] { diaConn = nullptr; };
     diaConn->open_waiting_page();
 }
 
