@@ -199,8 +199,8 @@ TEST_F(WindowNetTest, RallyAgainstAPeerSendsEachActionOnce) {
         }
     }
     EXPECT_EQ(field().paddleRight.pos.y, right);
-    EXPECT_TRUE(std::none_of(log.texts().begin(), log.texts().end(),
-                             [](const std::string& line) { return line == "Ctrl+Up"; }));
+    const auto lines = log.texts();
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) { return line == "Ctrl+Up"; }));
 
     window->on_start_stop();
     ASSERT_TRUE(wait_until([&] { return bob.count("PLAY", "start") == 1; }, kWaitMs));
