@@ -37,15 +37,7 @@ bool show_theme_icon(QAbstractButton* button, const QString& themeName) {
 GButton::GButton(const QString& text, const QString& toolTip, const QString& id) {
     widget = this;
     listener_clicked.context = this;
-    if (text.startsWith(QLatin1Char('^'))) {
-        if (has_res_prefix()) {
-            set_icon(this, get_res_path(text));
-        } else {
-            vx::pp_error("GButton::GButton, res_prefix not set !");
-        }
-    } else if (is_icon_path(text)) {
-        set_icon(this, text);
-    } else if (!text.isEmpty()) {
+    if (!take_icon(text, "GButton::GButton, res_prefix not set !") && !text.isEmpty()) {
         setText(text);
         vx::qt::set_id(this, text);
     }
@@ -64,6 +56,22 @@ GButton::GButton(const QString& text, const QString& toolTip, const QString& id)
 }
 
 GButton::~GButton() = default;
+
+bool GButton::take_icon(const QString& text, const char* noPrefixError) {
+    if (text.startsWith(QLatin1Char('^'))) {
+        if (has_res_prefix()) {
+            set_icon(this, get_res_path(text));
+        } else {
+            vx::pp_error(noPrefixError);
+        }
+        return true;
+    }
+    if (is_icon_path(text)) {
+        set_icon(this, text);
+        return true;
+    }
+    return false;
+}
 
 void GButton::set_id(const QString& id) { vx::qt::set_id(this, id); }
 

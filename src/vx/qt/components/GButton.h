@@ -70,6 +70,11 @@ public:
     vx::Listener<vx::NO_PAYLOAD> listener_pressed;
     vx::Listener<vx::NO_PAYLOAD> listener_released;
     vx::Listener<bool> listener_toggled;
+
+private:
+    /// Sets the icon that "^name" or a path names and says whether `text`
+    /// named one; "^name" without resource prefix writes `noPrefixError`.
+    bool take_icon(const QString& text, const char* noPrefixError);
 };
 
 }  // namespace vx::qt
