@@ -1,6 +1,7 @@
 #include "vx/qt/components/GButton.h"
 
 #include "vx/log/pp.h"
+#include "vx/qt/GMainWindow.h"
 #include "vx/qt/GThemes.h"
 #include "vx/qt/components/checked_state.h"
 #include "vx/qt/guitools/GGui.h"
@@ -74,6 +75,18 @@ bool GButton::take_icon(const QString& text, const char* noPrefixError) {
 }
 
 void GButton::set_id(const QString& id) { vx::qt::set_id(this, id); }
+
+void GButton::set_icon_res(const QString& res) {
+    if (res.isEmpty()) {
+        set_icon(this, res);
+        return;
+    }
+    const GMainWindow* window = get_main_window(this);
+    take_icon(res, "GButton::set_icon_res, prefix not set !");
+    if (window != nullptr) {
+        show_theme_icon(this, window->get_theme_string());
+    }
+}
 
 QString GButton::get_icon_res() const { return property("sIcon").toString(); }
 

@@ -54,6 +54,10 @@ public:
     ~GButton() override;
 
     void set_id(const QString& id);
+    /// Sets the icon that "^name" or a path names, then shows its variant
+    /// for the theme of the main window holding the button, if any. An
+    /// empty `res` only clears "sIcon".
+    void set_icon_res(const QString& res);
     /// The property "sIcon"; empty when the button has no icon.
     QString get_icon_res() const;
     /// Narrows the button to its caption plus `margin` on each side; a

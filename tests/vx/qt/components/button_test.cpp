@@ -1,6 +1,8 @@
 #include "vx/qt/components/GButton.h"
 
 #include "support/LoggedTest.h"
+#include "vx/qt/GMainWindow.h"
+#include "vx/qt/components/GMainPanel.h"
 #include "vx/qt/guitools/GGui.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +152,52 @@ TEST_F(ButtonTest, AMissingThemeVariantKeepsTheIcon) {
     GButton caption(QStringLiteral("no icon"));
     EXPECT_FALSE(vx::qt::show_theme_icon(&caption, QStringLiteral("dark")));
     EXPECT_FALSE(vx::qt::show_theme_icon(nullptr, QStringLiteral("dark")));
+}
+
+namespace {
+
+class IconWindow : public vx::qt::GMainWindow {
+public:
+    void ini() override {
+        button = gen_main_panel(vx::qt::GLAYOUT::VBOX)->gen<GButton>("plain");
+        button->setObjectName(QStringLiteral("iconButton"));
+    }
+    GButton* button = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ButtonTest, SetIconResShowsTheVariantForItsWindowsTheme) {
+    IconWindow window;
+    window.set_theme_default(2);
+    window.ini();
+    GButton* button = window.button;
+    const QString plain = kPrefix + QStringLiteral("/icons/delete.svg");
+
+    button->set_icon_res(QStringLiteral("^icons/delete.svg"));
+    EXPECT_EQ(button->get_icon_res(), plain);
+    EXPECT_EQ(drawn(button->icon()), drawn(QIcon(kPrefix + QStringLiteral("/icons/green/delete.svg"))));
+
+    GButton alone(QStringLiteral("alone"));
+    alone.set_icon_res(plain);
+    EXPECT_EQ(alone.get_icon_res(), plain);
+    EXPECT_EQ(drawn(alone.icon()), drawn(QIcon(plain)));
+    EXPECT_EQ(alone.text(), QStringLiteral("alone"));
+
+    // A plain word sets no icon: the icon there is only themed again.
+    alone.set_icon_res(QStringLiteral("word"));
+    EXPECT_EQ(alone.get_icon_res(), plain);
+
+    alone.set_icon_res(QString());
+    EXPECT_EQ(alone.get_icon_res(), QString());
+    EXPECT_FALSE(alone.icon().isNull());
+
+    vx::qt::set_res_prefix(QString());
+    alone.set_icon_res(QStringLiteral("^icons/copy.svg"));
+    EXPECT_EQ(at(vx::log::LEVEL_ERROR), std::vector<std::string>{"GButton::set_icon_res, prefix not set !"});
+    EXPECT_EQ(vx::qt::get_main_window(button), &window);
+    EXPECT_EQ(vx::qt::get_main_window(&alone), nullptr);
+    EXPECT_EQ(vx::qt::get_main_window(nullptr), nullptr);
 }
 
 TEST(GButton, AClickOnACheckableButtonReportsPressToggleReleaseClick) {
