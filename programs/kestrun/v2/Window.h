@@ -1,0 +1,29 @@
+#pragma once
+// The second game window: the first one over the swept-step field, with a
+// rally button ("start") and a stop button.
+#include "kestrun/v1/ChatWindow.h"
+
+namespace kestrun::v2 {
+
+class PlayField;
+
+class Window : public kestrun::v1::ChatWindow {
+    Q_OBJECT
+public:
+    Window();
+    ~Window() override;
+
+    void setup() override;
+
+    PlayField* playField = nullptr;
+
+protected:
+    void gen_play_field(vx::qt::GPanel* panel) override;
+    vx::Listener<unsigned int>& fps_listener() override;
+    void gen_play_buttons(vx::qt::GPanel* buttons) override;
+    vx::qt::GTimer& frame_timer() override;
+    unsigned int travel_ms() const override;
+    void set_travel_ms(unsigned int ms) override;
+};
+
+}  // namespace kestrun::v2
