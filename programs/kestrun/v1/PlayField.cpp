@@ -150,18 +150,7 @@ void PlayField::draw(vx::qt::GPC& gpc, const vx::math::Rect&) {
     paddleLeft.draw(gpc);
     paddleRight.draw(gpc);
     ball.draw(gpc);
-
-    ++countFrames;
-    const std::uint64_t now = now_ms();
-    // A mark in the future (the clock stepped back) starts the count again.
-    if (msFpsMark == 0 || now < msFpsMark) {
-        msFpsMark = now;
-    } else if (now - msFpsMark >= 1000) {
-        vx::pp(xprintF(0, "FPS:$", countFrames));
-        listener_fps.fire_event(countFrames, vx::FIRE_EVENT::DIRECT);
-        countFrames = 0;
-        msFpsMark = now;
-    }
+    count_frame(msFpsMark, countFrames, listener_fps);
 }
 
 }  // namespace kestrun::v1

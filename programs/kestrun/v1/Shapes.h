@@ -1,6 +1,7 @@
 #pragma once
 // The ball and the paddles of the first play field: plain records that the
-// field moves and draws.
+// field moves and draws; and the frame count the early fields report.
+#include "vx/listener/Listener.h"
 #include "vx/math/Rect.h"
 #include "vx/qt/components/GPC.h"
 
@@ -33,5 +34,10 @@ struct Paddle {
     vx::math::Rect rect() const { return {pos.x - size.x * 0.5f, pos.y - size.y * 0.5f, size.x, size.y}; }
     void draw(vx::qt::GPC& gpc) const;
 };
+
+/// Counts one painted frame. A second after `msFpsMark` the count is logged,
+/// reported to `listener` and started again; the first frame, or a mark in
+/// the future (the wall clock stepped back), sets the mark.
+void count_frame(std::uint64_t& msFpsMark, std::uint32_t& countFrames, vx::Listener<unsigned int>& listener);
 
 }  // namespace kestrun::v1

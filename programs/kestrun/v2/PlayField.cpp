@@ -26,12 +26,20 @@ enum class Hit { NONE, TOP, BOTTOM, PADDLE_LEFT, PADDLE_RIGHT };
 
 }  // namespace
 
+std::uint64_t PlayStats::elapsed_ms() const { return msEnd > msStart ? msEnd - msStart : 0; }
+
+double PlayStats::fps() const {
+    const double seconds = static_cast<double>(elapsed_ms()) / 1000.0;
+    return seconds > 0.0 ? frames / seconds : 0.0;
+}
+
 void PlayStats::show(unsigned int) const {
-    // A clock that stepped back gives no elapsed time rather than a wrapped one.
-    const std::uint64_t elapsed = msEnd > msStart ? msEnd - msStart : 0;
-    const double seconds = static_cast<double>(elapsed) / 1000.0;
-    const double fps = seconds > 0.0 ? frames / seconds : 0.0;
-    vx::pp("PlayStats");
+    show_counts("PlayStats");
+    vx::pp(xprintF(4, "~FPS:$", QString::number(fps(), 'f', 2)));
+}
+
+void PlayStats::show_counts(const char* heading) const {
+    vx::pp(heading);
     vx::pp(xprintF(4, "hits top:$", hitsTop));
     vx::pp(xprintF(4, "hits bottom:$", hitsBottom));
     vx::pp(xprintF(4, "hits pad left:$", hitsPadLeft));
@@ -39,9 +47,8 @@ void PlayStats::show(unsigned int) const {
     vx::pp(xprintF(4, "all hits:$", hitsTop + hitsBottom + hitsPadLeft + hitsPadRight));
     vx::pp(xprintF(4, "tmTravel:$ sec", QString::number(tmTravel, 'f', 2)));
     vx::pp(xprintF(4, "tmRefresh:$ ms", tmRefresh));
-    vx::pp(xprintF(4, "elapsed time:$ ms", elapsed));
+    vx::pp(xprintF(4, "elapsed time:$ ms", elapsed_ms()));
     vx::pp(xprintF(4, "frames:$", frames));
-    vx::pp(xprintF(4, "~FPS:$", QString::number(fps, 'f', 2)));
 }
 
 PlayField::PlayField(float w, float h) : kestrun::v1::PlayField(w, h) {}

@@ -29,6 +29,13 @@ struct PlayStats {
 
     /// Logs the record; the argument is not used.
     void show(unsigned int) const;
+
+    /// msEnd - msStart; 0 when the wall clock stepped back in between.
+    std::uint64_t elapsed_ms() const;
+    /// Frames per second of the rally; 0 when no time passed.
+    double fps() const;
+    /// The heading and the lines from "hits top" to "frames".
+    void show_counts(const char* heading) const;
 };
 
 /// The record of the rally running now: one field runs at a time.

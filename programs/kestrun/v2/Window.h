@@ -1,13 +1,12 @@
 #pragma once
 // The second game window: the first one over the swept-step field, with a
 // rally button ("start") and a stop button.
-#include "kestrun/v1/ChatWindow.h"
+#include "kestrun/v1/FieldWindow.h"
+#include "kestrun/v2/PlayField.h"
 
 namespace kestrun::v2 {
 
-class PlayField;
-
-class Window : public kestrun::v1::ChatWindow {
+class Window : public kestrun::v1::FieldWindow<PlayField> {
     Q_OBJECT
 public:
     Window();
@@ -15,15 +14,8 @@ public:
 
     void setup() override;
 
-    PlayField* playField = nullptr;
-
 protected:
-    void gen_play_field(vx::qt::GPanel* panel) override;
-    vx::Listener<unsigned int>& fps_listener() override;
     void gen_play_buttons(vx::qt::GPanel* buttons) override;
-    vx::qt::GTimer& frame_timer() override;
-    unsigned int travel_ms() const override;
-    void set_travel_ms(unsigned int ms) override;
 };
 
 }  // namespace kestrun::v2

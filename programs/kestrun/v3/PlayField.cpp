@@ -29,22 +29,9 @@ constexpr int MAX_ROUNDS = 4;
 void Paddle::draw(vx::qt::GPC& gpc) const { gpc.fill_rect(rect(), Qt::white); }
 
 void PlayStats::show(unsigned int) const {
-    // A clock that stepped back gives no elapsed time rather than a wrapped one.
-    const std::uint64_t elapsed = msEnd > msStart ? msEnd - msStart : 0;
-    const double seconds = static_cast<double>(elapsed) / 1000.0;
-    const double fps = seconds > 0.0 ? frames / seconds : 0.0;
-    vx::pp("PlayStats, v3");
-    vx::pp(xprintF(4, "hits top:$", hitsTop));
-    vx::pp(xprintF(4, "hits bottom:$", hitsBottom));
-    vx::pp(xprintF(4, "hits pad left:$", hitsPadLeft));
-    vx::pp(xprintF(4, "hits pad right:$", hitsPadRight));
-    vx::pp(xprintF(4, "all hits:$", hitsTop + hitsBottom + hitsPadLeft + hitsPadRight));
-    vx::pp(xprintF(4, "tmTravel:$ sec", QString::number(tmTravel, 'f', 2)));
-    vx::pp(xprintF(4, "tmRefresh:$ ms", tmRefresh));
-    vx::pp(xprintF(4, "elapsed time:$ ms", elapsed));
-    vx::pp(xprintF(4, "frames:$", frames));
+    show_counts("PlayStats, v3");
     vx::pp(xprintF(4, "travelDistance:$", QString::number(travelDistance, 'f', 2)));
-    vx::pp(xprintF(4, "FPS:$", QString::number(fps, 'f', 2)));
+    vx::pp(xprintF(4, "FPS:$", QString::number(fps(), 'f', 2)));
 }
 
 PlayField::PlayField(float w, float h) : timer(this), fieldWidth(w), fieldHeight(h) {
@@ -244,18 +231,7 @@ void PlayField::draw(vx::qt::GPC& gpc, const vx::math::Rect& rect) {
     paddleLeft.draw(gpc);
     paddleRight.draw(gpc);
     ball.draw(gpc);
-
-    ++countFrames;
-    const std::uint64_t now = now_ms();
-    if (msFpsMark == 0 || now < msFpsMark) {
-        msFpsMark = now;
-    } else if (now - msFpsMark >= 1000) {
-        vx::pp(xprintF(0, "FPS:$", countFrames));
-        listener_fps.fire_event(countFrames, vx::FIRE_EVENT::DIRECT);
-        countFrames = 0;
-        msFpsMark = now;
-    }
-
+    kestrun::v1::count_frame(msFpsMark, countFrames, listener_fps);
     gpc.draw_line({left(), 0.0f}, {right(), 0.0f}, Qt::white, 0.5f, Qt::DotLine, vx::qt::Cosmetic::ON);
     gpc.draw_line({0.0f, top()}, {0.0f, bottom()}, Qt::white, 0.5f, Qt::DotLine, vx::qt::Cosmetic::ON);
 }

@@ -4,6 +4,7 @@
 // swept test of its own, and the travelled distance and the exact exit
 // point are tracked. Dotted centre lines are painted over the field.
 #include "kestrun/v1/Shapes.h"
+#include "kestrun/v2/PlayField.h"
 #include "kestrun/v3/HitInfo.h"
 #include "vx/listener/Listener.h"
 #include "vx/qt/components/GCanvas.h"
@@ -28,17 +29,8 @@ struct Paddle {
     void draw(vx::qt::GPC& gpc) const;
 };
 
-/// Counts of one rally.
-struct PlayStats {
-    std::uint32_t frames = 0;
-    std::uint32_t hitsTop = 0;
-    std::uint32_t hitsBottom = 0;
-    std::uint32_t hitsPadLeft = 0;
-    std::uint32_t hitsPadRight = 0;
-    std::uint64_t msStart = 0;
-    std::uint64_t msEnd = 0;
-    std::uint64_t tmRefresh = 0;
-    float tmTravel = 0.0f;
+/// The second field's counts of one rally and the distance the ball travelled.
+struct PlayStats : kestrun::v2::PlayStats {
     float travelDistance = 0.0f;
 
     void show(unsigned int) const;

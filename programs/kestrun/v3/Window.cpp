@@ -1,12 +1,9 @@
 #include "kestrun/v3/Window.h"
 
-#include "kestrun/v3/PlayField.h"
-#include "vx/qt/GPanel.h"
 #include "vx/qt/components/GButton.h"
 #include "vx/qt/components/GLabel.h"
 #include "vx/qt/dialogs/GMessageBox.h"
 #include "vx/qt/guitools/GGui.h"
-#include "vx/qt/inline/GGui_inline.h"
 #include "vx/str/xprint.h"
 
 #include <QMouseEvent>
@@ -15,28 +12,18 @@
 
 namespace kestrun::v3 {
 
-Window::Window() : ChatWindow(3) {}
+Window::Window() : FieldWindow(3) {}
 
 Window::~Window() = default;
 
 void Window::setup() {
-    setup_node<vx::qt::WindowClazz<vx::qt::clazz::DurIdud2>>();
-    ini_standards();
-    setWindowTitle(QStringLiteral("kestrun/v3"));
+    setup_as<vx::qt::WindowClazz<vx::qt::clazz::DurIdud2>>(QStringLiteral("kestrun/v3"));
 }
 
 void Window::on_help() {
     vx::qt::GMessageBox::show_info(this, QStringLiteral("About kestrun/v3"),
                                    QStringLiteral("kestrun/v3: rally test field with chat"));
 }
-
-void Window::gen_play_field(vx::qt::GPanel* panel) {
-    playField = panel->gen<PlayField>(800.0f, 400.0f);
-    playField->setMinimumHeight(100);
-    vx::qt::set_growable(playField);
-}
-
-vx::Listener<unsigned int>& Window::fps_listener() { return playField->listener_fps; }
 
 void Window::gen_play_buttons(vx::qt::GPanel* buttons) {
     auto* start = buttons->gen<vx::qt::GButton>("start", "test 2");
@@ -58,11 +45,5 @@ void Window::gen_extra_rows(vx::qt::GPanel* mainPanel) {
         labelMouse->setText(vx::str::qprintF("Mouse at:$, Cartesian:$", pixel, field));
     };
 }
-
-vx::qt::GTimer& Window::frame_timer() { return playField->timer; }
-
-unsigned int Window::travel_ms() const { return playField->tm_travel(); }
-
-void Window::set_travel_ms(unsigned int ms) { playField->set_tm_travel(ms); }
 
 }  // namespace kestrun::v3
