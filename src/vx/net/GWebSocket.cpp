@@ -7,7 +7,7 @@
 namespace vx::net {
 
 GWebSocket::GWebSocket() : QWebSocket(QString(), QWebSocketProtocol::Version13, nullptr) {
-    vx::pp(vx::str::xprintF(0, "GWebSocket::GWebSocket, this:$", vx::str::sprintF("%p", static_cast<void*>(this))));
+    vx::pp("GWebSocket::GWebSocket, this:$", vx::str::sprintF("%p", static_cast<void*>(this)));
     connect(this, &QWebSocket::connected, this, &GWebSocket::on_connected);
     connect(this, &QWebSocket::disconnected, this, &GWebSocket::on_disconnected);
     connect(this, &QWebSocket::textMessageReceived, this, &GWebSocket::on_text_message);
@@ -48,8 +48,8 @@ void GWebSocket::on_connected() {
 }
 
 void GWebSocket::on_disconnected() {
-    vx::pp(vx::str::xprintF(0, "GWebSocket::GWebSocket, SIGNAL, QWebSocket::disconnected, this:$",
-                            vx::str::sprintF("%p", static_cast<void*>(this))));
+    vx::pp("GWebSocket::GWebSocket, SIGNAL, QWebSocket::disconnected, this:$",
+           vx::str::sprintF("%p", static_cast<void*>(this)));
     if (close_state > 1) {
         return;
     }
@@ -68,8 +68,8 @@ void GWebSocket::on_ssl_errors(const QList<QSslError>& errors) {
 }
 
 void GWebSocket::on_error(QAbstractSocket::SocketError error) {
-    vx::pp(vx::str::xprintF(0, "GWebSocket::GWebSocket, SIGNAL, QAbstractSocket::SocketError, error:$",
-                            static_cast<int>(QWebSocket::error())));
+    vx::pp("GWebSocket::GWebSocket, SIGNAL, QAbstractSocket::SocketError, error:$",
+           static_cast<int>(QWebSocket::error()));
     listener_socket_error.fire_event(error, vx::FIRE_EVENT::DIRECT);
 }
 

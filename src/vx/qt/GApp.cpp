@@ -106,15 +106,15 @@ GApp::~GApp() {
 }
 
 void GApp::show_basic_env() {
-    vx::pp_info(str::xprintF(0, "VIRN/SELQ:$, $", vx::get_virn_SELQ_version(), vx::get_build_timestamp()));
+    vx::pp_info("VIRN/SELQ:$, $", vx::get_virn_SELQ_version(), vx::get_build_timestamp());
     const unsigned int config = GSettings::instance().get_version();
     if (has_app_version()) {
-        vx::pp_info(str::xprintF(0, "$, version:$, config:$", vx::os::get_program_name(), get_app_version(), config));
+        vx::pp_info("$, version:$, config:$", vx::os::get_program_name(), get_app_version(), config);
     } else {
-        vx::pp_info(str::xprintF(0, "$, config:$", vx::os::get_program_name(), config));
+        vx::pp_info("$, config:$", vx::os::get_program_name(), config);
     }
     // The Qt the program was compiled against, not the library found at run time.
-    vx::pp_info(str::xprintF(0, "$ / Qt:$", vx::os::get_os_name(), QT_VERSION_STR));
+    vx::pp_info("$ / Qt:$", vx::os::get_os_name(), QT_VERSION_STR);
 }
 
 void GApp::sync_app_settings(bool withWindows) {
@@ -190,7 +190,7 @@ void GApp::add_window(GMainWindow* window) {
         return;
     }
     window->listener_closed += [app = QPointer<GApp>(this), window]() {
-        vx::pp(str::xprintF(0, "GApp::add_window, win is going to be destroyed:$", window->to_string()));
+        vx::pp("GApp::add_window, win is going to be destroyed:$", window->to_string());
         if (app != nullptr) {
             app->remove_window(window);
         }
@@ -201,7 +201,7 @@ bool GApp::remove_window(GMainWindow* window) {
     if (window == nullptr) {
         vx::nullPointerHandling("vx/qt/GApp", 286, "win == NULL");
     }
-    vx::pp(str::xprintF(0, "GApp::remove_window, remove win:$", window->to_string()));
+    vx::pp("GApp::remove_window, remove win:$", window->to_string());
     if (windows.erase(window) == 0) {
         return false;
     }

@@ -111,7 +111,7 @@ void GMainWindow::show() {
     }
     const QString text = GApp::argv.get<QString>(QStringLiteral("__bounds"), QString());
     const QRect bounds = vx::convert::QRect_from_string(text, QRect(50, 50, 800, 600));
-    vx::pp(str::xprintF(0, "__bounds, r:$", bounds));
+    vx::pp("__bounds, r:$", bounds);
     setGeometry(bounds);
 }
 
@@ -215,7 +215,10 @@ void GMainWindow::changeEvent(QEvent* event) {
 
 void GMainWindow::resizeEvent(QResizeEvent* event) {
     BaseWindow::resizeEvent(event);
-    vx::pp_trace(str::xprintF(0, "GMainWindow::resizeEvent, @$, size:$", get_object_name(), event->size()));
+    // A drag resizes many times a second; the name is built only for a written line.
+    if (vx::log::should_log(vx::log::LEVEL_TRACE)) {
+        vx::pp_trace("GMainWindow::resizeEvent, @$, size:$", get_object_name(), event->size());
+    }
     if (!resize_seen) {
         resize_seen = true;
         listener_resized.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::QUEUED);
@@ -254,7 +257,7 @@ void GMainWindow::dropEvent(QDropEvent* event) {
     const QMimeData* data = event->mimeData();
     if (data->hasUrls()) {
         const QList<QUrl> urls = data->urls();
-        vx::pp(str::xprintF(0, "GMainWindow::dropEvent, urls:$", urls.size()));
+        vx::pp("GMainWindow::dropEvent, urls:$", urls.size());
         for (const QUrl& url : urls) {
             vx::pp(str::xprintF(4, "GMainWindow::dropEvent, <<<$>>>", url.toLocalFile()));
         }
@@ -353,8 +356,7 @@ std::vector<QWidget*> GMainWindow::get_children(bool visibleOnly) const {
 QList<QWidget*> GMainWindow::get_all_widgets() const { return findChildren<QWidget*>(); }
 
 void GMainWindow::log_many_hits(const QString& name, qsizetype hits) {
-    vx::pp(str::xprintF(0, "GMainWindow::find_widget, return first found object '$' but we have $ hits", name,
-                        hits));
+    vx::pp("GMainWindow::find_widget, return first found object '$' but we have $ hits", name, hits);
 }
 
 GMainWindow* GMainWindow::from_widget(QWidget* widget) {
@@ -388,7 +390,7 @@ void GMainWindow::set_theme(unsigned int requested) {
             theme = requested;
             break;
         default:
-            vx::pp_error(str::xprintF(0, "GMainWindow::set_theme, theme:$ is unknow", requested));
+            vx::pp_error("GMainWindow::set_theme, theme:$ is unknow", requested);
             break;
     }
     node.set(QStringLiteral("theme"), theme);
@@ -465,7 +467,7 @@ void GMainWindow::adapt_icons_to_theme() {
             ++count;
         }
     }
-    vx::pp_trace(str::xprintF(0, "GMainWindow::~adapt_icons_to_theme, $ icons", count));
+    vx::pp_trace("GMainWindow::~adapt_icons_to_theme, $ icons", count);
 }
 
 void GMainWindow::adapt_log_view() {
@@ -516,7 +518,7 @@ void GMainWindow::set_font_size(int size) {
 }
 
 void GMainWindow::gui_scale(GUISCALE direction) {
-    vx::pp(str::xprintF(0, "GMainWindow::gui_scale:$", direction == BIGGER ? "BIGGER" : "SMALLER"));
+    vx::pp("GMainWindow::gui_scale:$", direction == BIGGER ? "BIGGER" : "SMALLER");
     if (font().pixelSize() >= 1) {
         return;
     }
@@ -655,7 +657,7 @@ void GMainWindow::on_log_options() {
     dialog->show();
 
     dialog->listener_font_size = [this](const unsigned int& size) {
-        vx::pp(str::xprintF(0, "GMainWindow::on_options, fontSize:$", size));
+        vx::pp("GMainWindow::on_options, fontSize:$", size);
         if (GPanelLogView* panel = get_panel_log_view()) {
             panel->set_font_size(static_cast<int>(size));
             vx::pp("GMainWindow::on_options, YEAH");
@@ -664,7 +666,7 @@ void GMainWindow::on_log_options() {
         }
     };
     dialog->listener_auto_scroll = [this](const bool& on) {
-        vx::pp(str::xprintF(0, "GMainWindow::on_options, flagAutoHScroll:$", on));
+        vx::pp("GMainWindow::on_options, flagAutoHScroll:$", on);
         if (GPanelLogView* panel = get_panel_log_view()) {
             panel->set_auto_scroll_left(on);
             vx::pp("GMainWindow::on_options, flagAutoHScroll:YEAH");
@@ -680,11 +682,11 @@ void GMainWindow::on_menu_options() {
     GMenu* menu = GMenu::gen_menu(this, 150);
     const bool enabled = is_logPanel_enabled();
     const vx::log::LogConfig config = log_panel != nullptr ? log_panel->logConfig : vx::log::LogConfig();
-    vx::pp(str::xprintF(0, "GMainWindow::on_menu_options, flagGui:$, cfg: ($)", enabled, config));
+    vx::pp("GMainWindow::on_menu_options, flagGui:$, cfg: ($)", enabled, config);
 
     GAction* logging = menu->gen_action(QStringLiteral("Logging"), true, enabled, log_panel != nullptr, 200);
     logging->listener_triggered_checked = [this](const bool& on) {
-        vx::pp(str::xprintF(0, "GMainWindow::on_menu_log, flag:$", on));
+        vx::pp("GMainWindow::on_menu_log, flag:$", on);
         if (log_panel == nullptr) {
             return;
         }
@@ -724,7 +726,7 @@ GAction* GMainWindow::gen_action(const QString& keys) {
     // Qt reads an unknown key name as one unknown key, not as an empty
     // sequence; such an action gets no shortcut.
     if (sequence.isEmpty() || sequence.toString().isEmpty()) {
-        vx::pp_error(str::xprintF(0, "GMainWindow::create_action, '$' parsing problems", keys));
+        vx::pp_error("GMainWindow::create_action, '$' parsing problems", keys);
         sequence = QKeySequence();
     }
     return gen_action(sequence);

@@ -200,7 +200,7 @@ bool is_theme_green() { return is_theme(THEME_GREEN); }
 
 void set(unsigned int theme) {
     if (theme > maxTheme) {
-        vx::pp_error(vx::str::xprintF(0, "virn::qt::theme::set, th > maxTheme, $ > $", theme, maxTheme));
+        vx::pp_error("virn::qt::theme::set, th > maxTheme, $ > $", theme, maxTheme);
         return;
     }
     theTheme = theme;
@@ -234,12 +234,11 @@ unsigned int string_to_theme(const QString& text) {
 
 void apply_the_theme(unsigned int theme) {
     if (theme > maxTheme) {
-        vx::pp(vx::str::xprintF(0, "virnt::qt::theme::apply_the_theme, theTheme > get_max_theme(), $ > $", theme,
-                                maxTheme));
+        vx::pp("virnt::qt::theme::apply_the_theme, theTheme > get_max_theme(), $ > $", theme, maxTheme);
         return;
     }
     theTheme = theme;
-    vx::pp(vx::str::xprintF(0, "virn::qt::theme::apply_the_theme:$, $", theme, theme_to_string(theme)));
+    vx::pp("virn::qt::theme::apply_the_theme:$, $", theme, theme_to_string(theme));
     QApplication::setPalette(get_palette(theme));
     const QWidgetList widgets = QApplication::allWidgets();
     for (QWidget* widget : widgets) {

@@ -47,7 +47,7 @@ bool GArgv::parse() {
         }
         if (!token.text.startsWith(hyphen)) {
             const QString shown = lastKey == passwordKey ? QString::fromLatin1(maskedValue) : token.text;
-            vx::pp_error(vx::str::xprintF(0, "GArgv::parse, expected key, got '$'", shown));
+            vx::pp_error("GArgv::parse, expected key, got '$'", shown);
             return false;
         }
         qsizetype start = 0;
@@ -70,7 +70,7 @@ bool GArgv::parse() {
     }
     for (const QString& key : mustHaveKeys) {
         if (!contains(key)) {
-            vx::pp_error(vx::str::xprintF(0, "'$' missing", key));
+            vx::pp_error("'$' missing", key);
             return false;
         }
     }

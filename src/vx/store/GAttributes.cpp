@@ -52,12 +52,12 @@ bool GAttributes::read_keyed_entries(QDataStream& stream,
         QString key;
         stream >> key;
         if (stream.status() != QDataStream::Ok) {
-            vx::pp_error(vx::str::xprintF(0, "GAttributes::from_stream, key read error!, at index:$", index));
+            vx::pp_error("GAttributes::from_stream, key read error!, at index:$", index);
             return false;
         }
         read_value(key);
         if (stream.status() != QDataStream::Ok) {
-            vx::pp_error(vx::str::xprintF(0, "GAttributes::from_stream, val read error!, at index:$", index));
+            vx::pp_error("GAttributes::from_stream, val read error!, at index:$", index);
             return false;
         }
     }
@@ -65,7 +65,7 @@ bool GAttributes::read_keyed_entries(QDataStream& stream,
 }
 
 void GAttributes::log_not_found(const char* format, const QString& key) {
-    vx::pp_trace(vx::str::xprintF(0, format, key));
+    vx::pp_trace(format, key);
 }
 
 void GAttributes::log_wrong_type() { vx::pp_trace("GAttributes::get, wrong type"); }

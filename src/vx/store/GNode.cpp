@@ -67,7 +67,7 @@ GNode GNode::from_qstring(const QString& text) {
         return result;
     }
     if (magic != MAGIC) {
-        vx::pp_error(vx::str::xprintF(0, "from_qstring, wrong magic:$", static_cast<quint32>(magic)));
+        vx::pp_error("from_qstring, wrong magic:$", static_cast<quint32>(magic));
         return result;
     }
     qint16 version = 0;
@@ -77,7 +77,7 @@ GNode GNode::from_qstring(const QString& text) {
         return result;
     }
     if (version != VERSION) {
-        vx::pp_error(vx::str::xprintF(0, "from_qstring, unsupported version:$", static_cast<quint16>(version)));
+        vx::pp_error("from_qstring, unsupported version:$", static_cast<quint16>(version));
         return result;
     }
     if (!result.from_stream(stream)) {
@@ -107,7 +107,7 @@ bool GNode::from_stream(QDataStream& stream, unsigned int depth) {
     return read_keyed_entries(stream, [&](const QString& name) {
         GNode child;
         if (depth + 1 >= maxDepth) {
-            vx::pp_error(vx::str::xprintF(0, "GNode::from_stream, nodes nested deeper than $", maxDepth));
+            vx::pp_error("GNode::from_stream, nodes nested deeper than $", maxDepth);
             stream.setStatus(QDataStream::ReadCorruptData);
             return;
         }

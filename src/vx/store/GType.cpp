@@ -52,7 +52,7 @@ QString GType::to_string() const {
             return found->second(value);
         }
     }
-    vx::pp(vx::str::xprintF(0, "GType::to_string - formatter id:$ not found", id));
+    vx::pp("GType::to_string - formatter id:$ not found", id);
     return vx::str::qprintF("GType{id:$, size:$}", id, static_cast<long long>(data.size()));
 }
 

@@ -60,7 +60,7 @@ std::optional<std::int64_t> utc_microseconds(const std::tm& calendar) {
 
 void log_out_of_range(const char* caller, long long year, long long month, long long day, long long hour,
                       long long minute, long long second) {
-    vx::pp_error(vx::str::xprintF(0, "$, out of range: $-$-$ $:$:$", caller, year, month, day, hour, minute, second));
+    vx::pp_error("$, out of range: $-$-$ $:$:$", caller, year, month, day, hour, minute, second);
 }
 
 // Day and month names in these texts are English whatever the user's locale,

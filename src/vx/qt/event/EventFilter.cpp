@@ -35,8 +35,9 @@ EventFilter::EventFilter(QObject* parent) : QObject(parent) {}
 EventFilter::~EventFilter() = default;
 
 bool EventFilter::eventFilter(QObject* obj, QEvent* e) {
-    if (dump_events.load() && is_dumped(obj, e)) {
-        vx::pp(str::xprintF(0, "EVENT <$>, <$>", event::to_string(e), event::obj_to_string(obj)));
+    // Every event passes here: the texts are built only for a line the level writes.
+    if (dump_events.load() && vx::log::should_log(vx::log::LEVEL_DEBUG) && is_dumped(obj, e)) {
+        vx::pp("EVENT <$>, <$>", event::to_string(e), event::obj_to_string(obj));
     }
     // Qt hands a touch event to the window first and then once more to every
     // widget it propagates to, each time in that receiver's coordinates. Only

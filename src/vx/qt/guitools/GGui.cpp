@@ -68,7 +68,7 @@ QString get_res_path(const QString& text) {
     if (text.startsWith(QLatin1Char('^'))) {
         return vx::convert::to_string(vx::str::xprintF(0, "$/$", sResPrefix, text.mid(1)));
     }
-    vx::log::log_string(vx::log::LEVEL_WARN, vx::str::xprintF(0, "get_res_path <<<$>>>", text));
+    vx::pp_warn("get_res_path <<<$>>>", text);
     return text;
 }
 
@@ -286,7 +286,7 @@ QSlider* val_changed(QSlider* slider, std::function<void(int)> fn) {
 }  // namespace vx::qt
 
 extern "C" void on_file_dropped(char* path, int bytes) {
-    vx::pp(vx::str::xprintF(0, "on_file_dropped, sPath:$, bytes:$", path, bytes));
+    vx::pp("on_file_dropped, sPath:$, bytes:$", path, bytes);
     const QString name = path != nullptr ? QString::fromUtf8(path) : QString();
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -294,6 +294,5 @@ extern "C" void on_file_dropped(char* path, int bytes) {
         return;
     }
     const QByteArray content = file.readAll();
-    vx::pp(vx::str::xprintF(0, "read $ bytes from $",
-                            vx::str::format_str_1000(std::to_string(content.size()), '.'), path));
+    vx::pp("read $ bytes from $", vx::str::format_str_1000(std::to_string(content.size()), '.'), path);
 }
