@@ -19,11 +19,11 @@ GAction::GAction(QObject* parent, const QString& text) : QAction(parent) {
         listener_visible_changed.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
     });
     connect(this, &QAction::toggled, this, [this](bool on) {
-        vx::log::log_string(vx::log::LEVEL_TRACE, vx::str::xprintF(0, "ACTION, toggled:$", on));
+        vx::pp_trace("ACTION, toggled:$", on);
         listener_toggled.fire_event(on, vx::FIRE_EVENT::DIRECT);
     });
     connect(this, &QAction::checkableChanged, this, [this](bool on) {
-        vx::log::log_string(vx::log::LEVEL_TRACE, vx::str::xprintF(0, "ACTION, checkableChanged:$", on));
+        vx::pp_trace("ACTION, checkableChanged:$", on);
         listener_checkable_changed.fire_event(on, vx::FIRE_EVENT::DIRECT);
     });
 }

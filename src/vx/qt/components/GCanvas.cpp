@@ -30,7 +30,7 @@ std::string to_string(unsigned int type) {
 namespace {
 
 void log_unknown(const char* format, unsigned int type) {
-    vx::log::log_string(vx::log::LEVEL_ERROR, vx::str::xprintF(0, format, type));
+    vx::pp_error(format, type);
 }
 
 // The nearest whole pixel, halves away from zero, kept within int; QPointF's
@@ -56,19 +56,17 @@ void GCanvas::set_coord_system(coord_system::Type type) {
 
 void GCanvas::set_view_size(float w, float h) {
     if (coord != coord_system::CARTESIAN) {
-        vx::log::log_string(vx::log::LEVEL_ERROR,
-                            vx::str::xprintF(0, "GCanvas::set_view_size, w:$, h:$ only valid for CARTESIAN, current system:'$'",
-                                             w, h, coord_system::to_string(coord)));
+        vx::pp_error("GCanvas::set_view_size, w:$, h:$ only valid for CARTESIAN, current system:'$'", w, h,
+                     coord_system::to_string(coord));
         return;
     }
     if (!(w > 0.0f) || !(h > 0.0f)) {
-        vx::log::log_string(vx::log::LEVEL_ERROR,
-                            vx::str::xprintF(0, "GCanvas::set_view_size, invalid size, w:$, h:$", w, h));
+        vx::pp_error("GCanvas::set_view_size, invalid size, w:$, h:$", w, h);
         return;
     }
     view_width = w;
     view_height = h;
-    vx::log::log_string(vx::log::LEVEL_INFO, vx::str::xprintF(0, "GCanvas::set_view_size, $x$", w, h));
+    vx::pp_info("GCanvas::set_view_size, $x$", w, h);
     update();
 }
 
@@ -165,7 +163,7 @@ glm::vec2 GCanvas::pos_from_mouse_event(const QMouseEvent* e) const {
 unsigned int GCanvas::quadrant_from_point(const glm::vec2& p) const {
     namespace Q = vx::math::QUADRANT;
     if (std::isnan(p.x) || std::isnan(p.y)) {
-        vx::log::log_string(vx::log::LEVEL_ERROR, vx::str::xprintF(0, "GCanvas::quadrant_from_point, invalid point:$", p));
+        vx::pp_error("GCanvas::quadrant_from_point, invalid point:$", p);
         return Q::ORIGIN;
     }
     const bool onY = Q::is_on_y_axis(p);

@@ -19,7 +19,7 @@ bool GSoundEffect::exists(const QString& path, const char* what) {
     if (QFile::exists(path)) {
         return true;
     }
-    vx::log::log_string(vx::log::LEVEL_WARN, vx::str::xprintF(0, what, path));
+    vx::pp_warn(what, path);
     return false;
 }
 

@@ -21,9 +21,11 @@ GWidget::~GWidget() = default;
 GMainWindow* GWidget::get_main_window() const { return vx::qt::get_main_window(this); }
 
 void GWidget::on_change_theme(unsigned int theme) {
+    if (!vx::log::should_log(vx::log::LEVEL_TRACE)) {
+        return;
+    }
     const QString name = objectName().isEmpty() ? QString() : QLatin1Char('@') + objectName();
-    vx::log::log_string(vx::log::LEVEL_TRACE,
-                        vx::str::xprintF(0, "GWidget$::on_change_theme(), theTheme:$ - overwrite me", name, theme));
+    vx::pp_trace("GWidget$::on_change_theme(), theTheme:$ - overwrite me", name, theme);
 }
 
 void GWidget::mousePressEvent(QMouseEvent* e) {
@@ -41,8 +43,9 @@ void GWidget::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void GWidget::mouseMoveEvent(QMouseEvent* e) {
-    // Plain hovering would flood the trace: only drags are written.
-    if (show_events && event::mouse::is_any_button(e)) {
+    // Plain hovering would flood the trace: only drags are written, and their
+    // text is built only for a line the level lets through.
+    if (show_events && event::mouse::is_any_button(e) && vx::log::should_log(vx::log::LEVEL_DEBUG)) {
         vx::pp("GWidget::mouseMoveEvent, $", event::mouse::to_string(e));
     }
     listener_mouse_move.fire_event(e, vx::FIRE_EVENT::DIRECT);

@@ -20,8 +20,10 @@ bool KeyEventFilter::eventFilter(QObject* watched, QEvent* event) {
         // Shift, Ctrl and friends come with every combination: keep them
         // out of the debug log.
         const auto level = vx::qt::event::key::is_mod_key(key) ? vx::log::LEVEL_TRACE : vx::log::LEVEL_DEBUG;
-        vx::log::log_string(level, vx::str::xprintF(0, format, key->key(), vx::qt::event::mod::to_string(key),
-                                                    vx::qt::event::key::to_string(key)));
+        if (vx::log::should_log(level)) {
+            vx::log::log_string(level, vx::str::xprintF(0, format, key->key(), vx::qt::event::mod::to_string(key),
+                                                        vx::qt::event::key::to_string(key)));
+        }
     }
     return QObject::eventFilter(watched, event);
 }
