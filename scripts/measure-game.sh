@@ -19,14 +19,13 @@ bash "$root/scripts/install-deps.sh" xdotool
 
 work="$(mktemp -d)"
 pids=()
-# The game writes its log to a file here, line-buffered through stdbuf so it
-# can be read as it happens.
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 # The log stamps its lines with the local time of day; one zone for both sides.
+# Its output goes to files, line-buffered through stdbuf to be read as it comes.
 export TZ=UTC
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME"
