@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,13 +41,13 @@ bool spin_until(const std::function<bool()>& done) {
 }
 
 /// A logged-in player that counts the play messages reaching it.
-struct Player {
+struct Client {
     vx::net::GWebSocket socket;
     QString user;
     bool welcomed = false;
     long plays = 0;
 
-    explicit Player(QString name) : user(std::move(name)) {
+    explicit Client(QString name) : user(std::move(name)) {
         socket.listener_json += [this](const QJsonObject& obj) {
             const QString type = obj.value(QLatin1String("type")).toString();
             if (type == QLatin1String("PLAY")) {
@@ -92,8 +93,8 @@ void BM_PlayRoundTrip(benchmark::State& state) {
         state.SkipWithError("the test server does not listen");
         return;
     }
-    Player alice(QStringLiteral("bench:alice"));
-    Player bob(QStringLiteral("bench:bob"));
+    Client alice(QStringLiteral("bench:alice"));
+    Client bob(QStringLiteral("bench:bob"));
     if (!alice.join(server.url()) || !bob.join(server.url())) {
         state.SkipWithError("the players do not reach the test server");
         return;
