@@ -125,7 +125,7 @@ void ChatWindow::ini() {
     }
     buttonConnect->setEnabled(typeURL > NO_TYPE);
     if (version == 1) {
-        vx::pp(xprintF(0, "tmp:$", typeURL));
+        vx::pp("tmp:$", typeURL);
     }
 
     webSocket.listener_connected = [this]() { on_connected(); };
@@ -133,16 +133,16 @@ void ChatWindow::ini() {
     webSocket.listener_text = [](const QString&) {};
     webSocket.listener_json = [this](const QJsonObject& obj) { on_object(obj); };
     webSocket.listener_ssl_errors = [](const QList<QSslError>& errors) {
-        vx::pp(xprintF(0, "SSL Errors: $", errors.size()));
+        vx::pp("SSL Errors: $", errors.size());
     };
     webSocket.listener_socket_error = [](const QAbstractSocket::SocketError& err) {
-        vx::pp_error(xprintF(0, "Socket Error, errSock:$", static_cast<int>(err)));
+        vx::pp_error("Socket Error, errSock:$", static_cast<int>(err));
     };
     // The application outlives the window: its callback checks the window is still there.
     if (vx::qt::gApp != nullptr) {
         vx::qt::gApp->listener_delta = [self = QPointer<ChatWindow>(this)](const QPointF& delta) {
             if (self != nullptr) {
-                vx::pp(xprintF(0, "* ptDelta:$", delta));
+                vx::pp("* ptDelta:$", delta);
                 self->on_touch_delta(delta);
             }
         };
@@ -202,7 +202,7 @@ void ChatWindow::on_delay_refresh_set() {
     }
     show_ms_menu(this, {10, 16, 20, 25, 30, 33, 40, 50, 80, 100, 150, 200, 250, 300}, current,
                  [this](unsigned int ms) {
-                     vx::pp(xprintF(0, "Window::on_delay_refresh_set, val:$", ms));
+                     vx::pp("Window::on_delay_refresh_set, val:$", ms);
                      frame_timer().setInterval(static_cast<int>(ms));
                  });
 }
@@ -218,7 +218,7 @@ void ChatWindow::on_time_devider_speed_set() {
 }
 
 void ChatWindow::on_server_toggled(QAbstractButton* button, bool checked) {
-    vx::pp(xprintF(0, "toggled button:$, flagON:$", button->objectName(), checked));
+    vx::pp("toggled button:$, flagON:$", button->objectName(), checked);
     if (!checked) {
         typeURL = NO_TYPE;
     } else {
@@ -246,7 +246,7 @@ void ChatWindow::try_connect() {
         return;
     }
     const QString url = typeURL == LOCAL ? urlLocal : urlRemote;
-    vx::pp(xprintF(0, "Window::try_connect '$'", url));
+    vx::pp("Window::try_connect '$'", url);
     webSocket.open(QUrl(url));
     vx::pp("after try open");
 }
@@ -276,7 +276,7 @@ void ChatWindow::send_message(const QString& text) {
         vx::pp_error("Window::send_message, webSocket not valid !");
         return;
     }
-    vx::pp(xprintF(0, "Window::send_message *, from <<<$>>>, to <<<$>>>, <<<$>>>", user, "+", text));
+    vx::pp("Window::send_message *, from <<<$>>>, to <<<$>>>, <<<$>>>", user, "+", text);
     vx::net::GMessage msg;
     msg.subType = QStringLiteral("text");
     msg.text = text;
@@ -310,7 +310,7 @@ void ChatWindow::on_object(const QJsonObject& obj) {
             vx::nullPointerHandling(fatal_file(), FATAL_LINES[version - 1].chat, QStringLiteral("xChat == NULL"));
         }
         vx::pp("CHAT message");
-        vx::pp(xprintF(0, "$", chat->to_string()));
+        vx::pp("$", chat->to_string());
         listChat->gen_item(chat->from + QStringLiteral(":") + chat->text);
     } else if (msg->is_GPlay()) {
         const auto* play = dynamic_cast<const vx::net::GPlay*>(msg.get());
@@ -318,7 +318,7 @@ void ChatWindow::on_object(const QJsonObject& obj) {
             vx::nullPointerHandling(fatal_file(), FATAL_LINES[version - 1].play, QStringLiteral("msgPlay == NULL"));
         }
         vx::pp("PLAY message");
-        vx::pp(xprintF(0, "$", play->to_string()));
+        vx::pp("$", play->to_string());
     }
 }
 
@@ -342,14 +342,14 @@ void ChatWindow::on_touch_delta(const QPointF& delta) {
     const bool left = delta.x() <= 0.0;
     const vx::net::GPlay play = key_play(user, left ? Qt::Key_Left : Qt::Key_Right,
                                          left ? QStringLiteral("Left") : QStringLiteral("Right"));
-    vx::pp(xprintF(0, "l:<<<$>>>", play.to_string()));
+    vx::pp("l:<<<$>>>", play.to_string());
 }
 
 void ChatWindow::on_key_pressed(const QKeyEvent* ev) {
     const QString text = vx::qt::event::key::to_string(ev);
-    vx::pp(xprintF(0, "Window::on_key_pressed, key press:$", text));
+    vx::pp("Window::on_key_pressed, key press:$", text);
     const vx::net::GPlay play = key_play(user, ev->key(), text);
-    vx::pp(xprintF(0, "l:<<<$>>>", play.to_string()));
+    vx::pp("l:<<<$>>>", play.to_string());
     play.send(webSocket);
 }
 

@@ -34,7 +34,7 @@ PlayField::PlayField(float w, float h) : timer(this), fieldWidth(w), fieldHeight
 PlayField::~PlayField() = default;
 
 void PlayField::set_tm_travel(unsigned int ms) {
-    vx::pp(xprintF(0, "PlayField::set_tm_travel, ms:$", ms));
+    vx::pp("PlayField::set_tm_travel, ms:$", ms);
     tmTravel = static_cast<float>(std::max(ms, 1u)) / 1000.0f;
     ball.velocity = fieldWidth / tmTravel;
 }
@@ -110,12 +110,12 @@ void PlayField::next_frame(float dt) {
     } else if (moveMode == RALLY) {
         pos += dir * ball.velocity * dt;
         if (pos.y + r >= top()) {
-            vx::pp(xprintF(0, "DrawTestObject::next_frame, HIT TOP, ball.pos:$", pos));
+            vx::pp("DrawTestObject::next_frame, HIT TOP, ball.pos:$", pos);
             pos.y = top() - r;
             dir.y = -dir.y;
         }
         if (pos.y - r <= bottom()) {
-            vx::pp(xprintF(0, "DrawTestObject::next_frame, HIT BOTTOM, ball.pos:$", pos));
+            vx::pp("DrawTestObject::next_frame, HIT BOTTOM, ball.pos:$", pos);
             pos.y = bottom() + r;
             dir.y = -dir.y;
         }
@@ -123,21 +123,21 @@ void PlayField::next_frame(float dt) {
         const vx::math::Rect rl = paddleLeft.rect();
         const vx::math::Rect rr = paddleRight.rect();
         if (dir.x < 0.0f && b.intersects(rl)) {
-            vx::pp(xprintF(0, "DrawTestObject::next_frame, HIT PADDLE LEFT, ball.pos:$", pos));
+            vx::pp("DrawTestObject::next_frame, HIT PADDLE LEFT, ball.pos:$", pos);
             ++paddleLeft.hits;
             pos.x = rl.right() + r;
             dir.x = -dir.x;
         }
         if (dir.x > 0.0f && b.intersects(rr)) {
-            vx::pp(xprintF(0, "DrawTestObject::next_frame, HIT PADDLE RIGHT, ball.pos:$", pos));
+            vx::pp("DrawTestObject::next_frame, HIT PADDLE RIGHT, ball.pos:$", pos);
             ++paddleRight.hits;
             pos.x = rr.left() - r;
             dir.x = -dir.x;
         }
         const bool outLeft = pos.x + r < left();
         if (outLeft || pos.x - r > right()) {
-            vx::pp(xprintF(0, "BALL ON $ SIDE, ball.pos:$", outLeft ? "LEFT" : "RIGHT", pos));
-            vx::pp(xprintF(0, "hits left paddle:$, hits right paddle:$", paddleLeft.hits, paddleRight.hits));
+            vx::pp("BALL ON $ SIDE, ball.pos:$", outLeft ? "LEFT" : "RIGHT", pos);
+            vx::pp("hits left paddle:$, hits right paddle:$", paddleLeft.hits, paddleRight.hits);
             moveMode = OUT;
             msLastTick = 0;
         }

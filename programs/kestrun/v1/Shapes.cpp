@@ -16,7 +16,7 @@ void count_frame(std::uint64_t& msFpsMark, std::uint32_t& countFrames, vx::Liste
     if (msFpsMark == 0 || now < msFpsMark) {
         msFpsMark = now;
     } else if (now - msFpsMark >= 1000) {
-        vx::pp(vx::str::xprintF(0, "FPS:$", countFrames));
+        vx::pp("FPS:$", countFrames);
         listener.fire_event(countFrames, vx::FIRE_EVENT::DIRECT);
         countFrames = 0;
         msFpsMark = now;

@@ -120,23 +120,23 @@ void PlayField::next_frame_ext(float dt) {
             pos = hitPoint;
             switch (kind) {
             case Hit::TOP:
-                vx::pp(xprintF(0, "PlayField::next_frame_ext, HIT TOP, ball.pos:$", pos));
+                vx::pp("PlayField::next_frame_ext, HIT TOP, ball.pos:$", pos);
                 ++playStats.hitsTop;
                 dir.y = -dir.y;
                 break;
             case Hit::BOTTOM:
-                vx::pp(xprintF(0, "PlayField::next_frame_ext, HIT BOTTOM, ball.pos:$", pos));
+                vx::pp("PlayField::next_frame_ext, HIT BOTTOM, ball.pos:$", pos);
                 ++playStats.hitsBottom;
                 dir.y = -dir.y;
                 break;
             case Hit::PADDLE_LEFT:
-                vx::pp(xprintF(0, "PlayField::next_frame_ext, HIT PADDLE LEFT, ball.pos:$", pos));
+                vx::pp("PlayField::next_frame_ext, HIT PADDLE LEFT, ball.pos:$", pos);
                 ++paddleLeft.hits;
                 ++playStats.hitsPadLeft;
                 dir.x = -dir.x;
                 break;
             case Hit::PADDLE_RIGHT:
-                vx::pp(xprintF(0, "PlayField::next_frame_ext, HIT PADDLE RIGHT, ball.pos:$", pos));
+                vx::pp("PlayField::next_frame_ext, HIT PADDLE RIGHT, ball.pos:$", pos);
                 ++paddleRight.hits;
                 ++playStats.hitsPadRight;
                 dir.x = -dir.x;
@@ -149,8 +149,8 @@ void PlayField::next_frame_ext(float dt) {
     }
     const bool outLeft = pos.x + r < left();
     if (outLeft || pos.x - r > right()) {
-        vx::pp(xprintF(0, "BALL ON $ SIDE, ball.pos:$", outLeft ? "LEFT" : "RIGHT", pos));
-        vx::pp(xprintF(0, "hits left paddle:$, hits right paddle:$", paddleLeft.hits, paddleRight.hits));
+        vx::pp("BALL ON $ SIDE, ball.pos:$", outLeft ? "LEFT" : "RIGHT", pos);
+        vx::pp("hits left paddle:$, hits right paddle:$", paddleLeft.hits, paddleRight.hits);
         moveMode = OUT;
         msLastTick = 0;
         playStats.msEnd = now_ms();

@@ -11,7 +11,7 @@ namespace kestrun::v3 {
 HitInfo HitInfo::hit_vertical(HIT_TYPE kind, const glm::vec2& p0, const glm::vec2& p1, float x, float yMin,
                               float yMax) {
     if (yMin > yMax) {
-        vx::pp_error(vx::str::xprintF(0, "HitInfo::hit_vertical invalid params: yMin:$ > yMax:$", yMin, yMax));
+        vx::pp_error("HitInfo::hit_vertical invalid params: yMin:$ > yMax:$", yMin, yMax);
         return {};
     }
     const float dx = p1.x - p0.x;

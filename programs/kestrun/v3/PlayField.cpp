@@ -48,7 +48,7 @@ PlayField::PlayField(float w, float h) : timer(this), fieldWidth(w), fieldHeight
 PlayField::~PlayField() = default;
 
 void PlayField::set_tm_travel(unsigned long long ms) {
-    vx::pp(xprintF(0, "PlayField::set_tm_travel, ms:$", ms));
+    vx::pp("PlayField::set_tm_travel, ms:$", ms);
     tmTravel = static_cast<float>(std::max<unsigned long long>(ms, 1)) / 1000.0f;
     ball.velocity = fieldWidth / tmTravel;
 }
@@ -163,22 +163,22 @@ void PlayField::next_frame(float dt) {
             pos = best.ptHit;
             switch (best.type) {
             case HIT_TOP:
-                vx::pp(xprintF(0, "PlayField::next_frame_ext, HIT TOP, ball.pos:$", pos));
+                vx::pp("PlayField::next_frame_ext, HIT TOP, ball.pos:$", pos);
                 ++playStats.hitsTop;
                 dir.y = -dir.y;
                 break;
             case HIT_BOTTOM:
-                vx::pp(xprintF(0, "PlayField::next_frame_ext, HIT BOTTOM, ball.pos:$", pos));
+                vx::pp("PlayField::next_frame_ext, HIT BOTTOM, ball.pos:$", pos);
                 ++playStats.hitsBottom;
                 dir.y = -dir.y;
                 break;
             case HIT_PADDLE_LEFT:
-                vx::pp(xprintF(0, "PlayField::next_frame_ext, HIT PADDLE LEFT, ball.pos:$", pos));
+                vx::pp("PlayField::next_frame_ext, HIT PADDLE LEFT, ball.pos:$", pos);
                 ++playStats.hitsPadLeft;
                 dir.x = -dir.x;
                 break;
             case HIT_PADDLE_RIGHT:
-                vx::pp(xprintF(0, "PlayField::next_frame_ext, HIT PADDLE RIGHT, ball.pos:$", pos));
+                vx::pp("PlayField::next_frame_ext, HIT PADDLE RIGHT, ball.pos:$", pos);
                 ++playStats.hitsPadRight;
                 dir.x = -dir.x;
                 break;
@@ -212,7 +212,7 @@ void PlayField::on_out(const glm::vec2& p0) {
     vx::pp(side);
     if (t >= 0.0f && t <= 1.0f) {
         const glm::vec2 exit = p0 + t * (pos - p0);
-        vx::pp(xprintF(0, "BALL EXIT, ptExit:$", exit));
+        vx::pp("BALL EXIT, ptExit:$", exit);
         // Only the way up to the exit line counts.
         travelDistance -= glm::distance(exit, pos);
     } else {

@@ -51,7 +51,7 @@ HitInfo first_hit(const Ball& ball, const Court& court, const glm::vec2& vRemain
 /// paddle's centre it struck, the steeper it leaves.
 void deflect(Ball& ball, const Paddle& paddle, const glm::vec2& ptHit) {
     const float rel = std::clamp((ptHit.y - paddle.pos.y) / (paddle.size.y * 0.5f), -1.0f, 1.0f);
-    vx::pp(xprintF(0, "PlayField::next_frame, HIT $, ball.pos:$, rel:$", paddle.name, ball.pos, rel));
+    vx::pp("PlayField::next_frame, HIT $, ball.pos:$, rel:$", paddle.name, ball.pos, rel);
     ball.dir.x = -ball.dir.x;
     // A dead zone of 0.05 around the centre; at the very end the y component grows by 0.85.
     const float deadZone = 0.05f;
@@ -79,7 +79,7 @@ void serve_ball(Ball& ball, const Court& court, ORIENT2D::Type side) {
     ball.pos = ptStart;
     ball.dir = glm::normalize(ptTargetMirror - ptStart);
 
-    vx::pp_info(xprintF(0, "PLAY START $ SIDE", fromLeft ? "LEFT" : "RIGHT"));
+    vx::pp_info("PLAY START $ SIDE", fromLeft ? "LEFT" : "RIGHT");
     vx::pp("ptStart:$", ptStart);
     vx::pp("ptTarget:$", ptTarget);
     vx::pp("yTopBall:$", yTopBall);
@@ -110,8 +110,8 @@ FrameMove move_ball(Ball& ball, const Court& court, float dt, bool master, float
 
     for (int cGuard = 1; glm::length(vRemain) > PHYSICS_EPS; ++cGuard) {
         if (cGuard > MAX_HITS_PER_FRAME) {
-            vx::pp_error(xprintF(0, "PlayField::next_frame, guard break, cGuard:$, ball.pos:$, vRemain:$", cGuard,
-                                 ball.pos, vRemain));
+            vx::pp_error("PlayField::next_frame, guard break, cGuard:$, ball.pos:$, vRemain:$", cGuard, ball.pos,
+                         vRemain);
             break;
         }
         move.posBefore = ball.pos;
@@ -130,16 +130,18 @@ FrameMove move_ball(Ball& ball, const Court& court, float dt, bool master, float
             const bool left = hit.type == HIT_PADDLE_LEFT;
             deflect(ball, left ? court.paddleLeft : court.paddleRight, hit.ptHit);
             ++(left ? playStats.hitsPadLeft : playStats.hitsPadRight);
-            vx::pp(xprintF(0, "PlayField::next_frame, cGuard:$, after calc, ball:$", cGuard, ball));
+            vx::pp("PlayField::next_frame, cGuard:$, after calc, ball:$", cGuard, ball);
             vRemain = ball.dir * glm::length(rest);
         } else {
             sound(sounds::WALL);
-            vx::pp(xprintF(0, "PlayField::next_frame, HIT $, ball: {$}", to_string(hit.type), ball));
+            vx::pp("PlayField::next_frame, HIT $, ball: {$}", to_string(hit.type), ball);
             ++(hit.type == HIT_TOP ? playStats.hitsTop : playStats.hitsBottom);
             ball.dir.y = -ball.dir.y;
             vRemain = {rest.x, -rest.y};
         }
-        vx::pp(xprintF(4, "PlayField::next_frame, vRemain:$", vRemain));
+        if (vx::log::should_log(vx::log::LEVEL_DEBUG)) {
+            vx::pp(xprintF(4, "PlayField::next_frame, vRemain:$", vRemain));
+        }
         move.oneHit = true;
     }
     return move;
@@ -164,15 +166,14 @@ std::optional<ORIENT2D::Type> ball_exit(const Ball& ball, const glm::vec2& posBe
     const float tX = std::fabs(dxb) < PHYSICS_EPS ? -1.0f : (xHit - posBefore.x) / dxb;
     vx::pp_empty();
     if (tX < 0.0f || tX > 1.0f) {
-        vx::pp(xprintF(0, "BALL ON $ SIDE, ball.pos:$", sideText, ball.pos));
-        vx::pp_error(
-            xprintF(0, "PlayField::next_frame, BALL EXIT but no vertical cut found, posBefore:$, ball.pos:$, xHit:$",
-                    posBefore, ball.pos, xHit));
+        vx::pp("BALL ON $ SIDE, ball.pos:$", sideText, ball.pos);
+        vx::pp_error("PlayField::next_frame, BALL EXIT but no vertical cut found, posBefore:$, ball.pos:$, xHit:$",
+                     posBefore, ball.pos, xHit);
         return side;
     }
     const glm::vec2 ptExit = posBefore + tX * (ball.pos - posBefore);
     vx::pp("MASTER:$", master);
-    vx::pp(xprintF(0, "BALL ON $ SIDE, ball.pos:$", sideText, ball.pos));
+    vx::pp("BALL ON $ SIDE, ball.pos:$", sideText, ball.pos);
     vx::pp("BALL EXIT, ptExit:$", ptExit);
     travelDistance -= glm::distance(ptExit, ball.pos);
     return side;

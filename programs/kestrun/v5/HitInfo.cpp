@@ -25,7 +25,7 @@ const char* to_string(HIT_TYPE type) {
 HitInfo HitInfo::hit_vertical(HIT_TYPE type, const glm::vec2& a, const glm::vec2& b, float xHit, float yMin,
                               float yMax) {
     if (yMin > yMax) {
-        vx::pp_error(vx::str::xprintF(0, "HitInfo::hit_vertical invalid params: yMin:$ > yMax:$", yMin, yMax));
+        vx::pp_error("HitInfo::hit_vertical invalid params: yMin:$ > yMax:$", yMin, yMax);
         return {};
     }
     const float dx = b.x - a.x;

@@ -147,7 +147,7 @@ void PlayField::draw(vx::qt::GPC& gpc, const vx::math::Rect& rect) {
     } else if (is_state_PLAY() && now - msFpsMark >= 1000) {
         // Outside a rally the count goes on, so the first report of a rally
         // covers every frame since the last one.
-        vx::pp_trace(vx::str::xprintF(0, "FPS:$", countFrames));
+        vx::pp_trace("FPS:$", countFrames);
         listener_fps.fire_event(countFrames, vx::FIRE_EVENT::DIRECT);
         countFrames = 0;
         msFpsMark = now;

@@ -118,8 +118,8 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
 }
 
 void PlayField::on_key_sequence(const QKeySequence& keys, bool pressed, CONTROL_OWNER owner) {
-    vx::pp(xprintF(0, "PlayField::on_key_sequence, <<<$>>>, $, $", keys.toString(QKeySequence::PortableText),
-                   pressed ? "PRESSED" : "RELEASED", owner_text(owner)));
+    vx::pp("PlayField::on_key_sequence, <<<$>>>, $, $", keys.toString(QKeySequence::PortableText),
+           pressed ? "PRESSED" : "RELEASED", owner_text(owner));
     const bool local = owner == vx::net::LOCAL;
     const ORIENT2D::Type own = sideOwn;
     const ORIENT2D::Type other = ORIENT2D::get_opposite(sideOwn);
