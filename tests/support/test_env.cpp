@@ -20,6 +20,10 @@ bool wait_until(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
+void settle(int ms) {
+    wait_until([] { return false; }, ms);
+}
+
 void report_on_stderr() { dup2(STDERR_FILENO, STDOUT_FILENO); }
 
 }  // namespace vx::test

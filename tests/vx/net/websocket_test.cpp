@@ -21,16 +21,12 @@
 using namespace vx::net;
 using vx::test::ChatServer;
 using vx::test::TestCertificate;
+using vx::test::settle;
 using vx::test::wait_until;
 
 namespace {
 
 constexpr int kWaitMs = 4000;
-
-/// Lets the event loop run for a moment, for things that must not happen.
-void settle(int ms = 150) {
-    wait_until([] { return false; }, ms);
-}
 
 /// A loopback URL on which nothing listens.
 QUrl refused_url() {

@@ -31,16 +31,12 @@ using vx::math::ORIENT2D::LEFT;
 using vx::math::ORIENT2D::RIGHT;
 using vx::test::ChatServer;
 using vx::test::TestCertificate;
+using vx::test::settle;
 using vx::test::wait_until;
 
 namespace {
 
 constexpr int kWaitMs = 5000;
-
-/// Lets the event loop run for a moment, for things that must not happen.
-void settle(int ms = 200) {
-    wait_until([] { return false; }, ms);
-}
 
 QString payload_cmd(const QJsonObject& obj) {
     return obj.value("payload").toObject().value("cmd").toString();
