@@ -1,5 +1,6 @@
 #include "kestrun/v1/ChatWindow.h"
 
+#include "kestrun/v1/MsMenu.h"
 #include "kestrun/v5/GameConfig.h"
 #include "vx/log/fatal.h"
 #include "vx/log/pp.h"
@@ -11,7 +12,6 @@
 #include "vx/os/os.h"
 #include "vx/qt/GApp.h"
 #include "vx/qt/GPanel.h"
-#include "vx/qt/components/GAction.h"
 #include "vx/qt/components/GButton.h"
 #include "vx/qt/components/GButtonGroup.h"
 #include "vx/qt/components/GCheckBox.h"
@@ -19,7 +19,6 @@
 #include "vx/qt/components/GLineEdit.h"
 #include "vx/qt/components/GListView.h"
 #include "vx/qt/components/GMainPanel.h"
-#include "vx/qt/components/GMenu.h"
 #include "vx/qt/components/GPanelLogView.h"
 #include "vx/qt/components/GRadioButton.h"
 #include "vx/qt/components/GSplitter.h"
@@ -51,20 +50,6 @@ struct FatalLines {
     int play;
 };
 constexpr FatalLines FATAL_LINES[] = {{360, 372}, {356, 368}, {375, 387}};
-
-/// A pop-up menu of millisecond values, the current one checked.
-void show_ms_menu(QWidget* parent, std::initializer_list<unsigned int> values, unsigned int current,
-                  const std::function<void(unsigned int)>& choose) {
-    vx::qt::GMenu* menu = vx::qt::GMenu::gen_menu(parent, 150);
-    // A fresh menu per opening: it and its entries go when it closes.
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const unsigned int value : values) {
-        vx::qt::GAction* action = menu->gen_action(vx::str::qprintF("$", value), true, value == current, true, 0);
-        action->setParent(menu);
-        action->listener_triggered = [choose, value]() { choose(value); };
-    }
-    menu->show_at_mouse_pos(vx::os::is_sandboxed() ? -150 : 0);
-}
 
 }  // namespace
 
