@@ -100,7 +100,8 @@ void PlayField::on_frame_tick() {
     const std::uint64_t now = now_ms();
     const std::uint64_t last = msLastTick;
     msLastTick = now;
-    if (last == 0 || now == last) {
+    // A wall clock that stepped back counts as no time passed, like an equal one.
+    if (last == 0 || now <= last) {
         return;
     }
     // Driven by the wall-clock time since the last tick, not by the timer's

@@ -118,6 +118,17 @@ TEST_F(PlayFieldTick, MovesTheBallByTheWallClockTimeSinceTheLastTick) {
     EXPECT_GT(field.msLastTick, 0u);
 }
 
+TEST_F(PlayFieldTick, AWallClockSteppedBackCountsAsNoTime) {
+    field.on_play(ORIENT2D::LEFT, 5000);
+    const glm::vec2 start = field.ball.pos;
+    const auto now = static_cast<std::uint64_t>(vx::time::get_milli_seconds());
+    field.msLastTick = now + 60000;
+    tick(field);
+    EXPECT_EQ(field.ball.pos, start);
+    EXPECT_EQ(field.travelDistance, 0.0f);
+    EXPECT_LT(field.msLastTick, now + 60000) << "the next tick measures from the clock as it is now";
+}
+
 TEST_F(PlayFieldTick, FramesPerSecondAreReportedOncePerSecondOfARally) {
     std::vector<unsigned int> fps;
     field.listener_fps += [&](unsigned int n) { fps.push_back(n); };

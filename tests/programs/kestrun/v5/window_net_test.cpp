@@ -17,6 +17,7 @@
 
 #include "chatserver/ChatServer.h"
 #include "chatserver/TestCertificate.h"
+#include "support/ChatPeer.h"
 #include "support/test_env.h"
 
 #include <QAbstractButton>
@@ -38,44 +39,7 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-QString payload_cmd(const QJsonObject& obj) {
-    return obj.value("payload").toObject().value("cmd").toString();
-}
-
-/// A bare member of the group that records the objects reaching it.
-struct Peer {
-    vx::net::GWebSocket socket;
-    QList<QJsonObject> objects;
-
-    Peer() {
-        socket.listener_json += [this](const QJsonObject& obj) { objects.append(obj); };
-    }
-
-    bool login(const QUrl& url, const QString& user) {
-        socket.open(url);
-        if (!wait_until([this] { return socket.is_connected(); }, kWaitMs)) {
-            return false;
-        }
-        vx::net::GLogin login;
-        login.from = user;
-        login.to = "+";
-        login.pw = "pw-peer";
-        login.send(socket);
-        return wait_until([this] { return count("CHAT", "welcome") == 1; }, kWaitMs);
-    }
-
-    int count(const QString& type, const QString& what) const {
-        int n = 0;
-        for (const QJsonObject& obj : objects) {
-            if (obj.value("type").toString() != type) {
-                continue;
-            }
-            const QString key = type == "PLAY" ? payload_cmd(obj) : obj.value("subType").toString();
-            n += key == what ? 1 : 0;
-        }
-        return n;
-    }
-};
+using Peer = vx::test::ChatPeer;
 
 }  // namespace
 
@@ -111,7 +75,7 @@ protected:
     QList<QJsonObject> to_server(const QString& type, const QString& cmd = QString()) const {
         QList<QJsonObject> found;
         for (const QJsonObject& obj : server->to_server()) {
-            if (obj.value("type").toString() == type && (cmd.isEmpty() || payload_cmd(obj) == cmd)) {
+            if (obj.value("type").toString() == type && (cmd.isEmpty() || Peer::payload_cmd(obj) == cmd)) {
                 found.append(obj);
             }
         }
