@@ -1,6 +1,7 @@
 #include "kestrun/v1/ChatWindow.h"
 
 #include "kestrun/v1/MsMenu.h"
+#include "kestrun/v1/ServerLink.h"
 #include "kestrun/v5/GameConfig.h"
 #include "vx/log/fatal.h"
 #include "vx/log/pp.h"
@@ -32,7 +33,6 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QStandardItemModel>
-#include <QUrl>
 
 #include <initializer_list>
 
@@ -215,26 +215,10 @@ void ChatWindow::on_server_toggled(QAbstractButton* button, bool checked) {
 }
 
 void ChatWindow::on_connect_clicked() {
-    if (!webSocket.isValid()) {
-        vx::pp("BUTTON clicked, try to connect");
-        try_connect();
-        return;
-    }
-    vx::pp("BUTTON clicked, websocket isValid, try to close");
-    webSocket.close(QWebSocketProtocol::CloseCodeNormal, QString());
-    vx::pp("BUTTON clicked, websocket isValid, after close call");
+    toggle_connection(webSocket, [this]() { try_connect(); });
 }
 
-void ChatWindow::try_connect() {
-    if (typeURL == NO_TYPE) {
-        vx::pp_error("Window::try_connect, typeUrl == TYPE_URL::NO_TYPE");
-        return;
-    }
-    const QString url = typeURL == LOCAL ? urlLocal : urlRemote;
-    vx::pp("Window::try_connect '$'", url);
-    webSocket.open(QUrl(url));
-    vx::pp("after try open");
-}
+void ChatWindow::try_connect() { open_server(webSocket, typeURL, urlLocal, urlRemote); }
 
 void ChatWindow::on_connected() {
     vx::pp("Window::on_connected **");

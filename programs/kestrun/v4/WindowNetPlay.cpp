@@ -2,6 +2,7 @@
 // socket, chat out, every local game action as a play message (applied
 // here first, then sent to the group) and the players' row.
 
+#include "kestrun/v1/ServerLink.h"
 #include "kestrun/v4/PlayField.h"
 #include "kestrun/v4/Window.h"
 #include "vx/log/fatal.h"
@@ -18,8 +19,6 @@
 #include "vx/qt/event/Event.h"
 #include "vx/qt/guitools/GGui.h"
 #include "vx/str/xprint.h"
-
-#include <QUrl>
 
 #include <memory>
 
@@ -41,26 +40,10 @@ GPlay new_play(const QString& user) { return GPlay::from_args(user, QStringLiter
 bool Window::is_connected() const { return webSocket.isValid(); }
 
 void Window::on_connect_clicked() {
-    if (!webSocket.isValid()) {
-        vx::pp("BUTTON clicked, try to connect");
-        try_connect();
-        return;
-    }
-    vx::pp("BUTTON clicked, websocket isValid, try to close");
-    webSocket.close(QWebSocketProtocol::CloseCodeNormal, QString());
-    vx::pp("BUTTON clicked, websocket isValid, after close call");
+    kestrun::v1::toggle_connection(webSocket, [this]() { try_connect(); });
 }
 
-void Window::try_connect() {
-    if (typeURL == 0) {
-        vx::pp_error("Window::try_connect, typeUrl == TYPE_URL::NO_TYPE");
-        return;
-    }
-    const QString url = typeURL == 1 ? urlLocal : urlRemote;
-    vx::pp("Window::try_connect '$'", url);
-    webSocket.open(QUrl(url));
-    vx::pp("after try open");
-}
+void Window::try_connect() { kestrun::v1::open_server(webSocket, typeURL, urlLocal, urlRemote); }
 
 void Window::on_connected() {
     vx::pp("Window::on_connected **");

@@ -2,6 +2,7 @@
 
 #include "kestrun/v1/PlayField.h"
 #include "support/LoggedTest.h"
+#include "support/image_checks.h"
 #include "vx/qt/GPanel.h"
 #include "vx/qt/components/GButton.h"
 #include "vx/qt/components/GListView.h"
@@ -26,17 +27,7 @@ using vx::log::LEVEL_ERROR;
 namespace {
 
 using V1Window = vx::test::LoggedTest;
-
-bool has_colour(const QImage& image, const QColor& colour) {
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y) == colour) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
+using vx::test::has_colour;
 
 TEST_F(V1Window, SetsUpPlaysARallyDrawsAndCloses) {
     Window window;

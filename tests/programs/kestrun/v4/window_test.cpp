@@ -23,6 +23,7 @@
 #include "chatserver/TestCertificate.h"
 #include "support/ChatPeer.h"
 #include "support/LoggedTest.h"
+#include "support/image_checks.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ using vx::log::LEVEL_INFO;
 using vx::math::ORIENT2D::LEFT;
 using vx::math::ORIENT2D::RIGHT;
 using vx::test::ChatPeer;
+using vx::test::has_colour;
 using vx::test::wait_until;
 
 namespace {
@@ -59,17 +61,6 @@ QJsonObject chat(const QString& subType, const QString& from, const QString& ext
 QJsonObject play(const QString& from, const QJsonObject& payload) {
     return {{"type", "PLAY"}, {"subType", ""}, {"from", from}, {"to", "#"}, {"ident", 0}, {"game", "brelk"},
             {"payload", payload}};
-}
-
-bool has_colour(const QImage& image, const QColor& colour) {
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y) == colour) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 QAction* entry(vx::qt::GMenu* menu, const QString& text) {
