@@ -39,6 +39,16 @@ std::vector<std::string> RecordingAppender::texts(vx::log::LOG_LEVEL level) cons
     return result;
 }
 
+std::vector<std::string> RecordingAppender::texts_starting(const std::string& prefix) const {
+    std::vector<std::string> result;
+    for (const Line& line : lines()) {
+        if (line.text.rfind(prefix, 0) == 0) {
+            result.push_back(line.text);
+        }
+    }
+    return result;
+}
+
 bool RecordingAppender::contains(const std::string& text) const {
     const auto all = lines();
     return std::any_of(all.begin(), all.end(), [&](const Line& line) { return line.text == text; });

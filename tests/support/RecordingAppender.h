@@ -34,6 +34,8 @@ public:
     std::vector<std::string> texts() const;
     /// The texts of the lines of one level, in order.
     std::vector<std::string> texts(vx::log::LOG_LEVEL level) const;
+    /// The texts of all lines that start with `prefix`, in order.
+    std::vector<std::string> texts_starting(const std::string& prefix) const;
     /// Whether some line has exactly this text (at this level).
     bool contains(const std::string& text) const;
     bool contains(vx::log::LOG_LEVEL level, const std::string& text) const;

@@ -210,7 +210,7 @@ TEST_F(PlayFieldSound, PlaysOnlyWithSoundOnAndASlowEnoughBall) {
         field.set_tm_travel(c.ms);
         log.clear();
         field.play_sound(sounds::CHAT);
-        EXPECT_EQ(lines_starting("PlayField::play_sound").size(), c.heard ? 1u : 0u);
+        EXPECT_EQ(log.texts_starting("PlayField::play_sound").size(), c.heard ? 1u : 0u);
     }
     ASSERT_NE(gSound, nullptr);
     EXPECT_EQ(gSound->get_effect().source(), QUrl("qrc:/zr/shared-res/sounds/msg.wav"));
@@ -250,7 +250,7 @@ TEST_F(PlayFieldRally, TheComputingSideReportsTheExitAndEndsTheRally) {
     field.on_stop();
     EXPECT_EQ(field.msLastTick, 0u);
     EXPECT_FALSE(field.is_state_PLAY());
-    EXPECT_EQ(lines_starting("STOPPED by user").size(), 1u);
+    EXPECT_EQ(log.texts_starting("STOPPED by user").size(), 1u);
 }
 
 TEST(SoundUrl, ResourcesBecomeQrcUrlsAndFilesFileUrls) {
