@@ -254,11 +254,7 @@ void Window::bind_play_field() {
     using vx::math::ORIENT2D::Type;
     playField->listener_fps = [this](const unsigned int& fps) { labelFps->setText(qprintF("$ FPS", fps)); };
     playField->listener_orient = [this](const Type& side) { on_side_changed(side); };
-    playField->listener_out_of_field_local = [this](const Type& side) {
-        vx::net::GPlay play = vx::net::GPlay::from_args(user, QStringLiteral("#"), QStringLiteral("brelk"));
-        play.set_ball_out_of_field(side);
-        apply_and_send(play);
-    };
+    playField->listener_out_of_field_local = [this](const Type& side) { on_ball_out_local(side); };
     playField->listener_out_of_field = [this](const Type& side) { on_out_of_field(side); };
     playField->listener_started = [this](const vx::net::CONTROL_OWNER&) {
         buttonStart->setText(QStringLiteral("stop"));
@@ -272,12 +268,7 @@ void Window::bind_play_field() {
         vx::pp_info("STATE CHANGED, states {$}", PLAY_STATE::to_string(playField->playState));
         buttonStart->setEnabled(!playField->is_state_CONNECTED1() || playField->is_state_CONNECTED2());
     };
-    playField->listener_play_out = [this](const vx::net::GPlay& paddle) {
-        vx::net::GPlay play = paddle;
-        vx::pp_trace("paddle pos:$", play.to_string());
-        play.from = user;
-        apply_and_send(play);
-    };
+    playField->listener_play_out = [this](const vx::net::GPlay& paddle) { on_paddle_moved(paddle); };
 }
 
 void Window::setup_base_hotkeys() {
@@ -337,21 +328,13 @@ void Window::on_time_devider_speed_set() {
     vx::pp("Window::on_time_devider_speed_set");
     kestrun::v1::show_ms_menu(
         this, {100, 200, 300, 400, 500, 700, 1000, 1200, 1400, 1600, 1800, 2000, 3000, 4000, 5000, 10000},
-        static_cast<unsigned int>(playField->tm_travel()), [this](unsigned int ms) {
-            vx::net::GPlay play = vx::net::GPlay::from_args(user, QStringLiteral("#"), QStringLiteral("brelk"));
-            play.set_travel(ms);
-            playField->on_play_message(play, vx::net::LOCAL);
-            if (webSocket.is_connected()) {
-                vx::pp_info("TRY TO SEND:$ msTravel", ms);
-                play.send(webSocket);
-            }
-        });
+        static_cast<unsigned int>(playField->tm_travel()), [this](unsigned int ms) { set_travel_time(ms); });
 }
 
 void Window::on_touch_delta(const QPointF& delta) {
     vx::pp("Window::on_touch_delta, ptDelta:$", delta);
     const bool left = delta.x() <= 0.0;
-    vx::net::GPlay play = vx::net::GPlay::from_args(user, QStringLiteral("#"), QStringLiteral("brelk"));
+    vx::net::GPlay play = new_play();
     play.payload = QJsonObject{{"cmd", "key"},
                                {"val", static_cast<int>(left ? Qt::Key_Left : Qt::Key_Right)},
                                {"str", left ? "Left" : "Right"}};

@@ -114,8 +114,15 @@ private:
     void on_connect_clicked();
     void on_swap();
     void on_side_changed(vx::math::ORIENT2D::Type side);
+    /// A play message of ours to the group, for the game "brelk".
+    vx::net::GPlay new_play() const;
     /// Applies a play action to the own field, then sends it when connected.
     void apply_and_send(const vx::net::GPlay& play);
+    /// The field saw the ball leave where it must report it.
+    void on_ball_out_local(vx::math::ORIENT2D::Type side);
+    void on_paddle_moved(const vx::net::GPlay& paddle);
+    /// A travel time chosen in the menu: applied here, sent when connected.
+    void set_travel_time(unsigned int ms);
     /// Only the current opponent may steer this field.
     bool is_from_opponent(const vx::net::GPlay& play) const;
     /// Takes the other user of a "welcome" or the sender of a "join" as the

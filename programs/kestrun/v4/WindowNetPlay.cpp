@@ -31,12 +31,6 @@ using vx::net::GPlay;
 using vx::str::qprintF;
 namespace ORIENT2D = vx::math::ORIENT2D;
 
-namespace {
-
-GPlay new_play(const QString& user) { return GPlay::from_args(user, QStringLiteral("#"), QStringLiteral("brelk")); }
-
-}  // namespace
-
 bool Window::is_connected() const { return webSocket.isValid(); }
 
 void Window::on_connect_clicked() {
@@ -156,7 +150,7 @@ void Window::on_XMessage(const GMessage& message) {
         update_player_info();
     } else if (message.subType == QLatin1String("join")) {
         // The newcomer takes the side opposite ours.
-        GPlay orientation = new_play(user);
+        GPlay orientation = new_play();
         orientation.set_orient(playField->sideOwn);
         orientation.send(webSocket);
         set_opponent(message.from);
@@ -187,9 +181,34 @@ void Window::send_message(const QString& text) {
     listChat->scroll_to_end(QAbstractItemView::PositionAtBottom);
 }
 
+GPlay Window::new_play() const { return GPlay::from_args(user, QStringLiteral("#"), QStringLiteral("brelk")); }
+
 void Window::apply_and_send(const GPlay& play) {
     playField->on_play_message(play, vx::net::LOCAL);
     if (webSocket.is_connected()) {
+        play.send(webSocket);
+    }
+}
+
+void Window::on_ball_out_local(ORIENT2D::Type side) {
+    GPlay play = new_play();
+    play.set_ball_out_of_field(side);
+    apply_and_send(play);
+}
+
+void Window::on_paddle_moved(const GPlay& paddle) {
+    GPlay play = paddle;
+    vx::pp_trace("paddle pos:$", play.to_string());
+    play.from = user;
+    apply_and_send(play);
+}
+
+void Window::set_travel_time(unsigned int ms) {
+    GPlay play = new_play();
+    play.set_travel(ms);
+    playField->on_play_message(play, vx::net::LOCAL);
+    if (webSocket.is_connected()) {
+        vx::pp_info("TRY TO SEND:$ msTravel", ms);
         play.send(webSocket);
     }
 }
@@ -200,7 +219,7 @@ void Window::send_key_event(const QKeyEvent* event) {
         return;
     }
     vx::pp("Window::send_key_pressed, key press:$", vx::qt::event::key::to_string(event));
-    GPlay play = new_play(user);
+    GPlay play = new_play();
     play.set_key_event(event);
     apply_and_send(play);
 }
@@ -209,7 +228,7 @@ void Window::send_key_event(const QKeyEvent& event) { send_key_event(&event); }
 
 void Window::on_start_stop() {
     vx::pp("Window::on_start_stop");
-    GPlay play = new_play(user);
+    GPlay play = new_play();
     if (playField->is_state_RUN()) {
         play.set_stop();
     } else {
@@ -228,7 +247,7 @@ void Window::on_swap() {
     update_player_info();
     if (webSocket.is_connected()) {
         // The peer takes the side opposite the one named.
-        GPlay orientation = new_play(user);
+        GPlay orientation = new_play();
         orientation.set_orient(playField->sideOwn);
         orientation.send(webSocket);
     }
