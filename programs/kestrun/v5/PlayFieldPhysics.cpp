@@ -17,7 +17,6 @@ void PlayField::on_play(vx::math::ORIENT2D::Type side, unsigned long long ms) {
     playStats.msStart = now;
     playStats.tmTravel = tmTravel;
     playStats.tmRefresh = static_cast<std::uint64_t>(timer.interval());
-    ball.velocity = fieldWidth / tmTravel;
     serve_ball(ball, court(), side);
     msLastTick = now;
     set_state_RUN(true);
