@@ -53,7 +53,9 @@ void ThreadSoundMachine::run() {
         vx::pp("LAB 1");
         // Takes the request bit in the same hold of the watcher's mutex in
         // which it finds it, so a request made before the wait is not lost.
-        if (watcher.take_bits(REQUEST) == 0) {
+        const unsigned int taken = watcher.take_bits(REQUEST);
+        vx::pp("LAB 2");
+        if (taken == 0) {
             vx::pp("BREAK");
             break;
         }
