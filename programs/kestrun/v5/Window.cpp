@@ -79,6 +79,16 @@ void Window::post_after_ini(const QString& user, const QString& password, const 
         0);
 }
 
+void Window::queue_call(void (Window::*operation)()) {
+    vx::qt::invoke_later(
+        [guard = QPointer<Window>(this), operation]() {
+            if (guard) {
+                (guard.data()->*operation)();
+            }
+        },
+        0);
+}
+
 void Window::check_playfield_size() {
     playField->check_set_size();
 }
@@ -98,7 +108,7 @@ void Window::on_exit_fullscreen_mode() {
 }
 
 void Window::on_touch_delta(const QPointF& delta) {
-    vx::pp_trace(qprintF("Window::on_touch_delta, ptDelta:$,$", delta.x(), delta.y()));
+    vx::pp_trace(qprintF("Window::on_touch_delta, ptDelta:$", delta));
     const bool left = delta.x() <= 0.0;
     vx::net::GPlay play = vx::net::GPlay::from_args(user, QStringLiteral("#"), QStringLiteral("brelk"));
     QJsonObject payload;
@@ -146,7 +156,7 @@ void Window::ini() {
     bind_socket();
     bind_play_field();
     playField->timer.setInterval(vx::os::is_mobile() ? 33 : 16);
-    panButtons->setMinimumWidth(20);
+    vx::qt::set_layout_extra(panButtons);
     flagSeeOfflineHintAgain = node.get<bool>(QStringLiteral("flagSeeOfflineHintAgain"), true);
 }
 
@@ -162,13 +172,12 @@ void Window::gen_control_panel() {
 
     GPanel* row = panControl->gen_pan_horz(0);
     row->gen<GLabel>("chat")->setMinimumWidth(40);
-    editChat = vx::qt::set_growable(row->gen<GLineEdit>(QString()));
-    editChat->setSizePolicy(QSizePolicy::Expanding, editChat->sizePolicy().verticalPolicy());
+    editChat = vx::qt::set_growable_horizontal(row->gen<GLineEdit>(QString()));
     editChat->setPlaceholderText(QStringLiteral("text..."));
     editChat->setEnabled(false);
     buttonSend = row->gen<GButton>(">>");
     buttonSend->setEnabled(false);
-    panControl->gen<GLabel>(QString())->set_horz_line(1, QStringLiteral("darkgray"), QString());
+    panControl->gen_horz_line(1, Qt::darkGray);
 
     editChat->listener_return_pressed_text = [this](const QString& text) {
         if (!text.isEmpty()) {
@@ -202,19 +211,15 @@ void Window::gen_button_row() {
     buttonStart->listener_clicked = [this] { on_start_stop(); };
 }
 
-void Window::set_indicator(const QString& text) {
-    indicator->setText(text);
-}
-
 void Window::bind_socket() {
     webSocket.listener_connected = [this] {
         on_connected();
-        set_indicator(QStringLiteral("1"));
+        indicator->setText(QStringLiteral("1"));
         vx::qt::set_background(indicator, is_theme_dark() || is_theme_green() ? Qt::darkGreen : Qt::green);
     };
     webSocket.listener_disconnected = [this] {
         on_disconnected();
-        set_indicator(QStringLiteral("0"));
+        indicator->setText(QStringLiteral("0"));
         vx::qt::set_background(indicator, Qt::transparent);
     };
     webSocket.listener_text = [](const QString&) {};

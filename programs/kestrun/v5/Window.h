@@ -130,6 +130,8 @@ private:
     void gen_button_row();
     void bind_socket();
     void bind_play_field();
+    /// Runs the operation from the event loop, unless the window is gone by then.
+    void queue_call(void (Window::*operation)());
     /// Applies a play action to the own field, then sends it when connected.
     void apply_and_send(const vx::net::GPlay& play);
     /// Only the current opponent may steer this field.
@@ -142,7 +144,6 @@ private:
     void on_travel_time_shown(int ms);
     /// Creates, prefills and shows the modal connection dialog.
     void open_dialog();
-    void set_indicator(const QString& text);
 };
 
 }  // namespace kestrun::v5

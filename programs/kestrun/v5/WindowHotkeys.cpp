@@ -14,7 +14,6 @@
 #include "vx/qt/components/GPanelLogView.h"
 #include "vx/qt/dialogs/GMessageBox.h"
 #include "vx/qt/guitools/GGui.h"
-#include "vx/qt/inline/GGui_inline.h"
 #include "vx/str/xprint.h"
 
 #include <utility>
@@ -174,13 +173,7 @@ void Window::show_offline_player_mode() {
         vx::pp_info(line);
         node.set(QStringLiteral("flagSeeOfflineHintAgain"), again);
         vx::qt::GApp::sync_app_settings(true);
-        vx::qt::invoke_later(
-            [guard = QPointer<Window>(this)]() {
-                if (guard) {
-                    guard->on_start_stop();
-                }
-            },
-            0);
+        queue_call(&Window::on_start_stop);
     };
     box->listener_accepted = [answer] { answer(true, "OFFLINE INFO AGAIN"); };
     box->listener_rejected = [answer] { answer(false, "OFFLINE INFO STOPP"); };

@@ -4,6 +4,7 @@
 
 #include "kestrun/v5/DialogConnection.h"
 #include "kestrun/v5/PlayField.h"
+#include "kestrun/v5/Sounds.h"
 #include "kestrun/v5/Window.h"
 #include "vx/log/fatal.h"
 #include "vx/log/pp.h"
@@ -15,7 +16,6 @@
 #include "vx/qt/components/GListView.h"
 #include "vx/qt/GPanel.h"
 #include "vx/qt/event/Event.h"
-#include "vx/qt/inline/GGui_inline.h"
 #include "vx/str/xprint.h"
 
 #include <memory>
@@ -30,12 +30,6 @@ using vx::net::GPlay;
 using vx::str::qprintF;
 
 namespace {
-
-const QString kSoundEnterRoom = QStringLiteral(":/zr/shared-res/sounds/enterRoom.wav");
-const QString kSoundLeftRoom = QStringLiteral(":/zr/shared-res/sounds/leftRoom.wav");
-const QString kSoundChat = QStringLiteral(":/zr/shared-res/sounds/msg.wav");
-const QString kSoundPointOpponent = QStringLiteral(":/zr/shared-res/sounds/Game_Over_Music_1.wav");
-const QString kSoundPointMe = QStringLiteral(":/zr/shared-res/sounds/Jackpot_Melody_2.wav");
 
 /// Names of the set bits, " | " between them.
 QString play_state_to_string(unsigned int state) {
@@ -54,17 +48,6 @@ QString play_state_to_string(unsigned int state) {
 
 GPlay new_play(const QString& user) {
     return GPlay::from_args(user, QStringLiteral("#"), QStringLiteral("brelk"));
-}
-
-/// Runs the window operation from the event loop, unless the window is gone.
-void queue(Window* window, void (Window::*operation)()) {
-    vx::qt::invoke_later(
-        [guard = QPointer<Window>(window), operation]() {
-            if (guard) {
-                (guard.data()->*operation)();
-            }
-        },
-        0);
 }
 
 }  // namespace
@@ -124,25 +107,23 @@ void Window::on_XMessage(const GMessage& message) {
     listChat->scroll_to_end(QAbstractItemView::PositionAtBottom);
     if (message.subType == QLatin1String("welcome")) {
         on_login(message);
-        playField->play_sound(kSoundEnterRoom);
+        playField->play_sound(sounds::ENTER_ROOM);
     } else if (message.subType == QLatin1String("join")) {
         on_login_friend(message);
-        playField->play_sound(kSoundEnterRoom);
+        playField->play_sound(sounds::ENTER_ROOM);
     } else if (message.subType == QLatin1String("bye")) {
         vx::pp_info("BYE");
-        playField->set_state_CONNECTED2(false);
-        playField->set_state_RUN(false);
-        // The rally ends here as on every other stop path.
-        buttonStart->setText(QStringLiteral("start"));
-        playField->play_sound(kSoundLeftRoom);
+        on_bye();
+        playField->play_sound(sounds::LEFT_ROOM);
     } else {
-        playField->play_sound(kSoundChat);
+        playField->play_sound(sounds::CHAT);
     }
 }
 
 void Window::on_bye() {
     playField->set_state_CONNECTED2(false);
     playField->set_state_RUN(false);
+    // The rally ends here as on every other stop path.
     buttonStart->setText(QStringLiteral("start"));
 }
 
@@ -162,7 +143,7 @@ void Window::on_login(const GMessage& message) {
     if (diaConn) {
         diaConn->open_waiting_page();
     } else if (playField->is_state_CONNECTED1() && !playField->is_state_CONNECTED2()) {
-        queue(this, &Window::on_dialog_already_connected);
+        queue_call(&Window::on_dialog_already_connected);
     }
     update_player_info();
 }
@@ -276,11 +257,11 @@ void Window::on_confirmed_out_of_field(vx::math::ORIENT2D::Type side) {
     playField->set_state_RUN(false);
     buttonStart->setText(QStringLiteral("start"));
     if (side == playField->sideOwn) {
-        playField->play_sound(kSoundPointOpponent);
+        playField->play_sound(sounds::POINT_LOST);
         vx::pp_info("point for opponent");
         ++opponent.countPoints;
     } else {
-        playField->play_sound(kSoundPointMe);
+        playField->play_sound(sounds::POINT_WON);
         vx::pp_info("point for me");
         ++me.countPoints;
         if (webSocket) {
@@ -308,7 +289,7 @@ void Window::on_play_state_changed() {
     buttonSend->setEnabled(connected2);
     editChat->setEnabled(connected2);
     if (connected1 && connected2) {
-        set_indicator(QStringLiteral("2"));
+        indicator->setText(QStringLiteral("2"));
         if (diaConn) {
             diaConn->close_programmatic();
         }
@@ -316,12 +297,12 @@ void Window::on_play_state_changed() {
         me.countPoints = 0;
         opponent.countPoints = 0;
         opponent.name.clear();
-        set_indicator(QStringLiteral("1"));
-        queue(this, &Window::on_dialog_already_connected);
+        indicator->setText(QStringLiteral("1"));
+        queue_call(&Window::on_dialog_already_connected);
     } else if (connected2) {
         vx::pp("CONNECTED2 only ???");
     } else {
-        set_indicator(QStringLiteral("0"));
+        indicator->setText(QStringLiteral("0"));
     }
     update_player_info();
 }
