@@ -79,6 +79,15 @@ TEST_F(WindowTest, FreshStoreGivesTheDefaults) {
     EXPECT_EQ(field().timer.interval(), 16);
 }
 
+TEST_F(WindowTest, ChatPanelEndsInALineOfQtsDarkGrey) {
+    // The style-sheet colour name "darkgray" is a lighter grey than Qt's.
+    const QString darkGray = QColor(Qt::darkGray).name();
+    const auto labels = window->panControl->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) {
+        return label->maximumHeight() == 1 && label->styleSheet().contains(darkGray);
+    }));
+}
+
 TEST_F(WindowTest, StoredAttributesAreReadAndWrongTypesFallBack) {
     window.reset();
     vx::store::GNode node;
