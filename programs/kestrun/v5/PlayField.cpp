@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
@@ -26,6 +27,20 @@ constexpr float TEXT_MARGIN = 50.0f;
 constexpr float TEXT_HEIGHT = 160.0f;
 
 }  // namespace
+
+QString PLAY_STATE::to_string(unsigned int state) {
+    QStringList names;
+    if ((state & CONNECTED1) != 0) {
+        names << QStringLiteral("CONNECTED1");
+    }
+    if ((state & CONNECTED2) != 0) {
+        names << QStringLiteral("CONNECTED2");
+    }
+    if ((state & PLAY) != 0) {
+        names << QStringLiteral("PLAY");
+    }
+    return names.join(QStringLiteral(" | "));
+}
 
 PlayField::PlayField(float width, float height, vx::net::IConnectionState& connection)
     : timer(this), connection(connection), fieldWidth(width), fieldHeight(height) {
@@ -49,9 +64,9 @@ bool PlayField::is_ball_beyond_left() const { return left() > ball.pos.x + ball.
 
 bool PlayField::is_ball_beyond_right() const { return ball.pos.x - ball.size * 0.5f > right(); }
 
-void PlayField::set_state_RUN(bool on) { set_state_bit(PLAY, on); }
-void PlayField::set_state_CONNECTED1(bool on) { set_state_bit(CONNECTED1, on); }
-void PlayField::set_state_CONNECTED2(bool on) { set_state_bit(CONNECTED2, on); }
+void PlayField::set_state_RUN(bool on) { set_state_bit(PLAY_STATE::PLAY, on); }
+void PlayField::set_state_CONNECTED1(bool on) { set_state_bit(PLAY_STATE::CONNECTED1, on); }
+void PlayField::set_state_CONNECTED2(bool on) { set_state_bit(PLAY_STATE::CONNECTED2, on); }
 
 void PlayField::set_state_bit(std::uint32_t bit, bool on) {
     playState = on ? (playState | bit) : (playState & ~bit);

@@ -34,7 +34,9 @@ namespace kestrun::v5 {
 struct Court;
 
 /// Bits of the play field's state word.
-enum PLAY_STATE : std::uint32_t {
+namespace PLAY_STATE {
+
+enum Type : std::uint32_t {
     /// The own socket is connected.
     CONNECTED1 = 2,
     /// A second player is present.
@@ -42,6 +44,11 @@ enum PLAY_STATE : std::uint32_t {
     /// A rally is running.
     PLAY = 8,
 };
+
+/// Names of the set bits in the order above, " | " between them; empty for none.
+QString to_string(unsigned int state);
+
+}  // namespace PLAY_STATE
 
 class PlayField : public vx::qt::GCanvas {
     Q_OBJECT
@@ -62,9 +69,9 @@ public:
     bool is_out_of_field() const { return is_ball_beyond_left() || is_ball_beyond_right(); }
 
     // State bits.
-    bool is_state_PLAY() const { return (playState & PLAY) != 0; }
-    bool is_state_CONNECTED1() const { return (playState & CONNECTED1) != 0; }
-    bool is_state_CONNECTED2() const { return (playState & CONNECTED2) != 0; }
+    bool is_state_PLAY() const { return (playState & PLAY_STATE::PLAY) != 0; }
+    bool is_state_CONNECTED1() const { return (playState & PLAY_STATE::CONNECTED1) != 0; }
+    bool is_state_CONNECTED2() const { return (playState & PLAY_STATE::CONNECTED2) != 0; }
     bool is_state_offline() const { return !is_state_CONNECTED1(); }
     bool is_state_2_players() const { return is_state_CONNECTED1() && is_state_CONNECTED2(); }
     /// Each setter fires listener_state_changed when the state word then

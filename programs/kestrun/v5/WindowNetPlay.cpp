@@ -31,21 +31,6 @@ using vx::str::qprintF;
 
 namespace {
 
-/// Names of the set bits, " | " between them.
-QString play_state_to_string(unsigned int state) {
-    QStringList names;
-    if ((state & CONNECTED1) != 0) {
-        names << QStringLiteral("CONNECTED1");
-    }
-    if ((state & CONNECTED2) != 0) {
-        names << QStringLiteral("CONNECTED2");
-    }
-    if ((state & PLAY) != 0) {
-        names << QStringLiteral("PLAY");
-    }
-    return names.join(QStringLiteral(" | "));
-}
-
 GPlay new_play(const QString& user) {
     return GPlay::from_args(user, QStringLiteral("#"), QStringLiteral("brelk"));
 }
@@ -282,7 +267,7 @@ void Window::update_player_info() {
 }
 
 void Window::on_play_state_changed() {
-    vx::pp_info(qprintF("STATE CHANGED, states {$}", play_state_to_string(playField->playState)));
+    vx::pp_info(qprintF("STATE CHANGED, states {$}", PLAY_STATE::to_string(playField->playState)));
     const bool connected1 = playField->is_state_CONNECTED1();
     const bool connected2 = playField->is_state_CONNECTED2();
     buttonStart->setEnabled(!connected1 || connected2);

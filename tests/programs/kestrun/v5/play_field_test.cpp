@@ -57,7 +57,7 @@ TEST_F(PlayFieldState, StartsAsTheGameWindowExpectsIt) {
 TEST_F(PlayFieldState, EachChangeOfTheStateWordIsReportedOnce) {
     // Without callbacks the reported word follows all the same.
     field.set_state_CONNECTED2(true);
-    EXPECT_EQ(field.playStateFired, static_cast<std::uint32_t>(CONNECTED2));
+    EXPECT_EQ(field.playStateFired, static_cast<std::uint32_t>(PLAY_STATE::CONNECTED2));
     field.set_state_CONNECTED2(false);
 
     int fired = 0;
@@ -73,8 +73,13 @@ TEST_F(PlayFieldState, EachChangeOfTheStateWordIsReportedOnce) {
     EXPECT_TRUE(field.is_state_PLAY());
     field.set_state_RUN(false);
     EXPECT_EQ(fired, 4);
-    EXPECT_EQ(field.playState, static_cast<std::uint32_t>(CONNECTED1 | CONNECTED2));
+    EXPECT_EQ(field.playState, static_cast<std::uint32_t>(PLAY_STATE::CONNECTED1 | PLAY_STATE::CONNECTED2));
     EXPECT_EQ(field.playStateFired, field.playState);
+
+    // The state's text form, as the window logs it.
+    EXPECT_EQ(PLAY_STATE::to_string(field.playState), "CONNECTED1 | CONNECTED2");
+    EXPECT_EQ(PLAY_STATE::to_string(PLAY_STATE::CONNECTED2 | PLAY_STATE::PLAY), "CONNECTED2 | PLAY");
+    EXPECT_EQ(PLAY_STATE::to_string(0), "");
 }
 
 TEST_F(PlayFieldState, TravelTimeIsKeptInWholeMillisecondsWithinRange) {
