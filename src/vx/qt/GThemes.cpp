@@ -69,6 +69,16 @@ QPalette build_normal() {
     return palette;
 }
 
+// The placeholder text and the bevel shades the dark and the green palette share.
+void set_dark_shades(QPalette& palette, std::initializer_list<QPalette::ColorGroup> groups) {
+    set_roles(palette, groups,
+              {{QPalette::PlaceholderText, QColor(0xc8, 0xc8, 0xc8)},
+               {QPalette::Light, QColor(0x6e, 0x6e, 0x6e)},
+               {QPalette::Midlight, QColor(0x5a, 0x5a, 0x5a)},
+               {QPalette::Mid, QColor(0x4b, 0x4b, 0x4b)},
+               {QPalette::Dark, QColor(0x2d, 0x2d, 0x2d)},
+               {QPalette::Shadow, QColor(0x14, 0x14, 0x14)}});
+}
 
 // The dark theme's colours of the enabled groups; the old dark palette used
 // them for every group, without the tool tips.
@@ -82,13 +92,8 @@ void set_dark_enabled(QPalette& palette, std::initializer_list<QPalette::ColorGr
                {QPalette::Button, QColor(0x35, 0x35, 0x35)},
                {QPalette::ButtonText, Qt::white},
                {QPalette::Highlight, QColor(0x2a, 0x82, 0xda)},
-               {QPalette::HighlightedText, Qt::black},
-               {QPalette::PlaceholderText, QColor(0xc8, 0xc8, 0xc8)},
-               {QPalette::Light, QColor(0x6e, 0x6e, 0x6e)},
-               {QPalette::Midlight, QColor(0x5a, 0x5a, 0x5a)},
-               {QPalette::Mid, QColor(0x4b, 0x4b, 0x4b)},
-               {QPalette::Dark, QColor(0x2d, 0x2d, 0x2d)},
-               {QPalette::Shadow, QColor(0x14, 0x14, 0x14)}});
+               {QPalette::HighlightedText, Qt::black}});
+    set_dark_shades(palette, groups);
     if (withToolTips) {
         set_roles(palette, groups,
                   {{QPalette::ToolTipBase, QColor(0x35, 0x35, 0x35)}, {QPalette::ToolTipText, Qt::white}});
@@ -141,13 +146,8 @@ QPalette build_green() {
                {QPalette::Button, QColor(0x28, 0x46, 0x28)},
                {QPalette::ButtonText, QColor(0xdc, 0xff, 0xdc)},
                {QPalette::Highlight, QColor(0x3c, 0xa0, 0x3c)},
-               {QPalette::HighlightedText, Qt::black},
-               {QPalette::PlaceholderText, QColor(0xc8, 0xc8, 0xc8)},
-               {QPalette::Light, QColor(0x6e, 0x6e, 0x6e)},
-               {QPalette::Midlight, QColor(0x5a, 0x5a, 0x5a)},
-               {QPalette::Mid, QColor(0x4b, 0x4b, 0x4b)},
-               {QPalette::Dark, QColor(0x2d, 0x2d, 0x2d)},
-               {QPalette::Shadow, QColor(0x14, 0x14, 0x14)}});
+               {QPalette::HighlightedText, Qt::black}});
+    set_dark_shades(palette, kAllGroups);
     return palette;
 }
 

@@ -100,6 +100,7 @@ TEST_F(ThemesTest, PalettesHoldTheirColoursPerGroup) {
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         EXPECT_EQ(colour(green, group, QPalette::Window), QColor(0x1e, 0x32, 0x1e));
         EXPECT_EQ(colour(green, group, QPalette::HighlightedText), QColor(Qt::black));
+        EXPECT_EQ(colour(green, group, QPalette::Shadow), QColor(0x14, 0x14, 0x14));
     }
 
     EXPECT_EQ(th::get_palette(5).color(QPalette::Window), normal.color(QPalette::Window));
@@ -107,6 +108,9 @@ TEST_F(ThemesTest, PalettesHoldTheirColoursPerGroup) {
     const QPalette old = th::get_palette_dark_OLD();
     EXPECT_EQ(colour(old, QPalette::Disabled, QPalette::Window), QColor(0x35, 0x35, 0x35));
     EXPECT_EQ(colour(old, QPalette::Disabled, QPalette::Base), QColor(0x2d, 0x2d, 0x2d));
+    EXPECT_EQ(colour(old, QPalette::Disabled, QPalette::Light), QColor(0x6e, 0x6e, 0x6e));
+    EXPECT_EQ(colour(old, QPalette::Active, QPalette::PlaceholderText), QColor(0xc8, 0xc8, 0xc8));
+    EXPECT_EQ(colour(old, QPalette::Disabled, QPalette::PlaceholderText), QColor(0x78, 0x78, 0x78));
 }
 
 TEST_F(ThemesTest, ThemedPathsInsertTheThemeFolder) {
