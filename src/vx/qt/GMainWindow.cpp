@@ -18,6 +18,7 @@
 #include "vx/qt/dialogs/GDialogOption.h"
 #include "vx/qt/dialogs/GMessageBox.h"
 #include "vx/qt/guitools/GGui.h"
+#include "vx/qt/inline/GGui_inline.h"
 #include "vx/qt/GThemes.h"
 #include "vx/rnd/rnd.h"
 #include "vx/store/GType.h"
@@ -39,17 +40,13 @@ namespace {
 
 /// Tells the application's listeners, after the current handler has returned.
 void post_ui_changed() {
-    if (gApp == nullptr) {
-        return;
-    }
-    QMetaObject::invokeMethod(
-        gApp,
+    invoke_later(
         []() {
             if (gApp != nullptr) {
                 gApp->listener_ui_changed.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
             }
         },
-        Qt::QueuedConnection);
+        0);
 }
 
 }  // namespace
@@ -370,28 +367,16 @@ bool GMainWindow::is_delete_on_close() const { return testAttribute(Qt::WA_Delet
 // ---------------------------------------------------------------- themes
 
 void GMainWindow::set_theme(unsigned int requested) {
-    switch (requested) {
-        case THEME_NORMAL:
-            setPalette(themes::get_palette_normal());
-            theme = requested;
-            break;
-        case THEME_DARK:
-            setPalette(themes::get_palette_dark());
-            theme = requested;
-            break;
-        case THEME_GREEN:
-            setPalette(themes::get_palette_green());
-            theme = requested;
-            break;
-        case THEME_FOLLOW_APP:
-            // The palette counts as not set by the window, so the
-            // application's palette reaches it again.
-            setAttribute(Qt::WA_SetPalette, false);
-            theme = requested;
-            break;
-        default:
-            vx::pp_error("GMainWindow::set_theme, theme:$ is unknow", requested);
-            break;
+    if (requested <= THEME_GREEN) {
+        setPalette(themes::get_palette(requested));
+        theme = requested;
+    } else if (requested == THEME_FOLLOW_APP) {
+        // The palette counts as not set by the window, so the application's
+        // palette reaches it again.
+        unset_palette();
+        theme = requested;
+    } else {
+        vx::pp_error("GMainWindow::set_theme, theme:$ is unknow", requested);
     }
     node.set(QStringLiteral("theme"), theme);
     adapt_icons_to_theme();
@@ -458,12 +443,8 @@ void GMainWindow::unset_palette() { setAttribute(Qt::WA_SetPalette, false); }
 void GMainWindow::adapt_icons_to_theme() {
     const QString name = get_theme_string();
     int count = 0;
-    for (QWidget* child : findChildren<QWidget*>()) {
-        if (!has_icon_res(child)) {
-            continue;
-        }
-        auto* button = qobject_cast<QAbstractButton*>(child);
-        if (button != nullptr && show_theme_icon(button, name)) {
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        if (show_theme_icon(button, name)) {
             ++count;
         }
     }
