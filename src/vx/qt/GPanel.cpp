@@ -50,6 +50,18 @@ QLayout* create_layout(GLAYOUT kind) {
     return nullptr;
 }
 
+/// Appends, in layout order, what `pick` makes of the widgets of the layout's
+/// direct items (null: skipped); returns the size of `out` afterwards.
+template <typename T, typename Pick>
+std::size_t append_item_widgets(const QLayout* layout, std::vector<T*>& out, Pick pick) {
+    for (int i = 0; i < layout->count(); ++i) {
+        if (T* hit = pick(layout->itemAt(i)->widget())) {
+            out.push_back(hit);
+        }
+    }
+    return out.size();
+}
+
 }  // namespace
 
 GPanel::GPanel() : QFrame(nullptr) { ColorSetter::widget = this; }
@@ -123,46 +135,21 @@ void GPanel::remove_widget(QWidget* widget, bool del) {
     }
 }
 
-bool GPanel::containsWidget(QWidget* widget) const {
-    if (lay == nullptr) {
-        return false;
-    }
-    for (int i = 0; i < lay->count(); ++i) {
-        if (lay->itemAt(i)->widget() == widget) {
-            return true;
-        }
-    }
-    return false;
-}
+bool GPanel::containsWidget(QWidget* widget) const { return lay != nullptr && lay->indexOf(widget) >= 0; }
 
 std::size_t GPanel::get_widgets(std::vector<QWidget*>& out) {
     require_layout(__LINE__);
-    for (int i = 0; i < lay->count(); ++i) {
-        if (QWidget* widget = lay->itemAt(i)->widget()) {
-            out.push_back(widget);
-        }
-    }
-    return out.size();
+    return append_item_widgets(lay, out, [](QWidget* widget) { return widget; });
 }
 
 std::size_t GPanel::get_panels(std::vector<GPanel*>& out) {
     require_layout(__LINE__);
-    for (int i = 0; i < lay->count(); ++i) {
-        if (auto* panel = qobject_cast<GPanel*>(lay->itemAt(i)->widget())) {
-            out.push_back(panel);
-        }
-    }
-    return out.size();
+    return append_item_widgets(lay, out, [](QWidget* widget) { return qobject_cast<GPanel*>(widget); });
 }
 
 std::size_t GPanel::get_layouter(std::vector<Layouter*>& out) {
     require_layout(__LINE__);
-    for (int i = 0; i < lay->count(); ++i) {
-        if (auto* layouter = dynamic_cast<Layouter*>(lay->itemAt(i)->widget())) {
-            out.push_back(layouter);
-        }
-    }
-    return out.size();
+    return append_item_widgets(lay, out, [](QWidget* widget) { return dynamic_cast<Layouter*>(widget); });
 }
 
 void GPanel::clear() {
@@ -237,8 +224,7 @@ QWidget* GPanel::gen_horz_line_str(int height, const QString& colour, const QStr
     GLabel* line = gen<GLabel>(QString());
     line->setObjectName(name.isEmpty() ? vx::rnd::next_QString(8, true) : name);
     line->setMaximumHeight(height);
-    line->setStyleSheet(vx::convert::to_string(vx::str::xprintF(0, "#$ { border: $px solid $; background:$}",
-                                                                line->objectName(), height, colour, colour)));
+    vx::qt::set_xstyle(line, "#$ { border: $px solid $; background:$}", line->objectName(), height, colour, colour);
     vx::qt::set_growable_horizontal(line);
     return line;
 }
