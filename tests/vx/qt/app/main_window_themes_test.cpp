@@ -57,14 +57,9 @@ protected:
     }
 
     std::vector<vx::qt::GButton*> row_buttons() {
-        vx::qt::GPanel* row = window.find_widget<vx::qt::GPanel>("panOptionLog");
-        std::vector<vx::qt::GButton*> buttons;
-        for (QWidget* w : row->findChildren<QWidget*>()) {
-            if (auto* b = dynamic_cast<vx::qt::GButton*>(w)) {
-                buttons.push_back(b);
-            }
-        }
-        return buttons;
+        const vx::qt::GPanel* row = window.find_widget<vx::qt::GPanel>("panOptionLog");
+        const QList<vx::qt::GButton*> buttons = row->findChildren<vx::qt::GButton*>();
+        return {buttons.cbegin(), buttons.cend()};
     }
 
     DemoWindow window;

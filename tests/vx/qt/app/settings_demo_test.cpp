@@ -1,8 +1,6 @@
 // The whole settings cycle across restarts: the demo program runs several
 // times on one private configuration folder, as a user would start it again.
 
-#include "support/test_env.h"
-
 #include <gtest/gtest.h>
 
 #include <QProcess>
