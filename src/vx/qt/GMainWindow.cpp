@@ -419,20 +419,20 @@ bool GMainWindow::is_theme_dark() const { return get_theme() == THEME_DARK; }
 
 bool GMainWindow::is_theme_green() const { return get_theme() == THEME_GREEN; }
 
-bool GMainWindow::is_theme_normal(QWidget* widget) {
-    const GMainWindow* window = from_widget(widget);
-    return window != nullptr && window->is_theme_normal();
+namespace {
+
+bool window_theme_is(QWidget* widget, unsigned int theme) {
+    const GMainWindow* window = GMainWindow::from_widget(widget);
+    return window != nullptr && window->get_theme() == theme;
 }
 
-bool GMainWindow::is_theme_dark(QWidget* widget) {
-    const GMainWindow* window = from_widget(widget);
-    return window != nullptr && window->is_theme_dark();
-}
+}  // namespace
 
-bool GMainWindow::is_theme_green(QWidget* widget) {
-    const GMainWindow* window = from_widget(widget);
-    return window != nullptr && window->is_theme_green();
-}
+bool GMainWindow::is_theme_normal(QWidget* widget) { return window_theme_is(widget, THEME_NORMAL); }
+
+bool GMainWindow::is_theme_dark(QWidget* widget) { return window_theme_is(widget, THEME_DARK); }
+
+bool GMainWindow::is_theme_green(QWidget* widget) { return window_theme_is(widget, THEME_GREEN); }
 
 bool GMainWindow::has_its_own_palette() const { return testAttribute(Qt::WA_SetPalette); }
 

@@ -82,6 +82,10 @@ TEST_F(WindowThemes, RotationCyclesNormalDarkGreenAndWritesTheThemeAtOnce) {
     window.set_theme(3);
     EXPECT_TRUE(window.is_theme_dark());
     EXPECT_TRUE(GMainWindow::is_theme_dark(window.get_main_panel()));
+    EXPECT_FALSE(GMainWindow::is_theme_green(window.get_main_panel()));
+    QWidget loose;
+    EXPECT_FALSE(GMainWindow::is_theme_normal(&loose)) << "not inside a main window";
+    EXPECT_FALSE(GMainWindow::is_theme_dark(nullptr));
     window.on_rotate_themes();
     EXPECT_EQ(window.theme, 2u) << "the first rotation leaves the follow state";
     vx::qt::gApp->set_theme(0);
