@@ -8,12 +8,15 @@
 #include "support/test_env.h"
 #include "vx/qt/GApp.h"
 #include "vx/qt/GPanel.h"
+#include "vx/qt/components/BasicSlider.h"
 #include "vx/qt/components/GAction.h"
 #include "vx/qt/components/GButton.h"
 #include "vx/qt/components/GMenu.h"
+#include "vx/qt/components/GLogView.h"
 #include "vx/qt/components/GPanelLogView.h"
 #include "vx/qt/event/EventFilter.h"
 #include "vx/qt/GThemes.h"
+#include "vx/qt/guitools/GGui.h"
 #include "vx/tools/GSettings.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +112,38 @@ TEST_F(WindowThemes, UnknownThemeIsReportedAndStillStored) {
     EXPECT_EQ(changes, std::vector<unsigned int>{1});
     EXPECT_EQ(uiChanged, 1);
     vx::qt::gApp->listener_ui_changed.items.clear();
+}
+
+TEST(WindowThemeAdaptations, IconsLogViewAndSlidersFollowTheWindowTheme) {
+    // The control row's icon is looked up at setup, so the prefix comes first.
+    vx::qt::set_res_prefix(QStringLiteral(":/zr/shared-res"));
+    DemoWindow window;
+    window.setup();
+    auto* slider = new vx::qt::BasicSlider(nullptr);
+    slider->setOrientation(Qt::Horizontal);
+    window.get_main_panel()->add_widget(slider);
+    const vx::qt::GButton* options = window.find_widget<vx::qt::GPanel>("panOptionLog")->findChild<vx::qt::GButton*>();
+    ASSERT_NE(options, nullptr);
+    const auto drawn = [](const QIcon& icon) { return icon.pixmap(QSize(24, 24)).toImage(); };
+    const vx::qt::GLogView* logView = window.log_panel->logView;
+
+    const struct {
+        unsigned int theme;
+        const char* icon;
+        const char* handle;
+        QColor logBackground;
+    } steps[] = {
+        {1, ":/zr/shared-res/icons/dark/wheel.svg", "background: #6FA8C9;", vx::qt::bgDark[vx::log::LEVEL_DEBUG]},
+        {2, ":/zr/shared-res/icons/green/wheel.svg", "background: #6FA8C9;", vx::qt::bgGreen[vx::log::LEVEL_DEBUG]},
+        {0, ":/zr/shared-res/icons/wheel.svg", "background: #4A7B9B;", vx::qt::bgNormal[vx::log::LEVEL_DEBUG]},
+    };
+    for (const auto& step : steps) {
+        window.set_theme(step.theme);
+        EXPECT_EQ(drawn(options->icon()), drawn(QIcon(step.icon))) << step.theme;
+        EXPECT_TRUE(slider->styleSheet().contains(step.handle)) << step.theme;
+        EXPECT_EQ(logView->palette().color(QPalette::Base), step.logBackground) << step.theme;
+    }
+    vx::qt::set_res_prefix(QString());
 }
 
 TEST_F(WindowThemes, DefaultThemeIsUsedOnlyWhileTheNodeHoldsNone) {
