@@ -21,8 +21,8 @@ namespace vx::qt {
 
 namespace detail {
 
-// The fatal report names this header and a fixed line per kind of check, so
-// that reports stay comparable whatever moves around in this file.
+// Every check here shares this helper, so the fatal report names this header
+// with one fixed line, which stays the same whatever moves in this file.
 inline void require_widget(const void* widget) {
     if (widget == nullptr) {
         vx::nullPointerHandling("vx/qt/inline/GGui_inline", 52, "qwt == NULL");
