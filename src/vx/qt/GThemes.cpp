@@ -240,18 +240,14 @@ void apply_the_theme(unsigned int theme) {
     theTheme = theme;
     vx::pp("virn::qt::theme::apply_the_theme:$, $", theme, theme_to_string(theme));
     QApplication::setPalette(get_palette(theme));
-    const QWidgetList widgets = QApplication::allWidgets();
-    for (QWidget* widget : widgets) {
-        if (auto* logView = dynamic_cast<GPanelLogView*>(widget)) {
-            logView->adapt_to_settings(theme);
-        }
-    }
     // Buttons keep their plain icon path in "sIcon"; each theme's variant
     // is derived from it, so a cycle of theme changes never builds on a
     // themed path.
     const QString name = theme_to_string(theme);
-    for (QWidget* widget : widgets) {
-        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* logView = dynamic_cast<GPanelLogView*>(widget)) {
+            logView->adapt_to_settings(theme);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             vx::qt::show_theme_icon(button, name);
         }
     }

@@ -3,6 +3,8 @@
 
 #include "support/LoggedTest.h"
 #include "support/test_env.h"
+#include "vx/qt/components/GLogView.h"
+#include "vx/qt/components/GPanelLogView.h"
 #include "vx/qt/guitools/GGui.h"
 
 #include <gtest/gtest.h>
@@ -63,9 +65,12 @@ TEST_F(ThemesTest, ApplySwitchesTheApplicationPalette) {
               std::vector<std::string>{"virnt::qt::theme::apply_the_theme, theTheme > get_max_theme(), 3 > 2"});
     EXPECT_EQ(th::get_theme_type(), 0u);
 
+    vx::qt::GPanelLogView logPanel;
     th::apply_theme("dark");
     EXPECT_EQ(th::get_theme_type(), 1u);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0x35, 0x35, 0x35));
+    EXPECT_EQ(logPanel.logView->palette().color(QPalette::Base), vx::qt::bgDark[vx::log::LEVEL_DEBUG])
+        << "every log panel follows";
     EXPECT_TRUE(log.contains(vx::log::LEVEL_DEBUG, "virn::qt::theme::apply_the_theme:1, dark"));
     th::apply_theme("Green");
     EXPECT_EQ(th::get_theme_type(), 1u);
