@@ -1,7 +1,8 @@
 #pragma once
-// Checks on what a widget painted into an image.
+// Checks on what a widget or an icon painted into an image.
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 
 namespace vx::test {
@@ -17,5 +18,8 @@ inline bool has_colour(const QImage& image, const QColor& colour) {
     }
     return false;
 }
+
+/// The icon drawn at 24 x 24 pixels: two icons are alike when these are equal.
+inline QImage drawn_icon(const QIcon& icon) { return icon.pixmap(QSize(24, 24)).toImage(); }
 
 }  // namespace vx::test

@@ -3,6 +3,7 @@
 
 #include "vx/qt/GThemes.h"
 
+#include "support/image_checks.h"
 #include "support/LoggedTest.h"
 #include "vx/qt/components/GButton.h"
 #include "vx/qt/guitools/GGui.h"
@@ -29,7 +30,6 @@ protected:
 
 QString icon_of(const QObject& button) { return button.property("sIcon").toString(); }
 
-QImage drawn(const QIcon& icon) { return icon.pixmap(QSize(24, 24)).toImage(); }
 
 }  // namespace
 
@@ -49,7 +49,7 @@ TEST_F(ThemeIconsTest, IconsFollowEveryThemeChangeInACycle) {
     };
     for (const auto& step : cycle) {
         th::apply_the_theme(step.theme);
-        EXPECT_EQ(drawn(button.icon()), drawn(QIcon(step.shown))) << step.theme;
+        EXPECT_EQ(vx::test::drawn_icon(button.icon()), vx::test::drawn_icon(QIcon(step.shown))) << step.theme;
         EXPECT_EQ(icon_of(button), plain) << "the plain path stays the icon's path";
     }
 }
@@ -58,7 +58,7 @@ TEST_F(ThemeIconsTest, AMissingVariantKeepsTheIconAndSaysSo) {
     vx::qt::GButton button("^icons/wheel.svg");
     button.setProperty("sIcon", ":/zr/shared-res/fonts/none.svg");
     th::apply_the_theme(1);
-    EXPECT_EQ(drawn(button.icon()), drawn(QIcon(":/zr/shared-res/icons/wheel.svg")));
+    EXPECT_EQ(vx::test::drawn_icon(button.icon()), vx::test::drawn_icon(QIcon(":/zr/shared-res/icons/wheel.svg")));
     EXPECT_TRUE(log.contains(vx::log::LEVEL_DEBUG, "resource does not exist: :/zr/shared-res/fonts/dark/none.svg"));
 }
 

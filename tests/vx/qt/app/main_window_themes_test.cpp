@@ -4,6 +4,7 @@
 #include "vx/qt/GMainWindow.h"
 
 #include "DemoWindow.h"
+#include "support/image_checks.h"
 #include "support/LoggedTest.h"
 #include "support/test_env.h"
 #include "vx/qt/GApp.h"
@@ -124,7 +125,6 @@ TEST(WindowThemeAdaptations, IconsLogViewAndSlidersFollowTheWindowTheme) {
     window.get_main_panel()->add_widget(slider);
     const vx::qt::GButton* options = window.find_widget<vx::qt::GPanel>("panOptionLog")->findChild<vx::qt::GButton*>();
     ASSERT_NE(options, nullptr);
-    const auto drawn = [](const QIcon& icon) { return icon.pixmap(QSize(24, 24)).toImage(); };
     const vx::qt::GLogView* logView = window.log_panel->logView;
 
     const struct {
@@ -139,7 +139,7 @@ TEST(WindowThemeAdaptations, IconsLogViewAndSlidersFollowTheWindowTheme) {
     };
     for (const auto& step : steps) {
         window.set_theme(step.theme);
-        EXPECT_EQ(drawn(options->icon()), drawn(QIcon(step.icon))) << step.theme;
+        EXPECT_EQ(vx::test::drawn_icon(options->icon()), vx::test::drawn_icon(QIcon(step.icon))) << step.theme;
         EXPECT_TRUE(slider->styleSheet().contains(step.handle)) << step.theme;
         EXPECT_EQ(logView->palette().color(QPalette::Base), step.logBackground) << step.theme;
     }

@@ -1,6 +1,7 @@
 #include "vx/qt/components/GButton.h"
 
 #include "support/LoggedTest.h"
+#include "support/image_checks.h"
 #include "vx/qt/GMainWindow.h"
 #include "vx/qt/components/GMainPanel.h"
 #include "vx/qt/guitools/GGui.h"
@@ -110,12 +111,6 @@ TEST(SetIcon, KeepsTheOldIconWhenTheNewOneCannotLoad) {
     vx::qt::set_icon<QAbstractButton>(nullptr, QStringLiteral(":/zr/shared-res/icons/wheel.svg"));
 }
 
-namespace {
-
-QImage drawn(const QIcon& icon) { return icon.pixmap(QSize(24, 24)).toImage(); }
-
-}  // namespace
-
 TEST_F(ButtonTest, ThemeIconsCycleFromThePlainPath) {
     GButton button(QStringLiteral("^icons/wheel.svg"));
     const QString plain = kPrefix + QStringLiteral("/icons/wheel.svg");
@@ -128,10 +123,10 @@ TEST_F(ButtonTest, ThemeIconsCycleFromThePlainPath) {
     };
     for (const auto& [theme, shown] : cycle) {
         EXPECT_TRUE(vx::qt::show_theme_icon(&button, QString::fromLatin1(theme))) << theme;
-        EXPECT_EQ(drawn(button.icon()), drawn(QIcon(shown))) << theme;
+        EXPECT_EQ(vx::test::drawn_icon(button.icon()), vx::test::drawn_icon(QIcon(shown))) << theme;
         EXPECT_EQ(button.get_icon_res(), plain) << theme;
     }
-    EXPECT_NE(drawn(QIcon(plain)), drawn(QIcon(kPrefix + QStringLiteral("/icons/dark/wheel.svg"))));
+    EXPECT_NE(vx::test::drawn_icon(QIcon(plain)), vx::test::drawn_icon(QIcon(kPrefix + QStringLiteral("/icons/dark/wheel.svg"))));
 }
 
 TEST_F(ButtonTest, AMissingThemeVariantKeepsTheIcon) {
@@ -176,12 +171,12 @@ TEST_F(ButtonTest, SetIconResShowsTheVariantForItsWindowsTheme) {
 
     button->set_icon_res(QStringLiteral("^icons/delete.svg"));
     EXPECT_EQ(button->get_icon_res(), plain);
-    EXPECT_EQ(drawn(button->icon()), drawn(QIcon(kPrefix + QStringLiteral("/icons/green/delete.svg"))));
+    EXPECT_EQ(vx::test::drawn_icon(button->icon()), vx::test::drawn_icon(QIcon(kPrefix + QStringLiteral("/icons/green/delete.svg"))));
 
     GButton alone(QStringLiteral("alone"));
     alone.set_icon_res(plain);
     EXPECT_EQ(alone.get_icon_res(), plain);
-    EXPECT_EQ(drawn(alone.icon()), drawn(QIcon(plain)));
+    EXPECT_EQ(vx::test::drawn_icon(alone.icon()), vx::test::drawn_icon(QIcon(plain)));
     EXPECT_EQ(alone.text(), QStringLiteral("alone"));
 
     // A plain word sets no icon: the icon there is only themed again.
