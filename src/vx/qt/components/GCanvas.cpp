@@ -5,7 +5,6 @@
 
 #include <QPainter>
 #include <QRectF>
-#include <QTransform>
 
 #include <algorithm>
 #include <array>
@@ -29,6 +28,7 @@ std::string to_string(unsigned int type) {
 
 namespace {
 
+// Takes the system as a number: the log has no text for the enum type.
 void log_unknown(const char* format, unsigned int type) {
     vx::pp_error(format, type);
 }
@@ -203,9 +203,7 @@ void GCanvas::draw_string_screen(GPC& gpc, const glm::vec2& pos, const QString& 
     QPainter& painter = gpc.get_painter();
     painter.resetTransform();
     if (pointSize > 0) {
-        QFont sized = painter.font();
-        sized.setPointSize(pointSize);
-        painter.setFont(sized);
+        gpc.set_font_point_size(static_cast<float>(pointSize));
     }
     gpc.draw_string(convert_from_coord_system(pos), text);
 }

@@ -23,6 +23,9 @@ QPen make_pen(const QColor& colour, float width, Qt::PenStyle style, Cosmetic co
 
 bool is_positive(float v) { return v > 0.0f; }  // false for NaN too
 
+// Measured on the painter's device, so a high-resolution image measures as it draws.
+QFontMetricsF metrics_of(const QPainter& painter) { return QFontMetricsF(painter.font(), painter.device()); }
+
 }  // namespace
 
 void GPC::set_anti_alias(bool on) { painter.setRenderHint(QPainter::Antialiasing, on); }
@@ -86,22 +89,16 @@ void GPC::draw_line(const vx::math::Segment& seg, QColor colour, float width, Qt
 void GPC::draw_line_direct(const glm::vec2& a, const glm::vec2& b) { painter.drawLine(QLineF(a.x, a.y, b.x, b.y)); }
 
 void GPC::fill_ellipse(const QRectF& box, const QColor& colour) {
-    QPen noOutline = painter.pen();
-    noOutline.setStyle(Qt::NoPen);
     GPC_Guard guard(*this);
-    painter.setPen(noOutline);
+    painter.setPen(Qt::NoPen);
     painter.setBrush(QBrush(colour, Qt::SolidPattern));
     painter.drawEllipse(box);
 }
 
 void GPC::draw_ellipse_outline(const QRectF& box, const QColor& colour, float width, Qt::PenStyle style,
                                Cosmetic cosmetic) {
-    QPen pen(colour);
-    pen.setWidthF(width);
-    pen.setStyle(style);
-    pen.setCosmetic(cosmetic == Cosmetic::ON);
     GPC_Guard guard(*this);
-    painter.setPen(pen);
+    set_pen(colour, width, style, cosmetic);
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(box);
 }
@@ -149,14 +146,12 @@ void GPC::draw_oval(const glm::vec2& c, float w, float h, QColor colour, float w
 void GPC::draw_text(const glm::vec2& pos, const QString& text, int pointSize, const QColor& colour,
                     TextAlignY align) {
     GPC_Guard guard(*this);
-    QFont sized = painter.font();
-    sized.setPointSize(pointSize);
-    painter.setFont(sized);
+    set_font_point_size(static_cast<float>(pointSize));
     painter.setPen(colour);
     // Undo the canvas's y flip around the anchor so the glyphs stand upright.
     painter.translate(pos.x, pos.y);
     painter.scale(1, -1);
-    const QFontMetricsF metrics(painter.font(), painter.device());
+    const QFontMetricsF metrics = metrics_of(painter);
     switch (align) {
         case TextAlignY::BASELINE:
             painter.drawText(QPointF(0, 0), text);
@@ -178,9 +173,7 @@ void GPC::draw_text_screen(float x, float y, const QString& text) { painter.draw
 
 void GPC::draw_text_screen(const glm::vec2& pos, const QString& text, int pointSize, const QColor& colour) {
     GPC_Guard guard(*this);
-    QFont sized = painter.font();
-    sized.setPointSize(pointSize);
-    painter.setFont(sized);
+    set_font_point_size(static_cast<float>(pointSize));
     painter.setPen(colour);
     painter.drawText(QPointF(pos.x, pos.y), text);
 }
@@ -192,17 +185,17 @@ void GPC::draw_string(const glm::vec2& pos, const char* text) {
 }
 
 vx::math::Size GPC::measure_string(const QString& text) const {
-    const QFontMetricsF metrics(painter.font(), painter.device());
+    const QFontMetricsF metrics = metrics_of(painter);
     return {static_cast<float>(metrics.horizontalAdvance(text)), static_cast<float>(metrics.height())};
 }
 
 vx::math::Size GPC::measure_string_bounds(const QString& text) const {
-    const QRectF bounds = QFontMetricsF(painter.font(), painter.device()).boundingRect(text);
+    const QRectF bounds = metrics_of(painter).boundingRect(text);
     return {static_cast<float>(bounds.width()), static_cast<float>(bounds.height())};
 }
 
 float GPC::line_height() const {
-    return static_cast<float>(QFontMetricsF(painter.font(), painter.device()).lineSpacing());
+    return static_cast<float>(metrics_of(painter).lineSpacing());
 }
 
 }  // namespace vx::qt
