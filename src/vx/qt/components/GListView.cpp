@@ -224,15 +224,11 @@ std::vector<QStandardItem*> GListView::get_selected_items() const {
 
 std::vector<QString> GListView::get_string_selection() {
     std::vector<QString> texts;
-    QStandardItemModel* items = standard_model("GListView::get_string_selection - model is not QStandardItemModel");
-    if (items == nullptr || selectionModel() == nullptr) {
+    if (standard_model("GListView::get_string_selection - model is not QStandardItemModel") == nullptr) {
         return texts;
     }
-    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
-        const QStandardItem* item = index.isValid() ? items->itemFromIndex(index) : nullptr;
-        if (item != nullptr) {
-            texts.push_back(item->text());
-        }
+    for (const QStandardItem* item : get_selected_items()) {
+        texts.push_back(item->text());
     }
     return texts;
 }
