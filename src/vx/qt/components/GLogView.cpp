@@ -22,6 +22,10 @@ QColor darker(Qt::GlobalColor colour, int factor) { return QColor(colour).darker
 
 const QColor greenBackground(QStringLiteral("#192819"));
 
+// A document without text still holds one empty block: the first line fills
+// it instead of following it.
+bool is_blank(const QTextDocument* doc) { return doc->blockCount() == 1 && doc->firstBlock().length() == 1; }
+
 }  // namespace
 
 const LevelColours bgNormal = {lighter(Qt::red, 150), lighter(Qt::yellow, 180), lighter(Qt::green, 180),
@@ -101,8 +105,7 @@ void GLogView::append_lines(const LogLine* first, const LogLine* last) {
         QTextBlockFormat blockFormat;
         blockFormat.setBackground(QBrush(colours.bg != nullptr ? (*colours.bg)[level] : QColor(Qt::black)));
 
-        const bool empty = doc->blockCount() == 1 && doc->firstBlock().length() == 1;
-        if (empty) {
+        if (is_blank(doc)) {
             cursor.setBlockFormat(blockFormat);
         } else {
             cursor.insertBlock(blockFormat);
@@ -121,8 +124,7 @@ void GLogView::append_lines(const LogLine* first, const LogLine* last) {
 void GLogView::drop_oldest_for(int incoming) {
     QTextDocument* doc = document();
     const int limit = doc->maximumBlockCount();
-    const bool empty = doc->blockCount() == 1 && doc->firstBlock().length() == 1;
-    const int excess = (empty ? 0 : doc->blockCount()) + incoming - limit;
+    const int excess = (is_blank(doc) ? 0 : doc->blockCount()) + incoming - limit;
     if (limit <= 0 || excess <= 0) {
         return;
     }
