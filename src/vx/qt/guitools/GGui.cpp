@@ -1,28 +1,26 @@
 #include "vx/qt/guitools/GGui.h"
 
 #include "vx/log/fatal.h"
+#include "vx/log/pp.h"
 #include "vx/qt/GMainWindow.h"
 #include "vx/qt/GThemes.h"
-#include "vx/log/pp.h"
 #include "vx/str/strtools.h"
 #include "vx/str/xprint.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QFontMetrics>
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
-#include <QPalette>
-#include <QScreen>
-
-#include <cmath>
 
 namespace vx::qt {
 
