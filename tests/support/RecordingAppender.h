@@ -46,4 +46,10 @@ private:
     std::vector<Line> recorded;
 };
 
+/// Whether the log currently hands its lines to `appender`.
+inline bool is_registered(vx::log::LogAppender* appender) {
+    std::lock_guard<std::mutex> lock(vx::mutexWorker);
+    return vx::log::setLogAppender.count(appender) > 0;
+}
+
 }  // namespace vx::test

@@ -12,16 +12,10 @@
 
 #include <QCoreApplication>
 
-#include <mutex>
-
 using vx::qt::GPanelLogView;
+using vx::test::is_registered;
 
 namespace {
-
-bool is_registered(vx::log::LogAppender* appender) {
-    std::lock_guard<std::mutex> lock(vx::mutexWorker);
-    return vx::log::setLogAppender.count(appender) > 0;
-}
 
 class LogWindow : public vx::qt::GMainWindow {
 public:

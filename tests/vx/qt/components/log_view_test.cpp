@@ -19,7 +19,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,13 +27,9 @@ using namespace vx::log;
 using vx::qt::GLogView;
 using vx::qt::GPanelLogView;
 using vx::qt::LogLine;
+using vx::test::is_registered;
 
 namespace {
-
-bool is_registered(LogAppender* appender) {
-    std::lock_guard<std::mutex> lock(vx::mutexWorker);
-    return setLogAppender.count(appender) > 0;
-}
 
 /// Writes `count` info lines "<tag> <i>" from a new thread and waits for it.
 void write_from_worker(const std::string& tag, int count) {
