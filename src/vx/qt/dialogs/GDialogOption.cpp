@@ -65,9 +65,8 @@ void GDialogOption::ini() {
     }
     font->listener_text_changed += [this](const QString& text) {
         vx::pp("GDialogOption....fontSize:$", text);
-        bool ok = false;
-        const unsigned int size = text.toUInt(&ok);
-        const unsigned int points = ok ? size : 0;
+        // 0 for a text that is no number or does not fit.
+        const unsigned int points = text.toUInt();
         if (points <= 19) {
             config.fontSize = points;
         }
