@@ -71,7 +71,7 @@ bool EventFilter::eventFilter(QObject* obj, QEvent* e) {
     return true;
 }
 
-void EventFilter::set_dump_events(bool on) { dump_events.exchange(on); }
+void EventFilter::set_dump_events(bool on) { dump_events.store(on); }
 
 bool EventFilter::is_dump_events() const { return dump_events.load(); }
 

@@ -15,7 +15,7 @@ namespace {
 constexpr float kZoomThreshold = 0.001f;
 constexpr float kRotateThreshold = 0.1f;
 
-long rounded_length(QPointF d) { return std::lround(std::hypot(d.x(), d.y())); }
+int rounded_length(QPointF d) { return static_cast<int>(std::lround(std::hypot(d.x(), d.y()))); }
 
 /// An angle difference in degrees brought into (-180, 180], so that two
 /// fingers turning across the left-pointing line report the small turn they
@@ -78,7 +78,7 @@ void GTouchAutomat::handle_one_finger(const QEventPoint& p) {
     const QPointF delta = pos - last_pos;
     on_delta(delta);
     last_pos = pos;
-    const int travelled = static_cast<int>(rounded_length(delta));
+    const int travelled = rounded_length(delta);
     if (travelled != 0) {
         on_pan(travelled);
     }
@@ -93,7 +93,7 @@ void GTouchAutomat::handle_two_finger(const QEventPoint& p1, const QEventPoint& 
     const QPointF center = (a + b) * 0.5;
 
     if (state == TWO_FINGERS) {
-        const int pan = static_cast<int>(rounded_length(center - last_center));
+        const int pan = rounded_length(center - last_center);
         if (pan != 0) {
             on_pan(pan);
         }
