@@ -193,10 +193,6 @@ void detail::write_line(LOG_LEVEL level, const char* text) {
         stream.write(line.data(), static_cast<std::streamsize>(line.size()));
         return;
     }
-    const unsigned int global = logLevel.load();
-    if (global == LEVEL_OFF || level > global) {
-        return;
-    }
     std::lock_guard<std::mutex> lock(mutexWorker);
     ++counterMessage;
     for (LogAppender* appender : shared().appenders) {

@@ -171,7 +171,7 @@ inline bool should_log(unsigned int level) {
 }
 
 namespace detail {
-/// log_string behind its level test.
+/// log_string behind its level test: every caller has passed should_log.
 void write_line(LOG_LEVEL level, const char* text);
 }  // namespace detail
 
