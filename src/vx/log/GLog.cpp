@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <clocale>
 #include <cstring>
 #include <ctime>
 #include <iostream>
@@ -44,19 +43,15 @@ const char* level_tag(unsigned int level) {
     return level < tags.size() ? tags[level] : "";
 }
 
-// The whole second as local time through strftime in the C locale, at most
-// 511 characters; the calendar is all zero when the second cannot be converted.
-// Returns the length of the text.
+// The whole second as local time in `text`; the calendar is all zero when the
+// second cannot be converted. Returns the length of the text.
 std::size_t local_time_of_day(std::int64_t second, const std::string& format, std::array<char, 512>& text) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
     const std::time_t whole = static_cast<std::time_t>(second);
     std::tm calendar{};
     if (localtime_r(&whole, &calendar) == nullptr) {
         calendar = std::tm{};
     }
-    text.fill('\0');
-    strftime_l(text.data(), text.size(), format.c_str(), &calendar, cLocale);
-    return std::strlen(text.data());
+    return vx::time::format_tm_c_locale(calendar, format.c_str(), text);
 }
 
 }  // namespace

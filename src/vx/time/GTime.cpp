@@ -3,11 +3,11 @@
 #include "vx/log/pp.h"
 #include "vx/str/strtools.h"
 #include "vx/time/clock.h"
+#include "vx/time/time_format.h"
 
 #include <array>
 #include <cerrno>
 #include <limits>
-#include <locale.h>
 #include <optional>
 
 namespace vx::time {
@@ -63,13 +63,9 @@ void log_out_of_range(const char* caller, long long year, long long month, long 
     vx::pp_error("$, out of range: $-$-$ $:$:$", caller, year, month, day, hour, minute, second);
 }
 
-// Day and month names in these texts are English whatever the user's locale,
-// as mail and HTTP dates require.
 std::string format_c_locale(const std::tm& calendar, const std::string& format) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    std::array<char, 512> buffer{};
-    strftime_l(buffer.data(), buffer.size(), format.c_str(), &calendar, cLocale);
-    return std::string(buffer.data());
+    std::array<char, 512> buffer;
+    return std::string(buffer.data(), format_tm_c_locale(calendar, format.c_str(), buffer));
 }
 
 }  // namespace

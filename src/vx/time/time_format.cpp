@@ -8,7 +8,9 @@
 #include <QLocale>
 
 #include <array>
+#include <cstring>
 #include <ctime>
+#include <locale.h>
 
 namespace vx::time {
 
@@ -40,6 +42,13 @@ std::string format_tm(const std::tm& calendar, const char* format) {
 const char* date_format(bool withTime) { return withTime ? "%Y-%m-%d  %H:%M:%S" : "%Y-%m-%d"; }
 
 }  // namespace
+
+std::size_t format_tm_c_locale(const std::tm& calendar, const char* format, std::array<char, 512>& text) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    text.fill('\0');
+    strftime_l(text.data(), text.size(), format, &calendar, cLocale);
+    return std::strlen(text.data());
+}
 
 std::string formatMicrosecond_as_Sec(std::uint64_t us) {
     const std::string fraction = six_digit_micros(us);

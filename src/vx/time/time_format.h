@@ -6,7 +6,9 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace vx::time {
@@ -24,6 +26,10 @@ std::string formatMicrosecond_as_Day(std::uint64_t us);
 /// Years of 365.2425 days when `gregorian` holds, of 365 days otherwise.
 std::string formatMicrosecond_as_Year(std::uint64_t us, bool gregorian);
 
+/// The calendar through strftime in the C locale, so that day and month names
+/// are English whatever the user's locale (as mail and HTTP dates require),
+/// into the zeroed `text` (at most 511 characters). Returns the text's length.
+std::size_t format_tm_c_locale(const std::tm& calendar, const char* format, std::array<char, 512>& text);
 /// `t` (seconds since the epoch) as local time through strftime; empty when
 /// it cannot be converted or formatted.
 std::string time_as_string(std::int64_t t, const std::string& format);
