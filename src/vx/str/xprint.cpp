@@ -39,11 +39,6 @@ void append_fixed(std::string& out, double value, int decimals) {
     }
 }
 
-void write_value(std::string& out, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    out.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-}
-
 void write_value(std::string& out, QStringView text) {
     const QByteArray utf8 = text.toUtf8();
     out.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));

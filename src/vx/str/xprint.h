@@ -84,8 +84,8 @@ inline void write_value(std::string& out, double value) { append_fixed(out, valu
 inline void write_value(std::string& out, const char* text) { out += text != nullptr ? text : "nullptr"; }
 inline void write_value(std::string& out, char* text) { write_value(out, static_cast<const char*>(text)); }
 inline void write_value(std::string& out, const std::string& text) { out += text; }
-void write_value(std::string& out, const QString& text);
 void write_value(std::string& out, QStringView text);
+inline void write_value(std::string& out, const QString& text) { write_value(out, QStringView(text)); }
 inline void write_value(std::string& out, const QVariant& value) { out += vx::convert::to_string_basic_info(value); }
 
 // Composite values follow the rule of each component's own type.
