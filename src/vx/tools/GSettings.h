@@ -16,11 +16,12 @@
 #include <QRect>
 #include <QSettings>
 #include <QSize>
-#include <QSplitter>
 #include <QString>
 #include <QVariant>
 
 #include <map>
+
+class QSplitter;
 
 namespace vx::qt {
 
