@@ -3,11 +3,9 @@
 // the view, and the longest time the GUI event loop was blocked meanwhile
 // (the widest gap between two ticks of a 1 ms timer on the GUI thread).
 
-#include "vx/log/GLog.h"
-#include "vx/log/GLogConfigure.h"
-#include "vx/qt/components/GPanelLogView.h"
+#include "pair.h"
 
-#include <benchmark/benchmark.h>
+#include "vx/qt/components/GPanelLogView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,10 +23,8 @@ namespace {
 constexpr int lineCount = 100000;
 
 void BM_LogPanelFromWorker(benchmark::State& state) {
-    vx::log::configure();
-    vx::log::set_log_level(vx::log::LEVEL_INFO);
     // Only the panel shows the lines.
-    vx::log::consoleLogger.set_enabled(false);
+    vx::bench::quiet_log(vx::log::LEVEL_INFO);
 
     double rate = 0;
     qint64 worstStallMs = 0;

@@ -13,14 +13,14 @@
 
 namespace vx::bench {
 
-/// The log configured as a program configures it, at debug level, with the
+/// The log configured as a program configures it, at `level`, with the
 /// console appender disabled: each benchmark registers what it measures.
-inline void quiet_log() {
+inline void quiet_log(vx::log::LOG_LEVEL level = vx::log::LEVEL_DEBUG) {
     if (!vx::log::is_configured()) {
         vx::log::configure();
     }
     vx::log::consoleLogger.set_enabled(false);
-    vx::log::set_log_level(vx::log::LEVEL_DEBUG);
+    vx::log::set_log_level(level);
 }
 
 template <typename Ours, typename Reference>

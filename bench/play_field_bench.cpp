@@ -2,11 +2,9 @@
 // step plus a full paint of the 800 x 400 field into an image, and outside a
 // rally the bare tick.
 
-#include "kestrun/v5/PlayField.h"
-#include "vx/log/GLog.h"
-#include "vx/log/GLogConfigure.h"
+#include "pair.h"
 
-#include <benchmark/benchmark.h>
+#include "kestrun/v5/PlayField.h"
 
 #include <QImage>
 
@@ -17,15 +15,9 @@ public:
     bool is_connected() const override { return false; }
 };
 
-/// Logging as the program runs it, without a console to write to.
-void quiet_log() {
-    vx::log::configure();
-    vx::log::set_log_level(vx::log::LEVEL_INFO);
-    vx::log::consoleLogger.set_enabled(false);
-}
-
 void BM_PlayFieldRallyFrame(benchmark::State& state) {
-    quiet_log();
+    // Logging as the program runs it, without a console to write to.
+    vx::bench::quiet_log(vx::log::LEVEL_INFO);
     Offline connection;
     kestrun::v5::PlayField field(800.0f, 400.0f, connection);
     field.flagSound = false;
