@@ -60,6 +60,12 @@ bool RecordingAppender::contains(vx::log::LOG_LEVEL level, const std::string& te
                        [&](const Line& line) { return line.level == level && line.text == text; });
 }
 
+long RecordingAppender::count(vx::log::LOG_LEVEL level, const std::string& text) const {
+    const auto all = lines();
+    return std::count_if(all.begin(), all.end(),
+                         [&](const Line& line) { return line.level == level && line.text == text; });
+}
+
 void RecordingAppender::clear() {
     std::lock_guard<std::mutex> lock(mutex);
     recorded.clear();

@@ -39,6 +39,8 @@ public:
     /// Whether some line has exactly this text (at this level).
     bool contains(const std::string& text) const;
     bool contains(vx::log::LOG_LEVEL level, const std::string& text) const;
+    /// How many lines of this level have exactly this text.
+    long count(vx::log::LOG_LEVEL level, const std::string& text) const;
     void clear();
 
 private:

@@ -34,7 +34,6 @@
 #include <QSettings>
 #include <QTest>
 
-#include <algorithm>
 #include <memory>
 
 using kestrun::v4::PlayField;
@@ -89,11 +88,6 @@ protected:
     }
 
     PlayField& field() { return *window->playField; }
-
-    long count(vx::log::LOG_LEVEL level, const std::string& text) const {
-        const auto lines = at(level);
-        return std::count(lines.begin(), lines.end(), text);
-    }
 
     void trigger_hot_key(const char* keys) {
         for (auto* action : window->findChildren<vx::qt::GAction*>()) {
@@ -270,7 +264,7 @@ TEST_F(V4Window, SwapIsRefusedDuringARallyWhileThePeersOrientationIsNot) {
     EXPECT_EQ(field().paddleRight.pos.y, other + 25.0f);
     trigger_hot_key("Space");
     EXPECT_FALSE(field().is_state_RUN());
-    EXPECT_EQ(count(LEVEL_DEBUG, "STOPPED by user"), 1);
+    EXPECT_EQ(log.count(LEVEL_DEBUG, "STOPPED by user"), 1);
 }
 
 TEST_F(V4Window, MenusThemesAndFocusIndicator) {

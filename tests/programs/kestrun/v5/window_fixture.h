@@ -50,11 +50,6 @@ protected:
                 {"ident", 0},     {"game", "brelk"}, {"payload", payload}};
     }
 
-    long count_lines(vx::log::LOG_LEVEL level, const std::string& text) const {
-        const auto lines = at(level);
-        return std::count(lines.begin(), lines.end(), text);
-    }
-
     PlayField& field() { return *window->playField; }
 
     std::unique_ptr<Window> window;

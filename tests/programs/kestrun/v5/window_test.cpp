@@ -109,7 +109,7 @@ TEST_F(WindowTest, WelcomeAloneOrWithAnotherMemberSetsStateAndSides) {
     window->on_object(chat("welcome", "+", "g1:alice"));
     EXPECT_EQ(window->indicator->text(), "1");
     EXPECT_FALSE(field().is_state_CONNECTED2());
-    EXPECT_EQ(count_lines(LEVEL_INFO, "USER: 'g1:alice'"), 1);
+    EXPECT_EQ(log.count(LEVEL_INFO, "USER: 'g1:alice'"), 1);
     EXPECT_FALSE(window->buttonStart->isEnabled());
 
     window->on_object(chat("welcome", "+", "g1:alice, g1:bob"));
@@ -154,7 +154,7 @@ TEST_F(WindowTest, ByeDuringARallyStopsItAndResetsTheStartButton) {
     EXPECT_EQ(window->indicator->text(), "1");
     EXPECT_EQ(window->me.countPoints, 0u);
     EXPECT_TRUE(window->opponent.name.isEmpty());
-    EXPECT_EQ(count_lines(LEVEL_INFO, "BYE"), 1);
+    EXPECT_EQ(log.count(LEVEL_INFO, "BYE"), 1);
 }
 
 TEST_F(WindowTest, OnlyTheOpponentsPlayMessagesApply) {
@@ -190,7 +190,7 @@ TEST_F(WindowTest, OfflineHintIsAskedOnceAndEitherAnswerStartsTheRally) {
     EXPECT_TRUE(boxes.front()->text().startsWith("Single Player Mode\n"));
     boxes.front()->button(QMessageBox::No)->click();
     ASSERT_TRUE(wait_until([&] { return field().is_state_PLAY(); }));
-    EXPECT_EQ(count_lines(LEVEL_INFO, "OFFLINE INFO STOPP"), 1);
+    EXPECT_EQ(log.count(LEVEL_INFO, "OFFLINE INFO STOPP"), 1);
     EXPECT_FALSE(window->node.get<bool>("flagSeeOfflineHintAgain", true));
     EXPECT_EQ(window->buttonStart->text(), "stop");
 
@@ -222,7 +222,7 @@ TEST_F(WindowTest, HotKeysSetTravelTimesAndMovePaddlesOffline) {
     EXPECT_GT(field().paddleLeft.pos.y, left);
     hot_key(*window, "Ctrl+Down")->trigger();
     EXPECT_LT(field().paddleRight.pos.y, right);
-    EXPECT_EQ(count_lines(LEVEL_DEBUG, "Ctrl+Down"), 1);
+    EXPECT_EQ(log.count(LEVEL_DEBUG, "Ctrl+Down"), 1);
 
     hot_key(*window, "Space")->trigger();  // the offline hint first
     EXPECT_EQ(window->findChildren<vx::qt::GMessageBox*>().size(), 1);
@@ -274,7 +274,7 @@ TEST_F(WindowTest, ConnectionDialogIsPrefilledAndOpensOnce) {
     window->on_dialog_connect();
     ASSERT_TRUE(window->diaConn);
     EXPECT_EQ(window->findChildren<DialogConnection*>().size(), 1);
-    EXPECT_EQ(count_lines(LEVEL_WARN, "Window::on_dialog_connect, diaConn ?"), 1);
+    EXPECT_EQ(log.count(LEVEL_WARN, "Window::on_dialog_connect, diaConn ?"), 1);
     DialogConnection& dialog = *window->diaConn;
     EXPECT_TRUE(dialog.isModal());
     EXPECT_EQ(dialog.get_user(), "Ulvar");
@@ -295,7 +295,7 @@ TEST_F(WindowTest, ConnectionDialogIsPrefilledAndOpensOnce) {
     }
 
     dialog.close();
-    EXPECT_EQ(count_lines(LEVEL_DEBUG, "Window::disconnect"), 1);
+    EXPECT_EQ(log.count(LEVEL_DEBUG, "Window::disconnect"), 1);
     EXPECT_TRUE(wait_until([&] { return !window->diaConn; }));
 }
 
@@ -311,22 +311,22 @@ TEST_F(WindowTest, OkRefusesShortPasswordsAndUnknownServerTypes) {
         }
     };
     press_ok();
-    EXPECT_EQ(count_lines(LEVEL_ERROR, "password toooooo short"), 1);
-    EXPECT_EQ(count_lines(LEVEL_DEBUG, "after try open"), 0);
+    EXPECT_EQ(log.count(LEVEL_ERROR, "password toooooo short"), 1);
+    EXPECT_EQ(log.count(LEVEL_DEBUG, "after try open"), 0);
 
     window->typeUrl = TYPE_URL::NO_TYPE;
     window->diaConn->editPassword->setText("abc");
     press_ok();
-    EXPECT_EQ(count_lines(LEVEL_ERROR, "Window::try_connect, typeUrl == TYPE_URL::NO_TYPE"), 1);
+    EXPECT_EQ(log.count(LEVEL_ERROR, "Window::try_connect, typeUrl == TYPE_URL::NO_TYPE"), 1);
 
     // The console deliverable's dialog takes any password.
     window->typeUrl = TYPE_URL::LOCAL;
     window->flagCheckPasswordLength = false;
     window->diaConn->editPassword->setText("a");
     press_ok();
-    EXPECT_EQ(count_lines(LEVEL_DEBUG, "Window::try_connect 'localhost'"), 1);
-    EXPECT_EQ(count_lines(LEVEL_DEBUG, "after try open"), 1);
-    EXPECT_EQ(count_lines(LEVEL_ERROR, "password toooooo short"), 1);
+    EXPECT_EQ(log.count(LEVEL_DEBUG, "Window::try_connect 'localhost'"), 1);
+    EXPECT_EQ(log.count(LEVEL_DEBUG, "after try open"), 1);
+    EXPECT_EQ(log.count(LEVEL_ERROR, "password toooooo short"), 1);
 }
 
 TEST_F(WindowTest, UserTextWithoutGroupPrefillsBothFieldsWithIt) {
@@ -347,7 +347,7 @@ TEST_F(WindowTest, DestroyingTheWindowWithItsDialogOpenIsSafe) {
     window->on_dialog_connect();
     ASSERT_TRUE(window->diaConn);
     window.reset();
-    EXPECT_EQ(count_lines(LEVEL_DEBUG, "DialogConnection::~DialogConnection"), 1);
+    EXPECT_EQ(log.count(LEVEL_DEBUG, "DialogConnection::~DialogConnection"), 1);
 }
 
 TEST_F(WindowTest, TouchDeltaOnlyTracesTheKeyItStandsFor) {
