@@ -9,7 +9,6 @@
 
 namespace kestrun::v1 {
 
-using vx::str::xprintF;
 
 namespace {
 

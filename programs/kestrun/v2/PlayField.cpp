@@ -10,7 +10,6 @@
 
 namespace kestrun::v2 {
 
-using vx::str::xprintF;
 
 PlayStats playStats;
 
@@ -35,20 +34,20 @@ double PlayStats::fps() const {
 
 void PlayStats::show(unsigned int) const {
     show_counts("PlayStats");
-    vx::pp(xprintF(4, "~FPS:$", QString::number(fps(), 'f', 2)));
+    vx::pp(4, "~FPS:$", QString::number(fps(), 'f', 2));
 }
 
 void PlayStats::show_counts(const char* heading) const {
     vx::pp(heading);
-    vx::pp(xprintF(4, "hits top:$", hitsTop));
-    vx::pp(xprintF(4, "hits bottom:$", hitsBottom));
-    vx::pp(xprintF(4, "hits pad left:$", hitsPadLeft));
-    vx::pp(xprintF(4, "hits pad right:$", hitsPadRight));
-    vx::pp(xprintF(4, "all hits:$", hitsTop + hitsBottom + hitsPadLeft + hitsPadRight));
-    vx::pp(xprintF(4, "tmTravel:$ sec", QString::number(tmTravel, 'f', 2)));
-    vx::pp(xprintF(4, "tmRefresh:$ ms", tmRefresh));
-    vx::pp(xprintF(4, "elapsed time:$ ms", elapsed_ms()));
-    vx::pp(xprintF(4, "frames:$", frames));
+    vx::pp(4, "hits top:$", hitsTop);
+    vx::pp(4, "hits bottom:$", hitsBottom);
+    vx::pp(4, "hits pad left:$", hitsPadLeft);
+    vx::pp(4, "hits pad right:$", hitsPadRight);
+    vx::pp(4, "all hits:$", hitsTop + hitsBottom + hitsPadLeft + hitsPadRight);
+    vx::pp(4, "tmTravel:$ sec", QString::number(tmTravel, 'f', 2));
+    vx::pp(4, "tmRefresh:$ ms", tmRefresh);
+    vx::pp(4, "elapsed time:$ ms", elapsed_ms());
+    vx::pp(4, "frames:$", frames);
 }
 
 PlayField::PlayField(float w, float h) : kestrun::v1::PlayField(w, h) {}

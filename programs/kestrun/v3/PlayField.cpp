@@ -30,8 +30,8 @@ void Paddle::draw(vx::qt::GPC& gpc) const { gpc.fill_rect(rect(), Qt::white); }
 
 void PlayStats::show(unsigned int) const {
     show_counts("PlayStats, v3");
-    vx::pp(xprintF(4, "travelDistance:$", QString::number(travelDistance, 'f', 2)));
-    vx::pp(xprintF(4, "FPS:$", QString::number(fps(), 'f', 2)));
+    vx::pp(4, "travelDistance:$", QString::number(travelDistance, 'f', 2));
+    vx::pp(4, "FPS:$", QString::number(fps(), 'f', 2));
 }
 
 PlayField::PlayField(float w, float h) : timer(this), fieldWidth(w), fieldHeight(h) {

@@ -107,17 +107,17 @@ struct PlayStats {
 
     void show() const {
         vx::pp("PlayStats, v4");
-        vx::pp(xprintF(4, "hits top:$", hitsTop));
-        vx::pp(xprintF(4, "hits bottom:$", hitsBottom));
-        vx::pp(xprintF(4, "hits pad left:$", hitsPadLeft));
-        vx::pp(xprintF(4, "hits pad right:$", hitsPadRight));
-        vx::pp(xprintF(4, "all hits:$", all_hits()));
-        vx::pp(xprintF(4, "tmTravel:$ sec", tmTravel));
-        vx::pp(xprintF(4, "tmRefresh:$ ms", tmRefresh));
-        vx::pp(xprintF(4, "elapsed time:$ ms", msEnd > msStart ? msEnd - msStart : 0));
-        vx::pp(xprintF(4, "frames:$", frames));
-        vx::pp(xprintF(4, "travelDistance:$", travelDistance));
-        vx::pp(xprintF(4, "FPS:$", fps()));
+        vx::pp(4, "hits top:$", hitsTop);
+        vx::pp(4, "hits bottom:$", hitsBottom);
+        vx::pp(4, "hits pad left:$", hitsPadLeft);
+        vx::pp(4, "hits pad right:$", hitsPadRight);
+        vx::pp(4, "all hits:$", all_hits());
+        vx::pp(4, "tmTravel:$ sec", tmTravel);
+        vx::pp(4, "tmRefresh:$ ms", tmRefresh);
+        vx::pp(4, "elapsed time:$ ms", msEnd > msStart ? msEnd - msStart : 0);
+        vx::pp(4, "frames:$", frames);
+        vx::pp(4, "travelDistance:$", travelDistance);
+        vx::pp(4, "FPS:$", fps());
         vx::pp_empty();
     }
 };

@@ -15,7 +15,6 @@
 namespace kestrun::v4 {
 
 using vx::net::CONTROL_OWNER;
-using vx::str::xprintF;
 namespace ORIENT2D = vx::math::ORIENT2D;
 namespace QUADRANT = vx::math::QUADRANT;
 
@@ -47,8 +46,7 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
         // The payload names the sender's side; this player takes the other one.
         const ORIENT2D::Type sender = msg.get_orient();
         if (sender != ORIENT2D::LEFT && sender != ORIENT2D::RIGHT) {
-            vx::pp_error(
-                xprintF(0, "PlayField::on_play_message, orient <<<$>>> not supported", ORIENT2D::to_string(sender)));
+            vx::pp_error("PlayField::on_play_message, orient <<<$>>> not supported", ORIENT2D::to_string(sender));
         } else {
             sideOwn = ORIENT2D::get_opposite(sender);
             listener_orient.fire_event(sideOwn, vx::FIRE_EVENT::DIRECT);

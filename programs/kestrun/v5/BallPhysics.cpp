@@ -11,7 +11,6 @@
 
 namespace kestrun::v5 {
 
-using vx::str::xprintF;
 namespace ORIENT2D = vx::math::ORIENT2D;
 
 namespace {
@@ -140,7 +139,7 @@ FrameMove move_ball(Ball& ball, const Court& court, float dt, bool master, float
             vRemain = {rest.x, -rest.y};
         }
         if (vx::log::should_log(vx::log::LEVEL_DEBUG)) {
-            vx::pp(xprintF(4, "PlayField::next_frame, vRemain:$", vRemain));
+            vx::pp(4, "PlayField::next_frame, vRemain:$", vRemain);
         }
         move.oneHit = true;
     }

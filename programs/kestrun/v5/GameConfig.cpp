@@ -48,7 +48,7 @@ quint16 local_port() {
     bool ok = false;
     const uint port = text.toUInt(&ok);
     if (!ok || port == 0 || port > 65535) {
-        vx::pp_warn(vx::str::qprintF("KESTRUN_LOCAL_PORT '$' is no port, using $", text, kDefaultLocalPort));
+        vx::pp_warn("KESTRUN_LOCAL_PORT '$' is no port, using $", text, kDefaultLocalPort);
         return kDefaultLocalPort;
     }
     return static_cast<quint16>(port);
@@ -69,11 +69,11 @@ bool add_ca_certificates() {
     }
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     if (!tls.addCaCertificates(path, QSsl::Pem)) {
-        vx::pp_error(vx::str::qprintF("KESTRUN_CA_FILE '$' holds no PEM certificate", path));
+        vx::pp_error("KESTRUN_CA_FILE '$' holds no PEM certificate", path);
         return false;
     }
     QSslConfiguration::setDefaultConfiguration(tls);
-    vx::pp_info(vx::str::qprintF("trusting the CA certificates of '$'", path));
+    vx::pp_info("trusting the CA certificates of '$'", path);
     return true;
 }
 

@@ -58,8 +58,7 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
         // The payload names the sender's side; this player takes the other one.
         const ORIENT2D::Type sender = msg.get_orient();
         if (sender != ORIENT2D::LEFT && sender != ORIENT2D::RIGHT) {
-            vx::pp_error(
-                xprintF(0, "PlayField::on_play_message, orient <<<$>>> not supported", ORIENT2D::to_string(sender)));
+            vx::pp_error("PlayField::on_play_message, orient <<<$>>> not supported", ORIENT2D::to_string(sender));
         } else if (remote && is_state_PLAY()) {
             refuse("orientation refused: sides do not change during a rally");
         } else {

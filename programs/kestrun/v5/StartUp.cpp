@@ -30,7 +30,7 @@ int run_game(int argc, char** argv, const Edition& edition) {
     QuitOnSignal quitOnSignal;
 
     const StartValues start = StartValues::read(vx::qt::GApp::argv, edition.defaultUser);
-    vx::pp(vx::str::qprintF("user '$'", start.user));
+    vx::pp("user '$'", start.user);
     // Buttons look their icons up below the prefix while they are built.
     vx::qt::set_res_prefix(QStringLiteral(":/zr/shared-res"));
 

@@ -26,8 +26,8 @@ ThreadSoundMachine::~ThreadSoundMachine() {
 
 void ThreadSoundMachine::play_sound(const QString& path) {
     vx::pp("ThreadSoundMachine::play_sound <<<$>>>", path);
-    vx::pp(vx::str::xprintF(1, "ThreadSoundMachine::play_sound <<<$>>>", path));
-    vx::pp(vx::str::xprintF(2, "ThreadSoundMachine::play_sound <<<$>>>", path));
+    vx::pp(1, "ThreadSoundMachine::play_sound <<<$>>>", path);
+    vx::pp(2, "ThreadSoundMachine::play_sound <<<$>>>", path);
     QMutexLocker lock(&mutex);
     request = path;
     watcher.set_flag(REQUEST, true);

@@ -108,7 +108,7 @@ void Window::on_exit_fullscreen_mode() {
 }
 
 void Window::on_touch_delta(const QPointF& delta) {
-    vx::pp_trace(qprintF("Window::on_touch_delta, ptDelta:$", delta));
+    vx::pp_trace("Window::on_touch_delta, ptDelta:$", delta);
     const bool left = delta.x() <= 0.0;
     vx::net::GPlay play = vx::net::GPlay::from_args(user, QStringLiteral("#"), QStringLiteral("brelk"));
     QJsonObject payload;
@@ -116,7 +116,7 @@ void Window::on_touch_delta(const QPointF& delta) {
     payload.insert(QStringLiteral("val"), static_cast<int>(left ? Qt::Key_Left : Qt::Key_Right));
     payload.insert(QStringLiteral("str"), left ? QStringLiteral("Left") : QStringLiteral("Right"));
     play.payload = payload;
-    vx::pp_trace(qprintF("l:<<<$>>>", play.to_string()));
+    vx::pp_trace("l:<<<$>>>", play.to_string());
 }
 
 void Window::ini() {
@@ -225,13 +225,13 @@ void Window::bind_socket() {
     webSocket.listener_text = [](const QString&) {};
     webSocket.listener_json = [this](const QJsonObject& object) { on_object(object); };
     webSocket.listener_ssl_errors = [](const QList<QSslError>& errors) {
-        vx::pp_trace(qprintF("SSL Errors: $", errors.size()));
+        vx::pp_trace("SSL Errors: $", errors.size());
     };
     webSocket.listener_socket_error = [this](const QAbstractSocket::SocketError& error) {
         if (error != QAbstractSocket::ConnectionRefusedError) {
-            vx::pp_error(qprintF("GWebSocket error $ => <$>", static_cast<int>(error), webSocket.errorString()));
+            vx::pp_error("GWebSocket error $ => <$>", static_cast<int>(error), webSocket.errorString());
         } else {
-            vx::pp_error(qprintF("GWebSocket error <$> - server running ?", webSocket.errorString()));
+            vx::pp_error("GWebSocket error <$> - server running ?", webSocket.errorString());
         }
     };
     vx::qt::gApp->listener_delta = [guard = QPointer<Window>(this)](const QPointF& delta) {
@@ -240,7 +240,7 @@ void Window::bind_socket() {
         }
     };
     listener_activation += [this](const bool& active) {
-        vx::pp(qprintF("WIN ACTIVATED:$", active));
+        vx::pp("WIN ACTIVATED:$", active);
         playField->colorBackground = active ? QColor(Qt::black) : QColor(Qt::darkGray);
         playField->update();
     };

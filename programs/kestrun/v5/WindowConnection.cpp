@@ -20,7 +20,6 @@
 
 namespace kestrun::v5 {
 
-using vx::str::qprintF;
 
 QString Window::get_pure_user(const QString& user) {
     return group_user_part(user, 1, "Window::get_pure_user, group:user ???");
@@ -67,7 +66,7 @@ void Window::on_dialog_connect() {
         vx::pp_warn("Window::on_dialog_connect, diaConn ?");
         return;
     }
-    vx::pp(qprintF("host '$'", host));
+    vx::pp("host '$'", host);
     open_dialog();
 }
 
@@ -96,7 +95,7 @@ void Window::try_connect() {
     }
     const bool local = diaConn->get_url_type() == TYPE_URL::LOCAL;
     host = local ? QStringLiteral("localhost") : config::remote_host();
-    vx::pp(qprintF("Window::try_connect '$'", host));
+    vx::pp("Window::try_connect '$'", host);
     webSocket.open(QUrl(local ? urlLocal : urlRemote));
     vx::pp("after try open");
 }
@@ -106,7 +105,7 @@ void Window::try_connect_via_cmd() {
         vx::pp("Window::try_connect - play mode - connection not possible");
         return;
     }
-    vx::pp(qprintF("Window::try_connect_via_cmd '$'", host));
+    vx::pp("Window::try_connect_via_cmd '$'", host);
     webSocket.open(QUrl(is_local_host() ? urlLocal : urlRemote));
 }
 

@@ -102,8 +102,8 @@ void Window::on_menu_options() {
         panControl->setVisible(on);
     };
 
-    vx::pp(qprintF("Window::on_menu_options, flagGui:$, cfg: ($)", is_logPanel_enabled(),
-                   log_panel ? log_panel->logConfig.to_string() : QString()));
+    vx::pp("Window::on_menu_options, flagGui:$, cfg: ($)", is_logPanel_enabled(),
+                   log_panel ? log_panel->logConfig.to_string() : QString());
 
     GMenu* travel = menu->gen_sub_menu(QStringLiteral("Travel Time (speed)"), kMenuWidth);
     for (const int ms : kTravelTimes) {
@@ -135,7 +135,7 @@ void Window::on_menu_options() {
     GMenu* system = menu->gen_sub_menu(QStringLiteral("System"), kMenuWidth);
     system->gen_action(QStringLiteral("Logging"), true, is_logPanel_enabled(), true, 0)->listener_triggered_checked =
         [this](const bool& on) {
-            vx::pp(qprintF("Window::on_menu_log, flag:$", on));
+            vx::pp("Window::on_menu_log, flag:$", on);
             if (log_panel) {
                 log_panel->set_enabled(on);
                 node.set_pod(QStringLiteral("log"), log_panel->logConfig);
@@ -150,7 +150,7 @@ void Window::on_menu_options() {
     for (const int ms : kRefreshRates) {
         refresh->gen_action(qprintF("$", ms), true, ms == playField->timer.interval(), true, 0)->listener_triggered =
             [this, ms] {
-                vx::pp(qprintF("Window::on_delay_refresh_set, val:$", ms));
+                vx::pp("Window::on_delay_refresh_set, val:$", ms);
                 playField->timer.setInterval(ms);
             };
     }

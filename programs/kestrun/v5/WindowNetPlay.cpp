@@ -27,7 +27,6 @@ using vx::net::CONTROL_OWNER;
 using vx::net::GAbstractMessage;
 using vx::net::GMessage;
 using vx::net::GPlay;
-using vx::str::qprintF;
 
 namespace {
 
@@ -44,7 +43,7 @@ void Window::on_object(const QJsonObject& object) {
         return;
     }
     if (xmsg->is_show_msg()) {
-        vx::pp(qprintF("Window::on_object, xmsg, '$'", xmsg->to_string()));
+        vx::pp("Window::on_object, xmsg, '$'", xmsg->to_string());
     }
     if (xmsg->is_GPing()) {
         vx::net::GBrelk reply;
@@ -63,12 +62,12 @@ void Window::on_object(const QJsonObject& object) {
             vx::nullPointerHandling("v5/Window", __LINE__, QStringLiteral("msgPlay == NULL"));
         }
         vx::pp("PLAY message");
-        vx::pp(qprintF("$", msgPlay->to_string()));
+        vx::pp("$", msgPlay->to_string());
         if (is_from_opponent(*msgPlay)) {
             playField->on_play_message(*msgPlay, CONTROL_OWNER::REMOTE);
         }
     } else {
-        vx::pp_error(qprintF("Window::on_object, xmsg, type:<<<$>>> ?", xmsg->type));
+        vx::pp_error("Window::on_object, xmsg, type:<<<$>>> ?", xmsg->type);
     }
 }
 
@@ -76,12 +75,12 @@ bool Window::is_from_opponent(const GPlay& play) const {
     // A server that echoes or a third member of the group must not steer
     // this field: only the current opponent's actions apply.
     if (play.from == user) {
-        vx::pp_warn(qprintF("Window::on_object, own play message ignored, from '$'", play.from));
+        vx::pp_warn("Window::on_object, own play message ignored, from '$'", play.from);
         return false;
     }
     if (opponent.name.isEmpty() || play.from != opponent.name) {
-        vx::pp_warn(qprintF("Window::on_object, play message from '$' ignored, opponent '$'", play.from,
-                            opponent.name));
+        vx::pp_warn("Window::on_object, play message from '$' ignored, opponent '$'", play.from,
+                            opponent.name);
         return false;
     }
     return true;
@@ -114,16 +113,16 @@ void Window::on_bye() {
 
 void Window::on_login(const GMessage& message) {
     vx::pp("Window::on_login");
-    vx::pp(qprintF("WELCOME: '$'", message.extraData));
+    vx::pp("WELCOME: '$'", message.extraData);
     me.name = user;
     const QString other = message.get_the_user(user);
     if (!other.isEmpty()) {
         opponent.name = other;
         playField->set_state_CONNECTED2(true);
         opponent.side = get_opposite(playField->sideOwn);
-        vx::pp_info(qprintF("me: {$}, opponent{$}", me.to_string(), opponent.to_string()));
+        vx::pp_info("me: {$}, opponent{$}", me.to_string(), opponent.to_string());
     } else {
-        vx::pp_info(qprintF("USER: '$'", user));
+        vx::pp_info("USER: '$'", user);
     }
     if (diaConn) {
         diaConn->open_waiting_page();
@@ -142,7 +141,7 @@ void Window::on_login_friend(const GMessage& message) {
     orientation.send(webSocket);
     playField->set_state_CONNECTED2(true);
     opponent.side = get_opposite(playField->sideOwn);
-    vx::pp_info(qprintF("me: {$}, opponent{$}", me.to_string(), opponent.to_string()));
+    vx::pp_info("me: {$}, opponent{$}", me.to_string(), opponent.to_string());
     panStacked->show_stacked_widget(panPlay);
     update_player_info();
 }
@@ -209,7 +208,7 @@ void Window::send_key_event(const QKeyEvent* event) {
         vx::pp_error("Window::send_key_event, ev == nullptr");
         return;
     }
-    vx::pp(qprintF("Window::send_key_pressed, key press:$", vx::qt::event::key::to_string(event)));
+    vx::pp("Window::send_key_pressed, key press:$", vx::qt::event::key::to_string(event));
     GPlay play = new_play(user);
     play.set_key_event(event);
     apply_and_send(play);
@@ -238,7 +237,7 @@ void Window::on_switch_side() {
 }
 
 void Window::on_confirmed_out_of_field(vx::math::ORIENT2D::Type side) {
-    vx::pp_warn(qprintF("CONFIRMED- ball out of field:$", vx::math::ORIENT2D::to_string(side)));
+    vx::pp_warn("CONFIRMED- ball out of field:$", vx::math::ORIENT2D::to_string(side));
     playField->set_state_RUN(false);
     buttonStart->setText(QStringLiteral("start"));
     if (side == playField->sideOwn) {
@@ -267,7 +266,7 @@ void Window::update_player_info() {
 }
 
 void Window::on_play_state_changed() {
-    vx::pp_info(qprintF("STATE CHANGED, states {$}", PLAY_STATE::to_string(playField->playState)));
+    vx::pp_info("STATE CHANGED, states {$}", PLAY_STATE::to_string(playField->playState));
     const bool connected1 = playField->is_state_CONNECTED1();
     const bool connected2 = playField->is_state_CONNECTED2();
     buttonStart->setEnabled(!connected1 || connected2);
@@ -298,12 +297,12 @@ void Window::on_side_changed(vx::math::ORIENT2D::Type side) {
     }
     me.side = side;
     opponent.side = get_opposite(side);
-    vx::pp_info(qprintF("orient changed, me: {$}, opponent{$}", me.to_string(), opponent.to_string()));
+    vx::pp_info("orient changed, me: {$}, opponent{$}", me.to_string(), opponent.to_string());
     update_player_info();
 }
 
 void Window::on_ball_out_local(vx::math::ORIENT2D::Type side) {
-    vx::pp_warn(qprintF("Window::ini, * ball out of field:$", vx::math::ORIENT2D::to_string(side)));
+    vx::pp_warn("Window::ini, * ball out of field:$", vx::math::ORIENT2D::to_string(side));
     GPlay play = new_play(user);
     play.set_ball_out_of_field(side);
     apply_and_send(play);
@@ -311,13 +310,13 @@ void Window::on_ball_out_local(vx::math::ORIENT2D::Type side) {
 
 void Window::on_paddle_moved(const GPlay& paddle) {
     GPlay play = paddle;
-    vx::pp_trace(qprintF("paddle pos:$", play.to_string()));
+    vx::pp_trace("paddle pos:$", play.to_string());
     play.from = user;
     apply_and_send(play);
 }
 
 void Window::on_one_hit() {
-    vx::pp_info(qprintF("BALL:$", playField->ball.to_string()));
+    vx::pp_info("BALL:$", playField->ball.to_string());
     if (!playField->is_master()) {
         return;
     }

@@ -36,9 +36,9 @@ inline void pp_at(log::LOG_LEVEL level, unsigned int indent, const char* text) {
 }
 
 template <typename... Args>
-void pp_format(log::LOG_LEVEL level, const char* format, const Args&... args) {
+void pp_format(log::LOG_LEVEL level, unsigned int indent, const char* format, const Args&... args) {
     if (log::should_log(level)) {
-        log::detail::write_line(level, str::xprintF(0, format, args...).c_str());
+        log::detail::write_line(level, str::xprintF(indent, format, args...).c_str());
     }
 }
 
@@ -80,30 +80,56 @@ void pp_line();
 /// "=== [ n ] ======" at information level, with its own count.
 void pp_info_line();
 
-/// The values filled into the "$" template of xprintF (indent 0), at each level.
+/// The values filled into the "$" template of xprintF, at each level; the
+/// forms with a leading number indent the line by that many spaces.
 template <typename T, typename... Rest>
 void pp(const char* format, const T& value, const Rest&... rest) {
-    detail::pp_format(log::LEVEL_DEBUG, format, value, rest...);
+    detail::pp_format(log::LEVEL_DEBUG, 0, format, value, rest...);
+}
+
+template <typename T, typename... Rest>
+void pp(unsigned int indent, const char* format, const T& value, const Rest&... rest) {
+    detail::pp_format(log::LEVEL_DEBUG, indent, format, value, rest...);
 }
 
 template <typename T, typename... Rest>
 void pp_info(const char* format, const T& value, const Rest&... rest) {
-    detail::pp_format(log::LEVEL_INFO, format, value, rest...);
+    detail::pp_format(log::LEVEL_INFO, 0, format, value, rest...);
+}
+
+template <typename T, typename... Rest>
+void pp_info(unsigned int indent, const char* format, const T& value, const Rest&... rest) {
+    detail::pp_format(log::LEVEL_INFO, indent, format, value, rest...);
 }
 
 template <typename T, typename... Rest>
 void pp_warn(const char* format, const T& value, const Rest&... rest) {
-    detail::pp_format(log::LEVEL_WARN, format, value, rest...);
+    detail::pp_format(log::LEVEL_WARN, 0, format, value, rest...);
+}
+
+template <typename T, typename... Rest>
+void pp_warn(unsigned int indent, const char* format, const T& value, const Rest&... rest) {
+    detail::pp_format(log::LEVEL_WARN, indent, format, value, rest...);
 }
 
 template <typename T, typename... Rest>
 void pp_error(const char* format, const T& value, const Rest&... rest) {
-    detail::pp_format(log::LEVEL_ERROR, format, value, rest...);
+    detail::pp_format(log::LEVEL_ERROR, 0, format, value, rest...);
+}
+
+template <typename T, typename... Rest>
+void pp_error(unsigned int indent, const char* format, const T& value, const Rest&... rest) {
+    detail::pp_format(log::LEVEL_ERROR, indent, format, value, rest...);
 }
 
 template <typename T, typename... Rest>
 void pp_trace(const char* format, const T& value, const Rest&... rest) {
-    detail::pp_format(log::LEVEL_TRACE, format, value, rest...);
+    detail::pp_format(log::LEVEL_TRACE, 0, format, value, rest...);
+}
+
+template <typename T, typename... Rest>
+void pp_trace(unsigned int indent, const char* format, const T& value, const Rest&... rest) {
+    detail::pp_format(log::LEVEL_TRACE, indent, format, value, rest...);
 }
 
 }  // namespace vx

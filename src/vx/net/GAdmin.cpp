@@ -39,7 +39,7 @@ void GAdmin::show(unsigned int indent) const {
     to_json(obj);
     const QStringList lines = json::to_json_string(obj, QJsonDocument::Indented).split(QLatin1Char('\n'));
     for (const QString& line : lines) {
-        vx::pp(str::xprintF(indent, "$", line));
+        vx::pp(indent, "$", line);
     }
 }
 

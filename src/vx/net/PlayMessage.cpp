@@ -148,9 +148,9 @@ void PlayMessage::show(unsigned int indent) const {
     if (!vx::log::should_log(vx::log::LEVEL_DEBUG)) {
         return;
     }
-    vx::pp(str::xprintF(indent, "PlayMessage, keys:$", obj->size()));
+    vx::pp(indent, "PlayMessage, keys:$", obj->size());
     for (auto it = obj->begin(); it != obj->end(); ++it) {
-        vx::pp(str::xprintF(indent + 4, "'$'='$'", it.key(), GAbstractMessage::value_to_string(it.value(), true)));
+        vx::pp(indent + 4, "'$'='$'", it.key(), GAbstractMessage::value_to_string(it.value(), true));
     }
 }
 

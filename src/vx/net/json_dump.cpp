@@ -43,10 +43,10 @@ void dump_object(unsigned int indent, const QJsonObject& obj) {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         const QJsonValue value = it.value();
         if (is_nested(value)) {
-            vx::pp(str::xprintF(indent, "$:", it.key()));
+            vx::pp(indent, "$:", it.key());
             dump_value(indent + 4, value);
         } else {
-            vx::pp(str::xprintF(indent, "$: $", it.key(), scalar_text(value)));
+            vx::pp(indent, "$: $", it.key(), scalar_text(value));
         }
     }
 }
@@ -58,10 +58,10 @@ void dump_array(unsigned int indent, const QJsonArray& array) {
     for (qsizetype i = 0; i < array.size(); ++i) {
         const QJsonValue value = array.at(i);
         if (is_nested(value)) {
-            vx::pp(str::xprintF(indent, "[$]:", i));
+            vx::pp(indent, "[$]:", i);
             dump_value(indent + 4, value);
         } else {
-            vx::pp(str::xprintF(indent, "[$]: $", i, scalar_text(value)));
+            vx::pp(indent, "[$]: $", i, scalar_text(value));
         }
     }
 }
@@ -78,10 +78,10 @@ void dump_value(unsigned int indent, const QJsonValue& value) {
             vx::pp(indent, value.toBool() ? "true" : "false");
             return;
         case QJsonValue::Double:
-            vx::pp(str::xprintF(indent, "$", value.toDouble()));
+            vx::pp(indent, "$", value.toDouble());
             return;
         case QJsonValue::String:
-            vx::pp(str::xprintF(indent, "\"$\"", value.toString()));
+            vx::pp(indent, "\"$\"", value.toString());
             return;
         case QJsonValue::Array:
             dump_array(indent, value.toArray());

@@ -256,7 +256,7 @@ void GMainWindow::dropEvent(QDropEvent* event) {
         const QList<QUrl> urls = data->urls();
         vx::pp("GMainWindow::dropEvent, urls:$", urls.size());
         for (const QUrl& url : urls) {
-            vx::pp(str::xprintF(4, "GMainWindow::dropEvent, <<<$>>>", url.toLocalFile()));
+            vx::pp(4, "GMainWindow::dropEvent, <<<$>>>", url.toLocalFile());
         }
     }
     event->acceptProposedAction();
@@ -290,7 +290,7 @@ void GMainWindow::on_gesture_event(QGestureEvent* event) {
     vx::pp("GMainWindow::on_gesture_event");
     if (QGesture* gesture = event->gesture(Qt::PinchGesture)) {
         const qreal factor = static_cast<QPinchGesture*>(gesture)->scaleFactor();
-        vx::pp(str::xprintF(4, "GMainWindow::on_gesture_event, scaleFactor:$", factor));
+        vx::pp(4, "GMainWindow::on_gesture_event, scaleFactor:$", factor);
     }
 }
 

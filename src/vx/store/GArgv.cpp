@@ -78,11 +78,11 @@ bool GArgv::parse() {
 }
 
 void GArgv::show(unsigned int indent) const {
-    vx::pp(vx::str::xprintF(indent, "GArgv, arguments:$", size()));
+    vx::pp(indent, "GArgv, arguments:$", size());
     for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
         const std::string value = it.key() == passwordKey ? std::string(maskedValue)
                                                           : vx::convert::to_string_basic_info(it.value());
-        vx::pp(vx::str::xprintF(indent, "$='$'", it.key(), value));
+        vx::pp(indent, "$='$'", it.key(), value);
     }
 }
 

@@ -119,9 +119,9 @@ bool GNode::from_stream(QDataStream& stream, unsigned int depth) {
 }
 
 void GNode::show(unsigned int indent) const {
-    vx::pp(vx::str::xprintF(indent, "{$}", to_string()));
+    vx::pp(indent, "{$}", to_string());
     for (const auto& [name, child] : children) {
-        vx::pp(vx::str::xprintF(indent + 2, "{$}", name));
+        vx::pp(indent + 2, "{$}", name);
         child.show(indent + 4);
     }
 }

@@ -228,14 +228,14 @@ void GTokenizer::fill(std::set<QString>& out) const {
 }
 
 void GTokenizer::show(unsigned int indent, bool with_type) const {
-    vx::pp(vx::str::xprintF(indent, "Token:$", size()));
+    vx::pp(indent, "Token:$", size());
     for (unsigned int i = 0; i < size(); ++i) {
         const QStringView& token = tokens[i];
         if (with_type) {
-            vx::pp(vx::str::xprintF(4, "[$] = '$' -  $", vx::str::format_fill_zero(2, i), token,
-                                    type_name(token)));
+            vx::pp(4, "[$] = '$' -  $", vx::str::format_fill_zero(2, i), token,
+                                    type_name(token));
         } else {
-            vx::pp(vx::str::xprintF(4, "[$] = '$'", i, token));
+            vx::pp(4, "[$] = '$'", i, token);
         }
     }
 }

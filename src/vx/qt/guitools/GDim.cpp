@@ -117,7 +117,7 @@ GOrientationDetector::~GOrientationDetector() = default;
 
 void GOrientationDetector::on_geometry_changed(const QRect& rect) {
     vx::pp("ORIENTATION CHANGED");
-    vx::pp(vx::str::xprintF(4, "RECT:$", rect));
+    vx::pp(4, "RECT:$", rect);
     optSize = measure();
     listener_orientation.fire_event(orientation_of(*optSize), vx::FIRE_EVENT::DIRECT);
 }
