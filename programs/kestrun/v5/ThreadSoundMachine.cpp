@@ -68,6 +68,14 @@ void ThreadSoundMachine::run() {
         vx::pp("LAB 4");
         play_on_thread(path);
     }
+    // Qt Multimedia's sample cache deadlocks at process exit while a sample
+    // still decodes, so a stop during a load lets the load finish first.
+    if (pEffect->status() == QSoundEffect::Loading) {
+        QEventLoop loaded;
+        QObject::connect(pEffect, &QSoundEffect::statusChanged, &loaded, &QEventLoop::quit);
+        QTimer::singleShot(LOAD_TIMEOUT_MS, &loaded, &QEventLoop::quit);
+        loaded.exec();
+    }
     delete pEffect;
     pEffect = nullptr;
 }

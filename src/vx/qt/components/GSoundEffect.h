@@ -15,7 +15,8 @@ namespace vx::qt {
 
 class GSoundEffect {
 public:
-    GSoundEffect() = default;
+    GSoundEffect();
+    ~GSoundEffect();
     GSoundEffect(const GSoundEffect&) = delete;
     GSoundEffect& operator=(const GSoundEffect&) = delete;
 
@@ -34,8 +35,13 @@ public:
     /// the local-file URL of any other path.
     static QUrl to_source_url(const QString& path);
 
+    /// Waits, at most `ms` milliseconds, until no effect of the process is
+    /// loading its sample, and frees the effects that outlived their owners.
+    /// Runs by itself when the application object is destroyed.
+    static void wait_for_loading(int ms);
+
     /// What the effect was last asked to play and how often.
-    const QSoundEffect& get_effect() const { return effect; }
+    const QSoundEffect& get_effect() const { return *effect; }
     /// The volume last asked for. QSoundEffect::volume reports its output's
     /// volume once it has one, and an output without audio device reports 1.
     float get_volume() const { return volume; }
@@ -47,7 +53,8 @@ private:
     /// Sets the volume of the effect and remembers it.
     void set_volume(float value);
 
-    QSoundEffect effect;
+    /// Owned; handed over to the waiting list when destroyed while loading.
+    QSoundEffect* effect;
     float volume = 1.0f;
 };
 

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -148,4 +150,22 @@ TEST_F(SoundEffect, PlaySoundWithListenerLoadsWithoutStarting) {
     EXPECT_EQ(sound.get_effect().loopsRemaining(), 0);
     EXPECT_EQ(at(vx::log::LEVEL_INFO),
               std::vector<std::string>{"GSoundEffect::play_sound_with_listener,  ':/zr/shared-res/sounds/msg.wav'"});
+}
+
+// Qt Multimedia's sample cache hangs the process at exit when a decode still
+// runs then: an effect dropped during its load stays until the sample is in.
+TEST_F(SoundEffect, AnEffectDestroyedWhileLoadingIsKeptUntilItsSampleIsDecoded) {
+    QPointer<QSoundEffect> effect;
+    {
+        GSoundEffect sound;
+        sound.play_sound(kMsg);
+        effect = const_cast<QSoundEffect*>(&sound.get_effect());
+        ASSERT_EQ(effect->status(), QSoundEffect::Loading);
+    }
+    ASSERT_FALSE(effect.isNull()) << "freed while its sample was decoding";
+    EXPECT_EQ(effect->status(), QSoundEffect::Loading);
+
+    GSoundEffect::wait_for_loading(10000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(effect.isNull()) << "still there once the load had ended";
 }
