@@ -3,8 +3,9 @@
 //
 // A REMOTE command comes from the network and is checked before it is
 // applied: whatever the other side sends, it must not freeze the ball, move
-// this player's own paddle, put a paddle outside the field, award a point
-// outside a rally or swap sides during one. Each refusal is one warning line.
+// this player's own paddle, put a paddle outside the field, report an out
+// outside a rally or to the side that computes the ball, or swap sides during
+// a rally. Each refusal is one warning line.
 
 #include "kestrun/v5/PlayField.h"
 #include "kestrun/v5/Sounds.h"
@@ -86,6 +87,9 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
         const ORIENT2D::Type side = msg.get_orient();
         if (remote && !is_state_PLAY()) {
             refuse(xprintF(0, "out_of_field $ refused: no rally is running", ORIENT2D::to_string(side)));
+        } else if (remote && flagMaster) {
+            // The side that computes the ball sees the outs itself.
+            refuse(xprintF(0, "out_of_field $ refused: this side finds the outs itself", ORIENT2D::to_string(side)));
         } else {
             listener_out_of_field.fire_event(side, vx::FIRE_EVENT::DIRECT);
         }

@@ -191,6 +191,9 @@ TEST_F(RemoteRefusals, APeerCannotFreezeTeleportOrCheat) {
     const auto serve_remote = [&]() {
         field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), REMOTE);
     };
+    const auto serve_local = [&]() {
+        field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), LOCAL);
+    };
     const Case cases[] = {
         {"start with a negative travel time", [] {}, R"({"cmd":"start","orient":"LEFT","msTravel":-5})",
          [&] { EXPECT_FALSE(field.is_state_PLAY()); },
@@ -225,6 +228,9 @@ TEST_F(RemoteRefusals, APeerCannotFreezeTeleportOrCheat) {
          "the ball"},
         {"out_of_field outside a rally", [] {}, R"({"cmd":"out_of_field","orient":"LEFT"})", [] {},
          "PlayField::on_play_message, out_of_field LEFT refused: no rally is running"},
+        {"out_of_field during the own serve", serve_local, R"({"cmd":"out_of_field","orient":"LEFT"})",
+         [&] { EXPECT_TRUE(field.is_state_PLAY()); },
+         "PlayField::on_play_message, out_of_field LEFT refused: this side finds the outs itself"},
         {"orientation during a rally", serve_remote, R"({"cmd":"orientation","orient":"RIGHT"})",
          [&] { EXPECT_EQ(field.sideOwn, ORIENT2D::LEFT); },
          "PlayField::on_play_message, orientation refused: sides do not change during a rally"},
