@@ -30,9 +30,14 @@ namespace {
 
 /// One key step of a paddle, in field units.
 constexpr float PADDLE_STEP = 25.0f;
-/// The travel times a command may set, in milliseconds.
+/// The travel times a command may set, in milliseconds. Our own keys and
+/// menu may use the whole range; a peer only what the game offers, as a
+/// shorter time makes the ball cross the field many times a frame.
 constexpr int TRAVEL_MS_MIN = 1;
+constexpr int TRAVEL_MS_MIN_PEER = 100;
 constexpr int TRAVEL_MS_MAX = 10000;
+
+int travel_ms_min(CONTROL_OWNER owner) { return owner == vx::net::LOCAL ? TRAVEL_MS_MIN : TRAVEL_MS_MIN_PEER; }
 
 const char* owner_text(CONTROL_OWNER owner) { return owner == vx::net::LOCAL ? "LOCAL" : "REMOTE"; }
 
@@ -69,8 +74,9 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
     } else if (msg.is_cmd_start()) {
         const ORIENT2D::Type side = msg.get_orient();
         const int msTravel = msg.get_int(QStringLiteral("msTravel"), 5000);
-        if (msTravel < TRAVEL_MS_MIN || msTravel > TRAVEL_MS_MAX) {
-            refuse(xprintF(0, "start refused: msTravel:$ outside 1..10000", msTravel));
+        const int msMin = travel_ms_min(owner);
+        if (msTravel < msMin || msTravel > TRAVEL_MS_MAX) {
+            refuse(xprintF(0, "start refused: msTravel:$ outside $..$", msTravel, msMin, TRAVEL_MS_MAX));
         } else {
             flagMaster = owner == vx::net::LOCAL;
             listener_master.fire_event(flagMaster, vx::FIRE_EVENT::DIRECT);
@@ -96,8 +102,11 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
     } else if (msg.is_cmd_travel()) {
         const int msTravel = msg.get_int(QStringLiteral("msTravel"), 0);
         vx::pp_info("tmTravel, ms:$", msTravel);
-        if (msTravel >= TRAVEL_MS_MIN && msTravel <= TRAVEL_MS_MAX) {
+        const int msMin = travel_ms_min(owner);
+        if (msTravel >= msMin && msTravel <= TRAVEL_MS_MAX) {
             set_tm_travel(static_cast<unsigned long long>(msTravel));
+        } else {
+            refuse(xprintF(0, "travel refused: msTravel:$ outside $..$", msTravel, msMin, TRAVEL_MS_MAX));
         }
         listener_travel_time.fire_event(msTravel, vx::FIRE_EVENT::DIRECT);
     } else if (msg.is_cmd_setBall()) {

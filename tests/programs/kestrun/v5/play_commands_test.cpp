@@ -197,16 +197,16 @@ TEST_F(RemoteRefusals, APeerCannotFreezeTeleportOrCheat) {
     const Case cases[] = {
         {"start with a negative travel time", [] {}, R"({"cmd":"start","orient":"LEFT","msTravel":-5})",
          [&] { EXPECT_FALSE(field.is_state_PLAY()); },
-         "PlayField::on_play_message, start refused: msTravel:-5 outside 1..10000"},
+         "PlayField::on_play_message, start refused: msTravel:-5 outside 100..10000"},
         {"start with no travel time", [] {}, R"({"cmd":"start","orient":"LEFT","msTravel":0})",
          [&] { EXPECT_FALSE(field.is_state_PLAY()); },
-         "PlayField::on_play_message, start refused: msTravel:0 outside 1..10000"},
+         "PlayField::on_play_message, start refused: msTravel:0 outside 100..10000"},
         {"start with a fraction", [] {}, R"({"cmd":"start","orient":"LEFT","msTravel":0.5})",
          [&] { EXPECT_EQ(field.tm_travel(), 5000); },
-         "PlayField::on_play_message, start refused: msTravel:0 outside 1..10000"},
+         "PlayField::on_play_message, start refused: msTravel:0 outside 100..10000"},
         {"start too slow", [] {}, R"({"cmd":"start","orient":"LEFT","msTravel":10001})",
          [&] { EXPECT_TRUE(field.is_master()); },
-         "PlayField::on_play_message, start refused: msTravel:10001 outside 1..10000"},
+         "PlayField::on_play_message, start refused: msTravel:10001 outside 100..10000"},
         {"setPos of the own paddle", [] {}, R"({"cmd":"setPos","pos":"-380,100","object":"paddle","side":"LEFT"})",
          [&] { EXPECT_FLOAT_EQ(field.paddleLeft.pos.y, 0.0f); },
          "PlayField::on_play_message, setPos refused: the LEFT paddle is this player's own"},
@@ -262,6 +262,38 @@ TEST_F(RemoteRefusals, APeersPaddleStaysInsideTheField) {
     field.on_play_message(message(R"({"cmd":"setPos","pos":"-380,-999","object":"paddle","side":"LEFT"})"), REMOTE);
     EXPECT_FLOAT_EQ(field.paddleLeft.pos.y, -160.0f);
     EXPECT_TRUE(at(LEVEL_WARN).empty());
+}
+
+TEST_F(RemoteRefusals, APeerSetsOnlyTheTravelTimesTheGameOffers) {
+    // The fastest the game offers is 100 ms; our own keys and menu keep 1..10000.
+    const struct {
+        const char* json;
+        CONTROL_OWNER owner;
+        int travel;
+        bool playing;
+        const char* warning;
+    } cases[] = {
+        {R"({"cmd":"travel","msTravel":1})", REMOTE, 5000, false,
+         "PlayField::on_play_message, travel refused: msTravel:1 outside 100..10000"},
+        {R"({"cmd":"travel","msTravel":99})", REMOTE, 5000, false,
+         "PlayField::on_play_message, travel refused: msTravel:99 outside 100..10000"},
+        {R"({"cmd":"travel","msTravel":100})", REMOTE, 100, false, nullptr},
+        {R"({"cmd":"start","orient":"RIGHT","msTravel":1})", REMOTE, 5000, false,
+         "PlayField::on_play_message, start refused: msTravel:1 outside 100..10000"},
+        {R"({"cmd":"start","orient":"RIGHT","msTravel":100})", REMOTE, 100, true, nullptr},
+        {R"({"cmd":"travel","msTravel":1})", LOCAL, 1, false, nullptr},
+        {R"({"cmd":"start","orient":"RIGHT","msTravel":50})", LOCAL, 50, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.json) + (c.owner == LOCAL ? " LOCAL" : " REMOTE"));
+        field.on_stop();
+        field.set_tm_travel(5000);
+        log.clear();
+        field.on_play_message(message(c.json), c.owner);
+        EXPECT_EQ(field.tm_travel(), c.travel);
+        EXPECT_EQ(field.is_state_PLAY(), c.playing);
+        EXPECT_EQ(at(LEVEL_WARN), c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
+    }
 }
 
 TEST_F(RemoteRefusals, AHitAtTheStartOfAStepStillTurnsTheBall) {
