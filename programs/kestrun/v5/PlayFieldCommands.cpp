@@ -43,6 +43,9 @@ const char* owner_text(CONTROL_OWNER owner) { return owner == vx::net::LOCAL ? "
 
 bool is_finite(const glm::vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
+/// In double, so that huge and tiny finite components keep their direction.
+glm::vec2 normalised(const glm::vec2& v) { return glm::vec2(glm::normalize(glm::dvec2(v))); }
+
 void refuse(const std::string& what) { vx::pp_warn("PlayField::on_play_message, " + what); }
 
 }  // namespace
@@ -114,15 +117,22 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
         const glm::vec2 pos = msg.get_vector2(QStringLiteral("pos"), {0.0f, 0.0f});
         const glm::vec2 dir = msg.get_vector2(QStringLiteral("dir"), {0.0f, 0.0f});
         const float velocity = msg.get_float(QStringLiteral("velocity"), 0.0f);
+        // The ball may overlap the edge by its size before the master sees it out.
+        const float reach = ball.radius();
+        // The speed of the shortest travel time the game offers.
+        const float fastest = fieldWidth / (static_cast<float>(TRAVEL_MS_MIN_PEER) / 1000.0f);
         if (flagMaster) {
             // The ball is computed here; a synchronisation would only disturb it.
             refuse("setBall refused: this side computes the ball");
-        } else if (!is_finite(pos) || !is_finite(dir) || glm::length(dir) <= 0.0f || !std::isfinite(velocity) ||
-                   velocity <= 0.0f) {
-            refuse(xprintF(0, "setBall refused: pos:$, dir:$, velocity:$ would stop the ball", pos, dir, velocity));
+        } else if (!(std::abs(pos.x) <= right() + reach && std::abs(pos.y) <= top() + reach)) {
+            refuse(xprintF(0, "setBall refused: pos:$ lies outside the field", pos));
+        } else if (!is_finite(dir) || dir == glm::vec2(0.0f)) {
+            refuse(xprintF(0, "setBall refused: dir:$ is no direction", dir));
+        } else if (!(velocity > 0.0f && velocity <= fastest)) {
+            refuse(xprintF(0, "setBall refused: velocity:$ is not above 0 and up to $", velocity, fastest));
         } else {
             ball.pos = pos;
-            ball.dir = dir;
+            ball.dir = normalised(dir);
             ball.velocity = velocity;
         }
     }

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -215,17 +216,14 @@ TEST_F(RemoteRefusals, APeerCannotFreezeTeleportOrCheat) {
          "PlayField::on_play_message, setBall refused: this side computes the ball"},
         {"setBall without direction", serve_remote, R"({"cmd":"setBall","pos":"10,20","dir":"0,0","velocity":100})",
          [&] { EXPECT_FLOAT_EQ(field.ball.pos.x, -370.0f); },
-         "PlayField::on_play_message, setBall refused: pos:10.00, 20.00, dir:0.00, 0.00, velocity:100.00 would stop "
-         "the ball"},
+         "PlayField::on_play_message, setBall refused: dir:0.00, 0.00 is no direction"},
         {"setBall without speed", serve_remote, R"({"cmd":"setBall","pos":"10,20","dir":"1,0","velocity":0})",
          [&] { EXPECT_FLOAT_EQ(field.ball.velocity, 160.0f); },
-         "PlayField::on_play_message, setBall refused: pos:10.00, 20.00, dir:1.00, 0.00, velocity:0.00 would stop "
-         "the ball"},
+         "PlayField::on_play_message, setBall refused: velocity:0.00 is not above 0 and up to 8000.00"},
         {"setBall with an endless speed", serve_remote,
          R"({"cmd":"setBall","pos":"10,20","dir":"1,0","velocity":1e300})",
          [&] { EXPECT_FLOAT_EQ(field.ball.velocity, 160.0f); },
-         "PlayField::on_play_message, setBall refused: pos:10.00, 20.00, dir:1.00, 0.00, velocity:inf would stop "
-         "the ball"},
+         "PlayField::on_play_message, setBall refused: velocity:inf is not above 0 and up to 8000.00"},
         {"out_of_field outside a rally", [] {}, R"({"cmd":"out_of_field","orient":"LEFT"})", [] {},
          "PlayField::on_play_message, out_of_field LEFT refused: no rally is running"},
         {"out_of_field during the own serve", serve_local, R"({"cmd":"out_of_field","orient":"LEFT"})",
@@ -294,6 +292,58 @@ TEST_F(RemoteRefusals, APeerSetsOnlyTheTravelTimesTheGameOffers) {
         EXPECT_EQ(field.is_state_PLAY(), c.playing);
         EXPECT_EQ(at(LEVEL_WARN), c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
     }
+}
+
+TEST_F(RemoteRefusals, ASyncedBallStaysInsideTheFieldAndTheGamesSpeeds) {
+    // The fastest ball the game plays crosses the 800 units in 0.1 s.
+    const glm::vec2 served{-370.0f, 0.0f};
+    const struct {
+        const char* values;
+        glm::vec2 pos;
+        glm::vec2 dir;
+        float velocity;
+        const char* warning;
+    } cases[] = {
+        {R"("pos":"405,-205","dir":"3,-4","velocity":8000)", {405.0f, -205.0f}, {0.6f, -0.8f}, 8000.0f, nullptr},
+        {R"("pos":"0,0","dir":"3.4e+38,0","velocity":1)", {0.0f, 0.0f}, {1.0f, 0.0f}, 1.0f, nullptr},
+        {R"("pos":"0,0","dir":"-1e-30,1e-30","velocity":1)", {0.0f, 0.0f}, {-0.70710677f, 0.70710677f}, 1.0f,
+         nullptr},
+        {R"("pos":"405.5,0","dir":"1,0","velocity":100)", served, {}, 160.0f,
+         "PlayField::on_play_message, setBall refused: pos:405.50, 0.00 lies outside the field"},
+        {R"("pos":"0,-205.5","dir":"1,0","velocity":100)", served, {}, 160.0f,
+         "PlayField::on_play_message, setBall refused: pos:0.00, -205.50 lies outside the field"},
+        {R"("pos":"-1e+06,0","dir":"1,0","velocity":100)", served, {}, 160.0f,
+         "PlayField::on_play_message, setBall refused: pos:-1000000.00, 0.00 lies outside the field"},
+        {R"("pos":"0,0","dir":"0,-0","velocity":100)", served, {}, 160.0f,
+         "PlayField::on_play_message, setBall refused: dir:0.00, -0.00 is no direction"},
+        {R"("pos":"0,0","dir":"1,0","velocity":8000.5)", served, {}, 160.0f,
+         "PlayField::on_play_message, setBall refused: velocity:8000.50 is not above 0 and up to 8000.00"},
+        {R"("pos":"0,0","dir":"1,0","velocity":-1)", served, {}, 160.0f,
+         "PlayField::on_play_message, setBall refused: velocity:-1.00 is not above 0 and up to 8000.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values);
+        field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), REMOTE);
+        const glm::vec2 servedDir = field.ball.dir;
+        log.clear();
+        field.on_play_message(message((std::string(R"({"cmd":"setBall",)") + c.values + "}").c_str()), REMOTE);
+        EXPECT_EQ(field.ball.pos, c.pos);
+        EXPECT_NEAR(field.ball.dir.x, c.warning ? servedDir.x : c.dir.x, 1e-6f);
+        EXPECT_NEAR(field.ball.dir.y, c.warning ? servedDir.y : c.dir.y, 1e-6f);
+        EXPECT_FLOAT_EQ(field.ball.velocity, c.velocity);
+        const std::vector<std::string> warnings = at(LEVEL_WARN);
+        ASSERT_FALSE(warnings.empty());
+        EXPECT_EQ(warnings.front(), "GET BALL SYNC");
+        EXPECT_EQ(warnings.back(), c.warning ? c.warning : "GET BALL SYNC");
+    }
+
+    // Huge but finite values: the following side's ball stays finite.
+    field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), REMOTE);
+    field.on_play_message(message(R"({"cmd":"setBall","pos":"3.4e+38,3.4e+38","dir":"1,1","velocity":3.4e+38})"),
+                          REMOTE);
+    field.next_frame(0.02f);
+    EXPECT_LT(std::abs(field.ball.pos.x), 405.0f);
+    EXPECT_LT(std::abs(field.ball.pos.y), 205.0f);
 }
 
 TEST_F(RemoteRefusals, AHitAtTheStartOfAStepStillTurnsTheBall) {
