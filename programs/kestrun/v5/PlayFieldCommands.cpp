@@ -145,14 +145,20 @@ void PlayField::on_key_sequence(const QKeySequence& keys, bool pressed, CONTROL_
     const bool local = owner == vx::net::LOCAL;
     const ORIENT2D::Type own = sideOwn;
     const ORIENT2D::Type other = ORIENT2D::get_opposite(sideOwn);
-    // With Ctrl one player steers the second paddle, on one machine only.
-    if (!connection.is_connected()) {
-        if (keys == QKeySequence(Qt::CTRL | Qt::Key_Up)) {
+    const bool ctrlUp = keys == QKeySequence(Qt::CTRL | Qt::Key_Up);
+    const bool ctrlDown = keys == QKeySequence(Qt::CTRL | Qt::Key_Down);
+    // With Ctrl one player steers the second paddle, on one machine only; a
+    // received Ctrl key would steer this player's own.
+    if ((ctrlUp || ctrlDown) && !local) {
+        vx::pp_warn("PlayField::on_key_sequence, $ refused: a received key never moves this player's paddle",
+                    keys.toString(QKeySequence::PortableText));
+    } else if (!connection.is_connected()) {
+        if (ctrlUp) {
             vx::pp("ctrl+up, LOCAL ONLY !");
-            step_paddle(paddle_on(local ? other : own), PADDLE_STEP);
-        } else if (keys == QKeySequence(Qt::CTRL | Qt::Key_Down)) {
+            step_paddle(paddle_on(other), PADDLE_STEP);
+        } else if (ctrlDown) {
             vx::pp("ctrl+down, LOCAL ONLY !");
-            step_paddle(paddle_on(local ? other : own), -PADDLE_STEP);
+            step_paddle(paddle_on(other), -PADDLE_STEP);
         }
     }
     // A remote player's key moves that player's paddle: the one opposite ours.

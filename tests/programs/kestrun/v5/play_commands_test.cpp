@@ -53,8 +53,10 @@ TEST_F(PlayCommands, KeysMoveTheIssuersPaddleWithinTheField) {
         {"Down", REMOTE, true, 0, -25},
         // Ctrl steers the second paddle, and only on one machine.
         {"Ctrl+Up", LOCAL, false, 0, 25},
-        {"Ctrl+Down", REMOTE, false, -25, 0},
         {"Ctrl+Up", LOCAL, true, 0, 0},
+        // A received key never moves this player's own paddle.
+        {"Ctrl+Down", REMOTE, false, 0, 0},
+        {"Ctrl+Up", REMOTE, false, 0, 0},
         {"Left", LOCAL, false, 0, 0},
     };
     for (const auto& c : cases) {
@@ -69,6 +71,10 @@ TEST_F(PlayCommands, KeysMoveTheIssuersPaddleWithinTheField) {
     }
     EXPECT_TRUE(log.contains("PlayField::on_key_sequence, <<<Ctrl+Up>>>, PRESSED, LOCAL"));
     EXPECT_TRUE(log.contains("ctrl+up, LOCAL ONLY !"));
+    EXPECT_EQ(at(LEVEL_WARN),
+              (std::vector<std::string>{
+                  "PlayField::on_key_sequence, Ctrl+Down refused: a received key never moves this player's paddle",
+                  "PlayField::on_key_sequence, Ctrl+Up refused: a received key never moves this player's paddle"}));
 
     field.paddleLeft.pos.y = 0.0f;
     for (int i = 0; i < 10; ++i) {
