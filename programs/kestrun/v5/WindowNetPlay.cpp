@@ -34,6 +34,19 @@ GPlay new_play(const QString& user) {
     return GPlay::from_args(user, QStringLiteral("#"), QStringLiteral("brelk"));
 }
 
+/// The server's own address; any member can put any other "from" on the wire.
+const QLatin1String SERVER("+");
+
+/// The server greets the member who has just logged in; a member's welcome
+/// would pick the opponent.
+bool accepts_welcome(const GMessage& message) {
+    if (message.from == SERVER) {
+        return true;
+    }
+    vx::pp_warn("Window::on_XMessage, welcome from '$' refused: only the server '+' welcomes", message.from);
+    return false;
+}
+
 }  // namespace
 
 void Window::on_object(const QJsonObject& object) {
@@ -89,7 +102,7 @@ bool Window::is_from_opponent(const GPlay& play) const {
 void Window::on_XMessage(const GMessage& message) {
     listChat->gen_item(message.from + u':' + message.text);
     listChat->scroll_to_end(QAbstractItemView::PositionAtBottom);
-    if (message.subType == QLatin1String("welcome")) {
+    if (message.subType == QLatin1String("welcome") && accepts_welcome(message)) {
         on_login(message);
         playField->play_sound(sounds::ENTER_ROOM);
     } else if (message.subType == QLatin1String("join")) {

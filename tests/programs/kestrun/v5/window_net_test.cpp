@@ -1,6 +1,7 @@
 // The game window against the test chat server on 127.0.0.1: login, keep-
 // alive, join and bye, the frames a rally sends, the connection dialog's
-// network paths, closing while connected, and a match of two windows.
+// network paths, closing while connected, and a match of two windows; and
+// the chat frames a hostile group member sends.
 
 #include "window_fixture.h"
 
@@ -12,6 +13,7 @@
 #include "vx/qt/components/GAction.h"
 #include "vx/qt/components/GButton.h"
 #include "vx/qt/components/GLineEdit.h"
+#include "vx/qt/components/GListView.h"
 #include "vx/qt/components/GRadioButton.h"
 #include "vx/qt/dialogs/GMessageBox.h"
 
@@ -28,6 +30,8 @@ using namespace kestrun::v5;
 using kestrun::v5::test::WindowTest;
 using vx::log::LEVEL_DEBUG;
 using vx::log::LEVEL_ERROR;
+using vx::log::LEVEL_INFO;
+using vx::log::LEVEL_WARN;
 using vx::math::ORIENT2D::LEFT;
 using vx::math::ORIENT2D::RIGHT;
 using vx::test::ChatServer;
@@ -330,4 +334,48 @@ TEST_F(WindowNetTest, TwoWindowsPlayARallyToAPoint) {
 
     other.reset();
     EXPECT_TRUE(wait_until([&] { return !alice.playField->is_state_CONNECTED2(); }, kWaitMs));
+}
+
+// A group member that puts hostile chat frames on the wire, as the server
+// passes them on: only the server welcomes, only the opponent's leaving ends
+// the match, and nobody takes over a running one.
+class HostileMember : public WindowTest {
+protected:
+    /// Alice plays bob and serves.
+    void start_match() {
+        window->user = "g1:alice";
+        field().set_state_CONNECTED1(true);
+        window->on_object(chat("welcome", "+", "g1:alice, g1:bob"));
+        window->on_start_stop();
+        window->me.countPoints = 3;
+        window->opponent.countPoints = 2;
+    }
+
+    void expect_match_runs() {
+        EXPECT_TRUE(field().is_state_2_players());
+        EXPECT_TRUE(field().is_state_PLAY());
+        EXPECT_EQ(window->opponent.name, "g1:bob");
+        EXPECT_EQ(window->me.countPoints, 3u);
+        EXPECT_EQ(window->opponent.countPoints, 2u);
+        EXPECT_EQ(window->indicator->text(), "2");
+    }
+
+    int chat_rows() const { return window->listChat->model()->rowCount(); }
+};
+
+TEST_F(HostileMember, OnlyTheServerWelcomes) {
+    window->user = "g1:alice";
+    field().set_state_CONNECTED1(true);
+    window->on_object(chat("welcome", "+", "g1:alice"));
+    for (const char* sender : {"g1:eve", "g1:alice", ""}) {
+        SCOPED_TRACE(sender);
+        log.clear();
+        const int rows = chat_rows();
+        window->on_object(chat("welcome", sender, "g1:alice, g1:eve"));
+        EXPECT_FALSE(field().is_state_CONNECTED2());
+        EXPECT_TRUE(window->opponent.name.isEmpty());
+        EXPECT_EQ(chat_rows(), rows + 1);
+        EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{"Window::on_XMessage, welcome from '" + std::string(sender) +
+                                                           "' refused: only the server '+' welcomes"});
+    }
 }
