@@ -47,6 +47,19 @@ bool accepts_welcome(const GMessage& message) {
     return false;
 }
 
+/// A bye ends the match only when it is about the opponent: the server passes
+/// on a leaver's bye in the leaver's name, or names the leaver in its own.
+bool accepts_bye(const GMessage& message, const QString& user, const QString& opponent) {
+    const bool aboutOpponent =
+        !opponent.isEmpty() &&
+        (message.from == opponent || (message.from == SERVER && message.get_the_user(user) == opponent));
+    if (!aboutOpponent) {
+        vx::pp_warn("Window::on_XMessage, bye from '$' only listed: it is not about the opponent '$'", message.from,
+                    opponent);
+    }
+    return aboutOpponent;
+}
+
 }  // namespace
 
 void Window::on_object(const QJsonObject& object) {
@@ -108,7 +121,7 @@ void Window::on_XMessage(const GMessage& message) {
     } else if (message.subType == QLatin1String("join")) {
         on_login_friend(message);
         playField->play_sound(sounds::ENTER_ROOM);
-    } else if (message.subType == QLatin1String("bye")) {
+    } else if (message.subType == QLatin1String("bye") && accepts_bye(message, user, opponent.name)) {
         vx::pp_info("BYE");
         on_bye();
         playField->play_sound(sounds::LEFT_ROOM);

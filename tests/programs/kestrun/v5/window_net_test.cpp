@@ -341,12 +341,14 @@ TEST_F(WindowNetTest, TwoWindowsPlayARallyToAPoint) {
 // the match, and nobody takes over a running one.
 class HostileMember : public WindowTest {
 protected:
-    /// Alice plays bob and serves.
+    /// Alice plays bob, and a rally runs.
     void start_match() {
         window->user = "g1:alice";
         field().set_state_CONNECTED1(true);
         window->on_object(chat("welcome", "+", "g1:alice, g1:bob"));
-        window->on_start_stop();
+        if (!field().is_state_PLAY()) {
+            window->on_start_stop();
+        }
         window->me.countPoints = 3;
         window->opponent.countPoints = 2;
     }
@@ -377,5 +379,51 @@ TEST_F(HostileMember, OnlyTheServerWelcomes) {
         EXPECT_EQ(chat_rows(), rows + 1);
         EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{"Window::on_XMessage, welcome from '" + std::string(sender) +
                                                            "' refused: only the server '+' welcomes"});
+    }
+}
+
+TEST_F(HostileMember, AByeAboutAnyoneButTheOpponentIsOnlyListed) {
+    start_match();
+    const struct {
+        const char* from;
+        const char* extraData;
+    } listed[] = {
+        {"g1:eve", "g1:alice, g1:bob"},
+        {"g1:alice", "g1:bob"},
+        {"+", "g1:eve"},
+        {"", ""},
+    };
+    for (const auto& c : listed) {
+        SCOPED_TRACE(c.from);
+        log.clear();
+        const int rows = chat_rows();
+        window->on_object(chat("bye", c.from, c.extraData));
+        expect_match_runs();
+        EXPECT_EQ(chat_rows(), rows + 1);
+        EXPECT_EQ(at(LEVEL_WARN),
+                  std::vector<std::string>{"Window::on_XMessage, bye from '" + std::string(c.from) +
+                                           "' only listed: it is not about the opponent 'g1:bob'"});
+    }
+
+    // The server passes on the opponent's own bye, or names the opponent.
+    const struct {
+        const char* from;
+        const char* extraData;
+    } ending[] = {
+        {"g1:bob", "g1:alice"},
+        {"+", "g1:bob"},
+    };
+    for (const auto& c : ending) {
+        SCOPED_TRACE(c.from);
+        start_match();
+        ASSERT_TRUE(field().is_state_PLAY());
+        log.clear();
+        window->on_object(chat("bye", c.from, c.extraData));
+        EXPECT_FALSE(field().is_state_PLAY());
+        EXPECT_FALSE(field().is_state_CONNECTED2());
+        EXPECT_EQ(window->me.countPoints, 0u);
+        EXPECT_TRUE(window->opponent.name.isEmpty());
+        EXPECT_EQ(log.count(LEVEL_INFO, "BYE"), 1);
+        EXPECT_TRUE(at(LEVEL_WARN).empty());
     }
 }
