@@ -47,6 +47,21 @@ bool accepts_welcome(const GMessage& message) {
     return false;
 }
 
+/// A member that joins becomes the opponent, but takes no running match
+/// over: while there is an opponent, anyone else's join is only listed.
+bool accepts_join(const GMessage& message, const QString& user, const QString& opponent) {
+    if (message.from.isEmpty() || message.from == SERVER || message.from == user) {
+        vx::pp_warn("Window::on_XMessage, join from '$' refused: it names no other member", message.from);
+        return false;
+    }
+    if (!opponent.isEmpty() && message.from != opponent) {
+        vx::pp_warn("Window::on_XMessage, join from '$' only listed: the opponent '$' is present", message.from,
+                    opponent);
+        return false;
+    }
+    return true;
+}
+
 /// A bye ends the match only when it is about the opponent: the server passes
 /// on a leaver's bye in the leaver's name, or names the leaver in its own.
 bool accepts_bye(const GMessage& message, const QString& user, const QString& opponent) {
@@ -118,7 +133,7 @@ void Window::on_XMessage(const GMessage& message) {
     if (message.subType == QLatin1String("welcome") && accepts_welcome(message)) {
         on_login(message);
         playField->play_sound(sounds::ENTER_ROOM);
-    } else if (message.subType == QLatin1String("join")) {
+    } else if (message.subType == QLatin1String("join") && accepts_join(message, user, opponent.name)) {
         on_login_friend(message);
         playField->play_sound(sounds::ENTER_ROOM);
     } else if (message.subType == QLatin1String("bye") && accepts_bye(message, user, opponent.name)) {

@@ -427,3 +427,32 @@ TEST_F(HostileMember, AByeAboutAnyoneButTheOpponentIsOnlyListed) {
         EXPECT_TRUE(at(LEVEL_WARN).empty());
     }
 }
+
+TEST_F(HostileMember, AJoinWhileAnOpponentIsPresentTakesNothingOver) {
+    start_match();
+    for (const char* sender : {"g1:eve", "g1:carol"}) {
+        SCOPED_TRACE(sender);
+        log.clear();
+        window->on_object(chat("join", sender, "g1:alice, g1:bob, g1:eve"));
+        expect_match_runs();
+        EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{"Window::on_XMessage, join from '" + std::string(sender) +
+                                                           "' only listed: the opponent 'g1:bob' is present"});
+    }
+    // The real opponent still steers the field, the newcomer does not.
+    window->on_object(play("g1:eve", QJsonObject{{"cmd", "travel"}, {"msTravel", 700}}));
+    EXPECT_NE(field().tm_travel(), 700);
+    window->on_object(play("g1:bob", QJsonObject{{"cmd", "travel"}, {"msTravel", 700}}));
+    EXPECT_EQ(field().tm_travel(), 700);
+
+    // Alone, a join naming no other member is refused too.
+    window->on_object(chat("bye", "g1:bob", "g1:alice"));
+    for (const char* sender : {"g1:alice", "+", ""}) {
+        SCOPED_TRACE(sender);
+        log.clear();
+        window->on_object(chat("join", sender, "g1:alice"));
+        EXPECT_FALSE(field().is_state_CONNECTED2());
+        EXPECT_TRUE(window->opponent.name.isEmpty());
+        EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{"Window::on_XMessage, join from '" + std::string(sender) +
+                                                           "' refused: it names no other member"});
+    }
+}
