@@ -72,6 +72,12 @@ void Window::on_dialog_connect() {
 
 void Window::on_dialog_already_connected() {
     vx::pp("Window::on_dialog_already_connected");
+    // Queued: a join or a disconnect may have come in since.
+    if (!playField->is_state_CONNECTED1() || playField->is_state_CONNECTED2()) {
+        vx::pp_warn("Window::on_dialog_already_connected, waiting dialog not opened: the window is no longer "
+                    "connected alone");
+        return;
+    }
     if (diaConn) {
         vx::pp_warn("Window::on_dialog_connect, diaConn ?");
         return;

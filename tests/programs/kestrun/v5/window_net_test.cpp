@@ -456,3 +456,23 @@ TEST_F(HostileMember, AJoinWhileAnOpponentIsPresentTakesNothingOver) {
                                                            "' refused: it names no other member"});
     }
 }
+
+TEST_F(HostileMember, TheQueuedWaitingDialogOpensOnlyWhileStillAlone) {
+    const std::string refused =
+        "Window::on_dialog_already_connected, waiting dialog not opened: the window is no longer connected alone";
+    // Bob's bye queues the dialog; carol joins in the same pass.
+    start_match();
+    window->on_object(chat("bye", "g1:bob", "g1:alice"));
+    window->on_object(chat("join", "g1:carol", "g1:alice, g1:carol"));
+    settle();
+    EXPECT_FALSE(window->diaConn);
+    EXPECT_TRUE(field().is_state_2_players());
+    EXPECT_EQ(window->opponent.name, "g1:carol");
+    EXPECT_TRUE(log.contains(LEVEL_WARN, refused));
+
+    // Left alone for good, the dialog waits for the next member.
+    window->on_object(chat("bye", "g1:carol", "g1:alice"));
+    settle();
+    ASSERT_TRUE(window->diaConn);
+    EXPECT_EQ(window->diaConn->panStacked->current_stacked_widget(), window->diaConn->panWaiting);
+}
