@@ -1,14 +1,17 @@
 // Stand-alone chat-and-play server for tests that run game processes.
 //   chatserver [--port 8888] [--cert-out file]
-// Writes the PEM certificate to --cert-out (for the clients to trust), then
-// prints "listening <port>" and serves until it is terminated.
+// With --cert-out the server keeps its key and certificate across restarts:
+// the certificate in that file (for the clients to trust), the key beside it
+// in the same name with ".key" added. A usable pair found there is served as
+// it is; otherwise a new pair is made. Files are written only once the port
+// is taken, so a server that cannot listen leaves a running one's files
+// alone. Prints "listening <port>" and serves until it is terminated.
 
 #include "chatserver/ChatServer.h"
 #include "chatserver/TestCertificate.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 
 #include <cstdio>
 
@@ -18,9 +21,10 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1."),
                                         QStringLiteral("port"), QStringLiteral("8888"));
-    const QCommandLineOption certOption(QStringLiteral("cert-out"),
-                                        QStringLiteral("Writes the server's PEM certificate to this file."),
-                                        QStringLiteral("file"));
+    const QCommandLineOption certOption(
+        QStringLiteral("cert-out"),
+        QStringLiteral("Keeps the server's PEM certificate in this file and its key in the file's name plus .key."),
+        QStringLiteral("file"));
     parser.addOption(portOption);
     parser.addOption(certOption);
     parser.process(app);
@@ -31,20 +35,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "chatserver: bad port '%s'\n", qPrintable(parser.value(portOption)));
         return 2;
     }
-    const vx::test::TestCertificate cert = vx::test::TestCertificate::generate();
-    if (!cert.is_valid()) {
-        return 1;
+    const bool keep = parser.isSet(certOption);
+    const QString certPath = parser.value(certOption);
+    const QString keyPath = certPath + QStringLiteral(".key");
+
+    vx::test::TestCertificate cert;
+    if (keep) {
+        QString problem;
+        cert = vx::test::TestCertificate::load(certPath, keyPath, &problem);
+        if (!problem.isEmpty()) {
+            std::fprintf(stderr, "chatserver: %s; making a new key and certificate\n", qPrintable(problem));
+        }
     }
-    if (parser.isSet(certOption)) {
-        QFile out(parser.value(certOption));
-        if (!out.open(QIODevice::WriteOnly) || out.write(cert.certificate.toPem()) < 0) {
-            std::fprintf(stderr, "chatserver: cannot write %s\n", qPrintable(out.fileName()));
+    const bool made = !cert.is_valid();
+    if (made) {
+        cert = vx::test::TestCertificate::generate();
+        if (!cert.is_valid()) {
             return 1;
         }
     }
     vx::test::ChatServer server(cert.certificate, cert.key);
     if (!server.listen(static_cast<quint16>(port))) {
         std::fprintf(stderr, "chatserver: cannot listen on port %u\n", port);
+        return 1;
+    }
+    if (keep && made && !cert.save(certPath, keyPath)) {
         return 1;
     }
     std::printf("listening %u\n", static_cast<unsigned int>(server.port()));

@@ -1,4 +1,5 @@
-// The stand-alone chat server, as tests that run game processes use it.
+// The stand-alone chat server, as tests that run game processes use it, and
+// the key and certificate it keeps in files across restarts.
 
 #include "vx/net/GLogin.h"
 #include "vx/net/GMessage.h"
@@ -6,16 +7,21 @@
 #include "vx/net/GWebSocket.h"
 
 #include "chatserver/TestCertificate.h"
+#include "support/ChatServerProcess.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 using namespace vx::net;
+using vx::test::ChatServerProcess;
+using vx::test::TestCertificate;
 using vx::test::wait_until;
 
 namespace {
@@ -56,32 +62,79 @@ struct Member {
     }
 };
 
+QUrl chat_url(quint16 port) {
+    return QUrl(QStringLiteral("wss://localhost:%1/ws/chat?sessid=play").arg(port));
+}
+
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write_file(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+/// Whether a member that trusts only the certificate of `certPath` logs in
+/// on `port`: the server serves that certificate with its key.
+bool serves(quint16 port, const QString& certPath) {
+    Member member;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromData(read_file(certPath), QSsl::Pem));
+    member.socket.setSslConfiguration(tls);
+    return member.join(chat_url(port), "group1:A");
+}
+
+/// A file as the test saw it: content and modification time to the
+/// file system's precision.
+struct FileState {
+    bool exists = false;
+    QByteArray content;
+    std::filesystem::file_time_type modified;
+
+    static FileState of(const QString& path) {
+        FileState state;
+        std::error_code error;
+        state.modified = std::filesystem::last_write_time(path.toStdString(), error);
+        state.exists = !error;
+        state.content = read_file(path);
+        return state;
+    }
+
+    bool operator==(const FileState& other) const {
+        return exists == other.exists && content == other.content && modified == other.modified;
+    }
+};
+
+/// A folder for the server's files, with the arguments that name them.
+class ServerFiles {
+public:
+    QString cert() const { return dir.filePath("server.pem"); }
+    QString key() const { return cert() + ".key"; }
+    QStringList args(quint16 port) const { return {"--port", QString::number(port), "--cert-out", cert()}; }
+    std::pair<FileState, FileState> state() const { return {FileState::of(cert()), FileState::of(key())}; }
+
+private:
+    QTemporaryDir dir;
+};
+
 }  // namespace
 
 TEST(ChatServerProcess, TwoMembersPlayThroughTheStandAloneServer) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString certPath = dir.filePath("server.pem");
-    QProcess server;
-    server.start(VX_CHATSERVER_EXE, {"--port", "0", "--cert-out", certPath});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    QByteArray banner;
-    ASSERT_TRUE(wait_until(
-        [&] {
-            banner += server.readAllStandardOutput();
-            return banner.contains('\n');
-        },
-        20000))
-        << server.readAllStandardError().constData();
-    ASSERT_TRUE(banner.startsWith("listening "));
-    const int port = banner.mid(10).trimmed().toInt();
-    ASSERT_GT(port, 0);
+    ChatServerProcess server(VX_CHATSERVER_EXE, {"--port", "0", "--cert-out", certPath});
+    const quint16 port = server.port();
+    ASSERT_GT(port, 0) << server.errors().constData();
 
     const QList<QSslCertificate> certs = QSslCertificate::fromPath(certPath);
     ASSERT_EQ(certs.size(), 1);
     vx::test::TestCertificate::trust(certs.front());
 
-    const QUrl url(QStringLiteral("wss://localhost:%1/ws/chat?sessid=play").arg(port));
+    const QUrl url = chat_url(port);
     Member a, b;
     ASSERT_TRUE(a.join(url, "group1:A"));
     ASSERT_TRUE(b.join(url, "group1:B"));
@@ -92,7 +145,103 @@ TEST(ChatServerProcess, TwoMembersPlayThroughTheStandAloneServer) {
     play.send(b.socket);
     ASSERT_TRUE(wait_until([&] { return a.has("PLAY", ""); }, 4000));
 
-    server.terminate();
-    ASSERT_TRUE(server.waitForFinished(5000));
+    server.stop();
     ASSERT_TRUE(wait_until([&] { return a.disconnections == 1 && b.disconnections == 1; }, 4000));
+}
+
+TEST(ChatServerProcess, ARestartServesThePairItWroteAtItsFirstStart) {
+    ServerFiles files;
+    auto first = std::make_unique<ChatServerProcess>(VX_CHATSERVER_EXE, files.args(0));
+    const quint16 port = first->port();
+    ASSERT_GT(port, 0) << first->errors().constData();
+    QString problem;
+    EXPECT_TRUE(TestCertificate::load(files.cert(), files.key(), &problem).is_valid()) << problem.toStdString();
+    EXPECT_EQ(QFile::permissions(files.key()) & (QFile::ReadGroup | QFile::ReadOther), 0);
+    EXPECT_TRUE(serves(port, files.cert()));
+    const auto written = files.state();
+    first.reset();
+
+    ChatServerProcess second(VX_CHATSERVER_EXE, files.args(port));
+    ASSERT_EQ(second.port(), port) << second.errors().constData();
+    EXPECT_TRUE(files.state() == written);
+    EXPECT_TRUE(serves(port, files.cert()));
+    EXPECT_TRUE(second.errors().isEmpty()) << second.errors().constData();
+}
+
+TEST(ChatServerProcess, DamagedOrMismatchedFilesAreReportedAndReplacedByANewPair) {
+    const TestCertificate mine = TestCertificate::generate();
+    const TestCertificate other = TestCertificate::generate();
+    ASSERT_TRUE(mine.is_valid() && other.is_valid());
+    struct Case {
+        const char* what;
+        std::function<void(const ServerFiles&)> prepare;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"key damaged",
+         [&](const ServerFiles& f) {
+             write_file(f.cert(), mine.certificate.toPem());
+             write_file(f.key(), "-----BEGIN PRIVATE KEY-----\nbroken\n");
+         },
+         "holds no PEM private key"},
+        {"key of another pair",
+         [&](const ServerFiles& f) {
+             write_file(f.cert(), mine.certificate.toPem());
+             write_file(f.key(), other.key.toPem());
+         },
+         "is not the key of the certificate in"},
+        {"key missing", [&](const ServerFiles& f) { write_file(f.cert(), mine.certificate.toPem()); }, "is missing"},
+        {"certificate damaged",
+         [&](const ServerFiles& f) {
+             write_file(f.cert(), "not a certificate");
+             write_file(f.key(), mine.key.toPem());
+         },
+         "holds no PEM certificate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerFiles files;
+        c.prepare(files);
+        ChatServerProcess server(VX_CHATSERVER_EXE, files.args(0));
+        ASSERT_GT(server.port(), 0) << server.errors().constData();
+        const QByteArray errors = server.errors();
+        EXPECT_TRUE(errors.contains(c.message)) << errors.constData();
+        EXPECT_TRUE(errors.contains("making a new key and certificate")) << errors.constData();
+        QString problem;
+        const TestCertificate made = TestCertificate::load(files.cert(), files.key(), &problem);
+        ASSERT_TRUE(made.is_valid()) << problem.toStdString();
+        EXPECT_NE(made.certificate, mine.certificate);
+        EXPECT_TRUE(serves(server.port(), files.cert()));
+    }
+}
+
+TEST(ChatServerProcess, AServerThatCannotListenLeavesTheFilesAsTheyWere) {
+    ChatServerProcess running(VX_CHATSERVER_EXE, {"--port", "0"});
+    ASSERT_GT(running.port(), 0) << running.errors().constData();
+    const TestCertificate pair = TestCertificate::generate();
+    ASSERT_TRUE(pair.is_valid());
+    struct Case {
+        const char* what;
+        std::function<void(const ServerFiles&)> prepare;
+    };
+    const Case cases[] = {
+        {"a usable pair", [&](const ServerFiles& f) { ASSERT_TRUE(pair.save(f.cert(), f.key())); }},
+        {"a damaged key",
+         [&](const ServerFiles& f) {
+             ASSERT_TRUE(pair.save(f.cert(), f.key()));
+             write_file(f.key(), "broken");
+         }},
+        {"no files", [](const ServerFiles&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerFiles files;
+        c.prepare(files);
+        const auto before = files.state();
+        ChatServerProcess blocked(VX_CHATSERVER_EXE, files.args(running.port()));
+        EXPECT_EQ(blocked.port(), 0);
+        EXPECT_EQ(blocked.exit_code(), 1);
+        EXPECT_TRUE(blocked.errors().contains("cannot listen on port")) << blocked.errors().constData();
+        EXPECT_TRUE(files.state() == before);
+    }
 }
