@@ -3,6 +3,8 @@
 #include "vx/log/pp.h"
 #include "vx/str/xprint.h"
 
+#include <QFile>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QUrl>
 
@@ -20,6 +22,28 @@ QString server_url(const QString& host, int port) {
     url.setPath(QStringLiteral("/ws/chat"));
     url.setQuery(QStringLiteral("sessid=play"));
     return url.toString();
+}
+
+// Naming any CA certificate turns off Qt's own lookup of the system's when a
+// handshake needs them, so a configuration that adds some names the system's
+// too. They are read once, on first use: reading them takes a noticeable
+// fraction of a second, and they do not change while a game runs.
+const QList<QSslCertificate>& system_ca_certificates() {
+    static const QList<QSslCertificate> certificates = QSslConfiguration::systemCaCertificates();
+    return certificates;
+}
+
+// What KESTRUN_CA_FILE held at the last attempt: a file read again unchanged
+// is not logged again, so retrying a connection does not repeat the line.
+struct CaFileRead {
+    QString path;
+    QByteArray content;
+    bool done = false;
+};
+
+CaFileRead& last_ca_file_read() {
+    static CaFileRead last;
+    return last;
 }
 
 }  // namespace
@@ -62,19 +86,34 @@ QString url_remote() {
     return server_url(remote_host(), -1);
 }
 
-bool add_ca_certificates() {
+QSslConfiguration tls_configuration() {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     const QString path = qEnvironmentVariable("KESTRUN_CA_FILE");
     if (path.isEmpty()) {
-        return true;
+        return tls;
     }
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    if (!tls.addCaCertificates(path, QSsl::Pem)) {
-        vx::pp_error("KESTRUN_CA_FILE '$' holds no PEM certificate", path);
-        return false;
+    QFile file(path);
+    const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QList<QSslCertificate> added = QSslCertificate::fromData(content, QSsl::Pem);
+    CaFileRead& last = last_ca_file_read();
+    const bool changed = !last.done || last.path != path || last.content != content;
+    last = CaFileRead{path, content, true};
+    if (added.isEmpty()) {
+        if (changed) {
+            vx::pp_error("KESTRUN_CA_FILE '$' holds no PEM certificate", path);
+        }
+        return tls;
     }
-    QSslConfiguration::setDefaultConfiguration(tls);
-    vx::pp_info("trusting the CA certificates of '$'", path);
-    return true;
+    if (changed) {
+        vx::pp_info("trusting the CA certificates of '$'", path);
+    }
+    // A process that named its CA certificates itself keeps them instead.
+    QList<QSslCertificate> trusted = tls.caCertificates();
+    if (trusted.isEmpty()) {
+        trusted = system_ca_certificates();
+    }
+    tls.setCaCertificates(trusted + added);
+    return tls;
 }
 
 }  // namespace kestrun::v5::config

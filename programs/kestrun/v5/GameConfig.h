@@ -4,7 +4,9 @@
 // player (and the tests) point the game at a private local server:
 //   KESTRUN_LOCAL_PORT  port of the local server (default 8888)
 //   KESTRUN_CA_FILE     PEM file of CA certificates to trust in addition
+//                       to the system's, read before each connection
 
+#include <QSslConfiguration>
 #include <QString>
 #include <QtGlobal>
 
@@ -27,11 +29,14 @@ QString url_local();
 /// "wss://<remote host>/ws/chat?sessid=play".
 QString url_remote();
 
-/// Trusts the CA certificates of KESTRUN_CA_FILE in every socket built
-/// afterwards. True when the variable is unset or its certificates were
-/// added; a file that is missing or holds no certificate is reported and
-/// adds nothing. Certificate errors are never ignored, so this is the only
-/// way to reach a server with a certificate of one's own.
-bool add_ca_certificates();
+/// The TLS configuration for one connection attempt. Without
+/// KESTRUN_CA_FILE it is Qt's default; with it, the system's CA certificates
+/// plus those the file holds now, so a server that made a new certificate
+/// is reached without restarting the game. The file is read at every call;
+/// what it holds is logged when that changed since the last call: a file
+/// that is missing or holds no certificate is reported and adds nothing.
+/// Certificate errors are never ignored, so this is the only way to reach a
+/// server with a certificate of one's own.
+QSslConfiguration tls_configuration();
 
 }  // namespace kestrun::v5::config

@@ -24,9 +24,6 @@ int run_game(int argc, char** argv, const Edition& edition) {
     brelk::install_filter_WASM_bla_bla();
     vx::qt::GApp::prepare_settings(config::organisation(), kConfigVersion, true, vx::os::get_program_name_qs());
     vx::qt::GApp app(argc, argv, nullptr);
-    // Sockets copy the default TLS configuration when they are built: the
-    // private CA must be trusted before the window makes its socket.
-    config::add_ca_certificates();
     QuitOnSignal quitOnSignal;
 
     const StartValues start = StartValues::read(vx::qt::GApp::argv, edition.defaultUser);

@@ -20,6 +20,16 @@
 
 namespace kestrun::v5 {
 
+namespace {
+
+// The CA file is read before every attempt, not once at start: a server
+// that made a new certificate since is reached again by the running game.
+void open_socket(vx::net::GWebSocket& socket, const QString& url) {
+    socket.setSslConfiguration(config::tls_configuration());
+    socket.open(QUrl(url));
+}
+
+}  // namespace
 
 QString Window::get_pure_user(const QString& user) {
     return group_user_part(user, 1, "Window::get_pure_user, group:user ???");
@@ -102,7 +112,7 @@ void Window::try_connect() {
     const bool local = diaConn->get_url_type() == TYPE_URL::LOCAL;
     host = local ? QStringLiteral("localhost") : config::remote_host();
     vx::pp("Window::try_connect '$'", host);
-    webSocket.open(QUrl(local ? urlLocal : urlRemote));
+    open_socket(webSocket, local ? urlLocal : urlRemote);
     vx::pp("after try open");
 }
 
@@ -112,7 +122,7 @@ void Window::try_connect_via_cmd() {
         return;
     }
     vx::pp("Window::try_connect_via_cmd '$'", host);
-    webSocket.open(QUrl(is_local_host() ? urlLocal : urlRemote));
+    open_socket(webSocket, is_local_host() ? urlLocal : urlRemote);
 }
 
 void Window::disconnect() {

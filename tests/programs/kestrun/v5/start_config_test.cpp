@@ -84,30 +84,59 @@ TEST_F(GameConfigTest, ServerUrlsAndTheLocalPortFromTheEnvironment) {
     EXPECT_EQ(at(vx::log::LEVEL_WARN).front(), "KESTRUN_LOCAL_PORT '0' is no port, using 8888");
 }
 
-TEST_F(GameConfigTest, CaFileAddsItsCertificatesAndAReportedFailureAddsNothing) {
-    const qsizetype before = QSslConfiguration::defaultConfiguration().caCertificates().size();
-    EXPECT_TRUE(config::add_ca_certificates());  // unset: nothing to do
+// The CA file as a player's server changes it between connection attempts:
+// each call trusts what the file holds now, on top of the system's CAs, and
+// logs only when that changed.
+TEST_F(GameConfigTest, CaFileIsReadAtEveryAttemptAndLoggedWhenItChanged) {
+    const QSslConfiguration plain = QSslConfiguration::defaultConfiguration();
+    EXPECT_EQ(config::tls_configuration().caCertificates(), plain.caCertificates());  // unset
+    // Naming CAs turns off Qt's own lookup of the system's: they must be named too.
+    const QList<QSslCertificate> base =
+        plain.caCertificates().isEmpty() ? QSslConfiguration::systemCaCertificates() : plain.caCertificates();
 
+    const auto first = vx::test::TestCertificate::generate();
+    const auto second = vx::test::TestCertificate::generate();
+    ASSERT_TRUE(first.is_valid() && second.is_valid());
     QTemporaryDir dir;
-    const QString missing = dir.filePath("missing.pem");
-    {
-        EnvVar ca("KESTRUN_CA_FILE", missing.toUtf8());
-        EXPECT_FALSE(config::add_ca_certificates());
-    }
-    EXPECT_EQ(at(vx::log::LEVEL_ERROR).size(), 1u);
-    EXPECT_EQ(QSslConfiguration::defaultConfiguration().caCertificates().size(), before);
+    const QString path = dir.filePath("ca.pem");
+    const auto write = [&](const QByteArray& content) {
+        QFile pem(path);
+        ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
+        pem.write(content);
+    };
+    EnvVar ca("KESTRUN_CA_FILE", path.toUtf8());
+    const std::string trusting = "trusting the CA certificates of '" + path.toStdString() + "'";
+    const std::string none = "KESTRUN_CA_FILE '" + path.toStdString() + "' holds no PEM certificate";
 
-    const auto cert = vx::test::TestCertificate::generate();
-    ASSERT_TRUE(cert.is_valid());
-    QFile pem(dir.filePath("ca.pem"));
-    ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
-    pem.write(cert.certificate.toPem());
-    pem.close();
-    {
-        EnvVar ca("KESTRUN_CA_FILE", pem.fileName().toUtf8());
-        EXPECT_TRUE(config::add_ca_certificates());
+    struct Step {
+        const char* what;
+        QByteArray content;  // null: no file
+        QList<QSslCertificate> added;
+        std::vector<std::string> info;
+        std::vector<std::string> errors;
+    };
+    const Step steps[] = {
+        {"missing", QByteArray(), {}, {}, {none}},
+        {"still missing", QByteArray(), {}, {}, {none}},
+        {"written", first.certificate.toPem(), {first.certificate}, {trusting}, {none}},
+        {"unchanged", first.certificate.toPem(), {first.certificate}, {trusting}, {none}},
+        {"a new certificate", second.certificate.toPem(), {second.certificate}, {trusting, trusting}, {none}},
+        {"damaged", "-----BEGIN CERTIFICATE-----\nbroken\n", {}, {trusting, trusting}, {none, none}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.content.isNull()) {
+            QFile::remove(path);
+        } else {
+            write(step.content);
+        }
+        const QList<QSslCertificate> trusted = config::tls_configuration().caCertificates();
+        EXPECT_EQ(trusted, step.added.isEmpty() ? plain.caCertificates() : base + step.added);
+        EXPECT_EQ(at(vx::log::LEVEL_INFO), step.info);
+        EXPECT_EQ(at(vx::log::LEVEL_ERROR), step.errors);
     }
-    EXPECT_TRUE(QSslConfiguration::defaultConfiguration().caCertificates().contains(cert.certificate));
+    // The process-wide default stays as it was: only the one socket trusts the file.
+    EXPECT_EQ(QSslConfiguration::defaultConfiguration().caCertificates(), plain.caCertificates());
 }
 
 TEST(InfoTextsTest, InvitationAndHintsAreFilledInOrder) {
