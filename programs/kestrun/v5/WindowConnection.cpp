@@ -22,8 +22,8 @@ namespace kestrun::v5 {
 
 namespace {
 
-// The CA file is read before every attempt, not once at start: a server
-// that made a new certificate since is reached again by the running game.
+// Every attempt reads the CA file again: a server that made a new
+// certificate since the game started is reached without restarting it.
 void open_socket(vx::net::GWebSocket& socket, const QString& url) {
     socket.setSslConfiguration(config::tls_configuration());
     socket.open(QUrl(url));
