@@ -4,6 +4,7 @@
 #include "kestrun/v5/PlayStats.h"
 #include "vx/log/pp.h"
 #include "vx/os/os.h"
+#include "vx/qt/components/GPC.h"
 #include "vx/qt/guitools/GDim.h"
 #include "vx/time/clock.h"
 
@@ -25,6 +26,14 @@ const QColor TEXT_WHITE = QColor::fromRgba64(0xFFFF, 0xFFFF, 0xFFFF, 0x8080);
 /// Distance of the texts from the field's left and right edges and from its centre line.
 constexpr float TEXT_MARGIN = 50.0f;
 constexpr float TEXT_HEIGHT = 160.0f;
+
+/// The width of `text` at `pointSize`, the size draw_text gives it; the
+/// painter's own font is left as it was.
+float text_width(vx::qt::GPC& gpc, const QString& text, int pointSize) {
+    vx::qt::GPC_Guard guard(gpc);
+    gpc.set_font_point_size(static_cast<float>(pointSize));
+    return gpc.measure_string(text).width;
+}
 
 }  // namespace
 
@@ -139,7 +148,7 @@ void PlayField::draw(vx::qt::GPC& gpc, const vx::math::Rect& rect) {
     gpc.fill_rect(rect, colorBackground);
 
     const auto textSize = static_cast<int>(fontSize);
-    const float widthRight = gpc.measure_string(textPlayerRight).width;
+    const float widthRight = text_width(gpc, textPlayerRight, textSize);
     gpc.draw_text({rect.left() + TEXT_MARGIN, TEXT_HEIGHT}, textPlayerLeft, textSize, TEXT_LEFT,
                   vx::qt::TextAlignY::BOTTOM);
     gpc.draw_text({rect.right() - TEXT_MARGIN - widthRight, TEXT_HEIGHT}, textPlayerRight, textSize, TEXT_WHITE,

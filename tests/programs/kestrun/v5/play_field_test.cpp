@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QSoundEffect>
 
@@ -199,6 +202,36 @@ TEST_F(PlayFieldDrawing, ShowsFieldPaddlesBallAndTexts) {
     EXPECT_EQ(at_field(image, -380, 20), QColor(Qt::white));
     EXPECT_EQ(at_field(image, 380, 20), QColor(Qt::yellow));
     EXPECT_EQ(playStats.frames, 2u);
+}
+
+TEST_F(PlayFieldDrawing, TheRightTextEndsAtTheMarginAtItsOwnSize) {
+    field.resize(800, 400);
+    const struct {
+        const char* text;
+        unsigned int fontSize;
+    } cases[] = {{"0", 16}, {"g1:maximilian 10", 16}, {"g1:maximilian 10", 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.fontSize));
+        field.textPlayerRight = c.text;
+        field.fontSize = c.fontSize;
+        QImage image(800, 400, QImage::Format_RGB32);
+        field.render(&image);
+        // The rightmost lit pixel in the band above the text's lowest point (y = 160).
+        int inkRight = -1;
+        for (int x = image.width() - 1; x >= 0 && inkRight < 0; --x) {
+            for (int y = 0; y < 40; ++y) {
+                if (QColor(image.pixel(x, y)) != QColor(Qt::black)) {
+                    inkRight = x + 1;
+                    break;
+                }
+            }
+        }
+        // The ink ends short of the advance by the last glyph's right bearing.
+        QFont font = field.font();
+        font.setPointSize(static_cast<int>(c.fontSize));
+        const qreal bearing = QFontMetricsF(font, &image).rightBearing(QString(c.text).back());
+        EXPECT_NEAR(inkRight, 750 - bearing, 2.0);
+    }
 }
 
 TEST_F(PlayFieldSound, PlaysOnlyWithSoundOnAndASlowEnoughBall) {
