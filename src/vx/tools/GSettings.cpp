@@ -35,17 +35,17 @@ bool GSettings::check_update_config(unsigned int expected, bool clearIfOlder) {
 
 unsigned int GSettings::get_config_version() { return get_uint(QStringLiteral("config/version"), 99); }
 
-void GSettings::set_config_version(unsigned int version) { setValue(QStringLiteral("config/version"), version); }
+void GSettings::set_config_version(unsigned int version) { store_value(QStringLiteral("config/version"), version); }
 
 void GSettings::clear_config() {
     vx::pp("GSettings::clear_config");
     clear();
-    sync();
+    write_out();
     vx::pp("GSettings::~clear_config");
 }
 
 void GSettings::set_node(const QString& key, const vx::store::GNode& node) {
-    setValue(key, node.to_base_64_string());
+    store_value(key, node.to_base_64_string());
 }
 
 vx::store::GNode GSettings::get_node(const QString& key) {
@@ -57,11 +57,11 @@ vx::store::GNode GSettings::get_node(const QString& key) {
 }
 
 void GSettings::set(const QString& key, const QVariant& value, const QObject* object) {
-    setValue(object_key(key, object), value);
+    store_value(object_key(key, object), value);
 }
 
 void GSettings::set(const QString& key, Qt::GlobalColor colour, const QObject* object) {
-    setValue(object_key(key, object), QColor(colour));
+    store_value(object_key(key, object), QColor(colour));
 }
 
 QColor GSettings::get_color(const QString& key, const QColor& def, const QObject* object) {
@@ -81,6 +81,22 @@ void GSettings::restore_splitter_state(QSplitter* splitter) {
     if (splitter == nullptr) {
         vx::nullPointerHandling("vx/tools/GSettings", __LINE__, "splitter == NULL");
     }
+}
+
+void GSettings::store_value(const QString& key, const QVariant& value) {
+    setValue(key, value);
+    write_out();
+}
+
+// Qt keeps the first error it met, so once the file fails every later write
+// reports it again.
+void GSettings::write_out() {
+    sync();
+    if (status() == QSettings::NoError) {
+        return;
+    }
+    const char* cause = status() == QSettings::FormatError ? "format error" : "access error";
+    vx::pp_error("GSettings::sync, error in settings file '$': $", fileName(), cause);
 }
 
 QString GSettings::object_key(const QString& key, const QObject* object) {
