@@ -33,6 +33,15 @@ using vx::qt::GLineEdit;
 using vx::qt::GPanel;
 using vx::str::qprintF;
 
+namespace {
+
+/// The socket takes at most this much from the network per pass of the event
+/// loop: a burst of frames is handled a slice at a time, and the window
+/// paints and ticks between the slices.
+constexpr qint64 socketReadSlice = 128 * 1024;
+
+}  // namespace
+
 Window::Window()
     : urlLocal(config::url_local()), urlRemote(config::url_remote()), title(QStringLiteral("kestrun/v5")) {}
 
@@ -169,6 +178,7 @@ void Window::gen_control_panel() {
     panControl->set_spacing(0);
     listChat = panControl->gen<vx::qt::GListView>(new QStandardItemModel());
     listChat->setMinimumHeight(50);
+    listChat->set_row_limit(chatRowsMax);
 
     GPanel* row = panControl->gen_pan_horz(0);
     row->gen<GLabel>("chat")->setMinimumWidth(40);
@@ -212,6 +222,7 @@ void Window::gen_button_row() {
 }
 
 void Window::bind_socket() {
+    webSocket.setReadBufferSize(socketReadSlice);
     webSocket.listener_connected = [this] {
         on_connected();
         indicator->setText(QStringLiteral("1"));

@@ -43,6 +43,10 @@ class Window : public vx::qt::GMainWindow {
     Q_OBJECT
 
 public:
+    /// The chat list keeps this many of the newest lines: a flood of chat
+    /// costs the same per line however long it runs.
+    static constexpr int chatRowsMax = 1000;
+
     Window();
     ~Window() override;
 

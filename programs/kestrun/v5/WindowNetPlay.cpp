@@ -129,7 +129,7 @@ bool Window::is_from_opponent(const GPlay& play) const {
 
 void Window::on_XMessage(const GMessage& message) {
     listChat->gen_item(message.from + u':' + message.text);
-    listChat->scroll_to_end(QAbstractItemView::PositionAtBottom);
+    listChat->scroll_to_end_later(QAbstractItemView::PositionAtBottom);
     if (message.subType == QLatin1String("welcome") && accepts_welcome(message)) {
         on_login(message);
         playField->play_sound(sounds::ENTER_ROOM);
@@ -199,7 +199,7 @@ void Window::send_message(const QString& text) {
     chat.text = text;
     chat.send(webSocket);
     listChat->gen_item(QStringLiteral("me:") + text);
-    listChat->scroll_to_end(QAbstractItemView::PositionAtBottom);
+    listChat->scroll_to_end_later(QAbstractItemView::PositionAtBottom);
 }
 
 void Window::apply_and_send(const GPlay& play) {

@@ -64,6 +64,7 @@ QStandardItem* GListView::gen_item(const QString& text, bool checkable, bool che
     }
     QStandardItem* item = make_item(text, checkable, checked, data);
     items->appendRow(item);
+    drop_rows_over_limit(items, item->row());
     listener_items_changed.fire_event({}, FIRE_EVENT::DIRECT);
     return item;
 }
@@ -88,6 +89,7 @@ QStandardItem* GListView::gen_at_item(int row, const QString& text, bool checkab
     } else {
         items->appendRow(item);
     }
+    drop_rows_over_limit(items, item->row());
     listener_items_changed.fire_event({}, FIRE_EVENT::DIRECT);
     return item;
 }
@@ -100,6 +102,7 @@ void GListView::gen_items(const std::vector<QString>& texts, bool checkable, boo
     for (const QString& text : texts) {
         items->appendRow(make_item(text, checkable, checked, data));
     }
+    drop_rows_over_limit(items, items->rowCount() - 1);
     listener_items_changed.fire_event({}, FIRE_EVENT::DIRECT);
 }
 
@@ -156,6 +159,35 @@ void GListView::clear() {
     if (items != nullptr && items->rowCount() > 0) {
         items->clear();
     }
+}
+
+void GListView::set_row_limit(int rows) {
+    if (rows < 0) {
+        vx::pp_error("GListView::set_row_limit - rows < 0: $", rows);
+        return;
+    }
+    rowLimit = rows;
+    QStandardItemModel* items = standard_model(nullptr);
+    if (items != nullptr && drop_rows_over_limit(items, items->rowCount() - 1)) {
+        listener_items_changed.fire_event({}, FIRE_EVENT::DIRECT);
+    }
+}
+
+bool GListView::drop_rows_over_limit(QStandardItemModel* items, int keepRow) {
+    const int excess = items->rowCount() - rowLimit;
+    if (rowLimit == 0 || excess <= 0) {
+        return false;
+    }
+    if (keepRow >= excess) {
+        items->removeRows(0, excess);
+    } else {
+        // The kept row stays first, the rows after it make up the rest.
+        if (keepRow > 0) {
+            items->removeRows(0, keepRow);
+        }
+        items->removeRows(1, excess - keepRow);
+    }
+    return true;
 }
 
 void GListView::select(Qt::CheckState state) {
@@ -244,6 +276,22 @@ void GListView::scroll_to_end(QAbstractItemView::ScrollHint hint) {
     if (rows > 0) {
         scrollTo(model()->index(rows - 1, 0), hint);
     }
+}
+
+void GListView::scroll_to_end_later(QAbstractItemView::ScrollHint hint) {
+    queuedScrollHint = hint;
+    if (scrollToEndQueued) {
+        return;
+    }
+    scrollToEndQueued = true;
+    // The view is the context: a view gone by then scrolls no more.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            scrollToEndQueued = false;
+            scroll_to_end(queuedScrollHint);
+        },
+        Qt::QueuedConnection);
 }
 
 void GListView::scroll_to_begin(QAbstractItemView::ScrollHint hint) {

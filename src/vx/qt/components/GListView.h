@@ -1,7 +1,9 @@
 #pragma once
 // A list view over a standard item model it owns: short operations to add,
 // remove, check and read text items, listeners for content, selection, item
-// and mouse changes, and a light and a dark style sized for touch use.
+// and mouse changes, and a light and a dark style sized for touch use. As a
+// log that grows a line at a time it can keep only its newest rows and
+// follow its end at the pace of the event loop.
 
 #include "vx/listener/Listener.h"
 #include "vx/qt/inline/ColorSetter.h"
@@ -54,6 +56,12 @@ public:
     void remove_selection();
     /// Empties the model without firing listener_items_changed.
     void clear();
+    /// Keeps at most `rows` rows, dropping the oldest (the first) at once and
+    /// whenever an operation adds rows beyond it, never the row just added;
+    /// fires listener_items_changed once per operation. 0, the default, is no
+    /// limit; a negative limit is refused with an error line.
+    void set_row_limit(int rows);
+    int row_limit() const { return rowLimit; }
     /// Sets the check state of every item without firing listener_item_changed.
     void select(Qt::CheckState state);
     void select_all(bool on);
@@ -69,6 +77,11 @@ public:
     bool has_selection_items() const;
 
     void scroll_to_end(QAbstractItemView::ScrollHint hint = QAbstractItemView::EnsureVisible);
+    /// Scrolls to the end once the event loop turns: every call of one pass
+    /// makes a single scroll, with the last call's hint. The view lays all
+    /// its rows out again after an insertion, and an immediate scroll would
+    /// run that layout once per added row.
+    void scroll_to_end_later(QAbstractItemView::ScrollHint hint = QAbstractItemView::EnsureVisible);
     void scroll_to_begin(QAbstractItemView::ScrollHint hint = QAbstractItemView::EnsureVisible);
     /// Nothing for a row outside the list.
     void scroll_to(int row, QAbstractItemView::ScrollHint hint = QAbstractItemView::EnsureVisible);
@@ -104,6 +117,13 @@ private:
     /// given) for any other kind.
     QStandardItemModel* standard_model(const char* errorLine) const;
     void set_selection_mode(QAbstractItemView::SelectionMode mode);
+    /// Drops the first rows beyond the row limit, keeping `keepRow`; true
+    /// when a row went.
+    bool drop_rows_over_limit(QStandardItemModel* items, int keepRow);
+
+    int rowLimit = 0;
+    bool scrollToEndQueued = false;
+    QAbstractItemView::ScrollHint queuedScrollHint = QAbstractItemView::EnsureVisible;
 };
 
 }  // namespace vx::qt
