@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QStringListModel>
 #include <QScrollBar>
 #include <QTest>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,56 @@ TEST_F(GListViewTest, ClearEmptiesWithoutReport) {
     view.clear();
     EXPECT_EQ(view.model()->rowCount(), 0);
     EXPECT_EQ(itemsChanged, 0);
+}
+
+TEST_F(GListViewTest, RowLimitDropsTheOldestRowsButNeverTheOneJustAdded) {
+    view.set_row_limit(3);
+    view.gen_items({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+    EXPECT_EQ(texts_of(view), (std::vector<std::string>{"b", "c", "d"}));
+    QStandardItem* added = view.gen_item(QStringLiteral("e"));
+    EXPECT_EQ(added->text(), QStringLiteral("e"));
+    EXPECT_EQ(texts_of(view), (std::vector<std::string>{"c", "d", "e"}));
+    // An insertion on top of a full list keeps the new row first.
+    EXPECT_EQ(view.gen_at_item(0, QStringLiteral("x"))->row(), 0);
+    EXPECT_EQ(texts_of(view), (std::vector<std::string>{"x", "d", "e"}));
+    view.gen_at_item(1, QStringLiteral("y"));
+    EXPECT_EQ(texts_of(view), (std::vector<std::string>{"y", "d", "e"}));
+    EXPECT_EQ(itemsChanged, 4);
+
+    view.set_row_limit(2);
+    EXPECT_EQ(texts_of(view), (std::vector<std::string>{"d", "e"}));
+    EXPECT_EQ(itemsChanged, 5);
+    view.set_row_limit(-1);
+    EXPECT_EQ(view.row_limit(), 2);
+    EXPECT_EQ(at(vx::log::LEVEL_ERROR), std::vector<std::string>{"GListView::set_row_limit - rows < 0: -1"});
+
+    view.set_row_limit(0);
+    view.gen_items({QStringLiteral("f"), QStringLiteral("g")});
+    EXPECT_EQ(texts_of(view), (std::vector<std::string>{"d", "e", "f", "g"}));
+    EXPECT_EQ(itemsChanged, 6);
+}
+
+TEST_F(GListViewTest, ScrollToEndLaterScrollsOnceWhenTheEventLoopTurns) {
+    view.resize(120, 80);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int i = 0; i < 50; ++i) {
+        view.gen_item(QString::number(i));
+        view.scroll_to_end_later(i % 2 == 0 ? QAbstractItemView::PositionAtTop : QAbstractItemView::PositionAtBottom);
+    }
+    EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+    QCoreApplication::processEvents();
+    const int later = view.verticalScrollBar()->value();
+    // The last call's hint counts.
+    view.scroll_to_end(QAbstractItemView::PositionAtBottom);
+    EXPECT_GT(later, 0);
+    EXPECT_EQ(later, view.verticalScrollBar()->value());
+
+    auto gone = std::make_unique<GListView>();
+    gone->gen_item(QStringLiteral("a"));
+    gone->scroll_to_end_later();
+    gone.reset();
+    QCoreApplication::processEvents();
 }
 
 TEST_F(GListViewTest, SelectAllChecksSilentlyWhileAUserClickOnACheckBoxIsReported) {
