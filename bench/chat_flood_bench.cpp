@@ -214,4 +214,4 @@ void BM_ChatFloodIntoWindow(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ChatFloodIntoWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChatFloodIntoWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
