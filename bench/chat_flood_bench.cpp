@@ -115,6 +115,9 @@ struct Burst {
 /// A fresh window logs in as `member`, then `frames` arrive in one burst.
 Burst flood(ServerThread& server, const QString& member, const QStringList& frames) {
     Burst result;
+    // Declared before the window, whose socket's listener writes into them.
+    bool welcomed = false;
+    long handled = 0;
     vx::qt::GSettings::instance().clear_config();
     kestrun::v5::Window window;
     window.setup();
@@ -122,8 +125,6 @@ Burst flood(ServerThread& server, const QString& member, const QStringList& fram
     window.resize(1000, 600);
     window.show();
 
-    bool welcomed = false;
-    long handled = 0;
     // Runs after the window's own handler of the same frame.
     window.webSocket.listener_json += [&](const QJsonObject& obj) {
         const QString subType = obj.value(QLatin1String("subType")).toString();
