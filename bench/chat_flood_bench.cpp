@@ -155,7 +155,8 @@ Burst flood(ServerThread& server, const QString& member, const QStringList& fram
     ticker.stop();
 
     const int rows = window.listChat->model()->rowCount();
-    result.ok = done && rows > 0 && window.listChat->string_at(rows - 1) == kTalker + ":line " + QString::number(total - 1);
+    const QString lastLine = kTalker + ":line " + QString::number(total - 1);
+    result.ok = done && rows > 0 && window.listChat->string_at(rows - 1) == lastLine;
     result.stallMs = stallMs;
     result.handled = handled;
     window.disconnect();
