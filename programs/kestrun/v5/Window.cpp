@@ -23,6 +23,7 @@
 #include "vx/qt/inline/GGui_inline.h"
 #include "vx/str/xprint.h"
 
+#include <QAbstractSocket>
 #include <QStandardItemModel>
 
 namespace kestrun::v5 {
@@ -86,6 +87,26 @@ void Window::post_after_ini(const QString& user, const QString& password, const 
             }
         },
         0);
+}
+
+void Window::let_large_frames_through() {
+    // The socket hands on a frame only once it is whole in the read buffer,
+    // so a frame larger than one slice would wait for good: the buffer grows
+    // while it is full and shrinks back to a slice once it is empty.
+    auto* transport = webSocket.findChild<QAbstractSocket*>();
+    if (transport == nullptr) {
+        webSocket.setReadBufferSize(0);
+        return;
+    }
+    connect(transport, &QIODevice::readyRead, this, [this, transport] {
+        const qint64 buffered = transport->bytesAvailable();
+        const qint64 size = webSocket.readBufferSize();
+        if (buffered >= size) {
+            webSocket.setReadBufferSize(2 * size);
+        } else if (buffered == 0 && size != socketReadSlice) {
+            webSocket.setReadBufferSize(socketReadSlice);
+        }
+    });
 }
 
 void Window::queue_call(void (Window::*operation)()) {
@@ -224,6 +245,7 @@ void Window::gen_button_row() {
 void Window::bind_socket() {
     webSocket.setReadBufferSize(socketReadSlice);
     webSocket.listener_connected = [this] {
+        let_large_frames_through();
         on_connected();
         indicator->setText(QStringLiteral("1"));
         vx::qt::set_background(indicator, is_theme_dark() || is_theme_green() ? Qt::darkGreen : Qt::green);

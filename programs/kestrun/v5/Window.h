@@ -134,6 +134,8 @@ private:
     void gen_button_row();
     void bind_socket();
     void bind_play_field();
+    /// Lets the socket's read buffer grow for a frame larger than a slice.
+    void let_large_frames_through();
     /// Runs the operation from the event loop, unless the window is gone by then.
     void queue_call(void (Window::*operation)());
     /// Applies a play action to the own field, then sends it when connected.

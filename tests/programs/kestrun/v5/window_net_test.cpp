@@ -8,6 +8,7 @@
 #include "kestrun/v5/DialogConnection.h"
 #include "vx/net/GAbstractMessage.h"
 #include "vx/net/GLogin.h"
+#include "vx/net/GMessage.h"
 #include "vx/net/GWebSocket.h"
 #include "vx/qt/GPanel.h"
 #include "vx/qt/components/GAction.h"
@@ -196,6 +197,30 @@ TEST_F(WindowNetTest, RallyAgainstAPeerSendsEachActionOnce) {
     EXPECT_EQ(window->buttonStart->text(), "start");
     EXPECT_EQ(window->indicator->text(), "1");
     EXPECT_EQ(window->me.countPoints, 0u);
+}
+
+TEST_F(WindowNetTest, AChatLineLongerThanTheSocketsReadSliceStillArrives) {
+    // The socket reads a burst a slice at a time; a frame larger than one
+    // slice must still come through whole.
+    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
+    Peer bob;
+    ASSERT_TRUE(bob.login(server->url(), "g1:bob"));
+    ASSERT_TRUE(wait_until([&] { return field().is_state_2_players(); }, kWaitMs));
+
+    vx::net::GMessage chat;
+    chat.subType = "text";
+    chat.from = "g1:bob";
+    chat.to = "#";
+    chat.text = QString(600 * 1024, u'x');
+    chat.send(bob.socket);
+    const QString expected = "g1:bob:" + chat.text;
+    vx::qt::GListView& list = *window->listChat;
+    EXPECT_TRUE(wait_until(
+        [&] { return list.model()->rowCount() > 0 && list.string_at(list.model()->rowCount() - 1) == expected; },
+        kWaitMs));
+    // Read a slice at a time again once the large frame is through.
+    EXPECT_GT(window->webSocket.readBufferSize(), 0);
+    EXPECT_LT(window->webSocket.readBufferSize(), chat.text.size());
 }
 
 TEST_F(WindowNetTest, DialogLogsInWithItsFormAndAJoinClosesItWhileTheSocketStays) {
