@@ -1,17 +1,42 @@
 #!/usr/bin/env bash
-# Installs what is missing, then configures and builds kestrun with all cores.
-#   scripts/build.sh [extra cmake options...]
+# Installs what is missing, configures the build folder if it is not yet, and
+# builds the targets named (everything without a name) with all cores.
+#   scripts/build.sh [target...] [-DOPTION=value...]
+# An option given here configures the folder again with it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KESTRUN_BUILD_DIR:-$root/build}"
 
+targets=()
+options=()
+for argument in "$@"; do
+  case "$argument" in
+    -D*) options+=("$argument") ;;
+    *) targets+=(--target "$argument") ;;
+  esac
+done
+
 bash "$root/scripts/install-deps.sh"
 
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-else
-  cmake -S "$root" -B "$build" "$@"
+# The game and the test suite share one folder configured one way: the same
+# flags on every compile line let the tests add their own targets to a build of
+# the game without recompiling any of it. -Werror keeps the build warning-free.
+shared=(-DVX_BUILD_TESTS=ON -DVX_WERROR=ON)
+
+# A configured folder is not configured again: the build reruns CMake by
+# itself when a CMake file changed. A folder configured another way (by hand,
+# or by an older version of these scripts) gets the shared settings once.
+configured=0
+if [ -f "$build/CMakeCache.txt" ] && { [ -f "$build/build.ninja" ] || [ -f "$build/Makefile" ]; }; then
+  if [ "$(grep -cxE 'VX_BUILD_TESTS:BOOL=ON|VX_WERROR:BOOL=ON' "$build/CMakeCache.txt")" -eq 2 ]; then
+    configured=1
+  fi
 fi
-cmake --build "$build" --parallel "$(nproc)"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  generator=()
+  command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${shared[@]}" "${options[@]}"
+elif [ "$configured" -eq 0 ] || [ ${#options[@]} -gt 0 ]; then
+  cmake -S "$root" -B "$build" "${shared[@]}" "${options[@]}"
+fi
+cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"

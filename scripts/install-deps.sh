@@ -12,9 +12,12 @@ packages=(
   "$@"
 )
 
+# One query for the whole list: each call reads dpkg's whole database.
+# Packages dpkg does not know are left out of its answer (and make it exit 1).
+installed=$'\n'"$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)"$'\n'
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ "$installed" == *$'\n'"$p install ok installed"$'\n'* ]] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

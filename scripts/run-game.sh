@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds kestrun and starts it; extra arguments go to the program
+# Builds the two programs kestrun and kestrun-console (not the test suite) and
+# starts kestrun; extra arguments go to the program
 # (for example: --user group1:Ulvar --host localhost --login).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KESTRUN_BUILD_DIR:-$root/build}"
 
-bash "$root/scripts/build.sh"
+bash "$root/scripts/build.sh" kestrun kestrun-console
 game="$build/programs/kestrun/kestrun"
 if [ ! -x "$game" ]; then
   echo "kestrun: the build produced no game at $game" >&2
