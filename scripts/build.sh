@@ -12,7 +12,7 @@ options=()
 for argument in "$@"; do
   case "$argument" in
     -D*) options+=("$argument") ;;
-    *) targets+=(--target "$argument") ;;
+    *) targets+=("$argument") ;;
   esac
 done
 
@@ -26,17 +26,23 @@ shared=(-DVX_BUILD_TESTS=ON -DVX_WERROR=ON)
 # A configured folder is not configured again: the build reruns CMake by
 # itself when a CMake file changed. A folder configured another way (by hand,
 # or by an older version of these scripts) gets the shared settings once.
-configured=0
-if [ -f "$build/CMakeCache.txt" ] && { [ -f "$build/build.ninja" ] || [ -f "$build/Makefile" ]; }; then
-  if [ "$(grep -cxE 'VX_BUILD_TESTS:BOOL=ON|VX_WERROR:BOOL=ON' "$build/CMakeCache.txt")" -eq 2 ]; then
-    configured=1
-  fi
-fi
-if [ ! -f "$build/CMakeCache.txt" ]; then
+cache="$build/CMakeCache.txt"
+if [ ! -f "$cache" ]; then
   generator=()
   command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
   cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${shared[@]}" "${options[@]}"
-elif [ "$configured" -eq 0 ] || [ ${#options[@]} -gt 0 ]; then
+elif [ ${#options[@]} -gt 0 ] || { [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; } ||
+  [ "$(grep -cxE 'VX_BUILD_TESTS:BOOL=ON|VX_WERROR:BOOL=ON' "$cache")" -ne 2 ]; then
   cmake -S "$root" -B "$build" "${shared[@]}" "${options[@]}"
 fi
-cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
+
+# In a Ninja folder ninja builds directly: it reruns CMake just as
+# cmake --build would, and starting cmake first is the larger part of a start
+# with nothing to build.
+if [ -f "$build/build.ninja" ]; then
+  ninja -C "$build" -j "$(nproc)" "${targets[@]}"
+elif [ ${#targets[@]} -gt 0 ]; then
+  cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
+else
+  cmake --build "$build" --parallel "$(nproc)"
+fi
