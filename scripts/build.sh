@@ -4,7 +4,9 @@
 #   scripts/build.sh [target...] [-DOPTION=value...]
 # An option given here configures the folder again with it.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+here="${BASH_SOURCE[0]%/*}"
+[ "$here" != "${BASH_SOURCE[0]}" ] || here=.
+root="$(cd "$here/.." && pwd)"
 build="${KESTRUN_BUILD_DIR:-$root/build}"
 
 targets=()
@@ -26,21 +28,28 @@ shared=(-DVX_BUILD_TESTS=ON -DVX_WERROR=ON)
 # A configured folder is not configured again: the build reruns CMake by
 # itself when a CMake file changed. A folder configured another way (by hand,
 # or by an older version of these scripts) gets the shared settings once.
+# The cache is read by the shell: a start with nothing to build starts as few
+# programs as it can.
 cache="$build/CMakeCache.txt"
 if [ ! -f "$cache" ]; then
   generator=()
   command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
   cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${shared[@]}" "${options[@]}"
-elif [ ${#options[@]} -gt 0 ] || { [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; } ||
-  [ "$(grep -cxE 'VX_BUILD_TESTS:BOOL=ON|VX_WERROR:BOOL=ON' "$cache")" -ne 2 ]; then
-  cmake -S "$root" -B "$build" "${shared[@]}" "${options[@]}"
+else
+  mapfile -t lines <"$cache"
+  printf -v entries '\n%s' "${lines[@]}"
+  entries+=$'\n'
+  if [ ${#options[@]} -gt 0 ] || { [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; } ||
+    [[ "$entries" != *$'\nVX_BUILD_TESTS:BOOL=ON\n'* || "$entries" != *$'\nVX_WERROR:BOOL=ON\n'* ]]; then
+    cmake -S "$root" -B "$build" "${shared[@]}" "${options[@]}"
+  fi
 fi
 
-# In a Ninja folder ninja builds directly: it reruns CMake just as
-# cmake --build would, and starting cmake first is the larger part of a start
-# with nothing to build.
+# In a Ninja folder ninja builds directly, with all cores by default: it
+# reruns CMake just as cmake --build would, and starting cmake first is the
+# larger part of a start with nothing to build.
 if [ -f "$build/build.ninja" ]; then
-  ninja -C "$build" -j "$(nproc)" "${targets[@]}"
+  ninja -C "$build" "${targets[@]}"
 elif [ ${#targets[@]} -gt 0 ]; then
   cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
 else

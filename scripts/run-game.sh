@@ -3,7 +3,9 @@
 # starts kestrun; extra arguments go to the program
 # (for example: --user group1:Ulvar --host localhost --login).
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+here="${BASH_SOURCE[0]%/*}"
+[ "$here" != "${BASH_SOURCE[0]}" ] || here=.
+root="$(cd "$here/.." && pwd)"
 build="${KESTRUN_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/build.sh" kestrun kestrun-console
