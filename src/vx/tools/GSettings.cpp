@@ -4,6 +4,8 @@
 #include "vx/log/pp.h"
 #include "vx/qt/GThemes.h"
 
+#include <QEvent>
+
 #include <iostream>
 
 namespace vx::qt {
@@ -35,17 +37,18 @@ bool GSettings::check_update_config(unsigned int expected, bool clearIfOlder) {
 
 unsigned int GSettings::get_config_version() { return get_uint(QStringLiteral("config/version"), 99); }
 
-void GSettings::set_config_version(unsigned int version) { store_value(QStringLiteral("config/version"), version); }
+void GSettings::set_config_version(unsigned int version) { setValue(QStringLiteral("config/version"), version); }
 
 void GSettings::clear_config() {
     vx::pp("GSettings::clear_config");
     clear();
-    write_out();
+    sync();
+    report_write_error();
     vx::pp("GSettings::~clear_config");
 }
 
 void GSettings::set_node(const QString& key, const vx::store::GNode& node) {
-    store_value(key, node.to_base_64_string());
+    setValue(key, node.to_base_64_string());
 }
 
 vx::store::GNode GSettings::get_node(const QString& key) {
@@ -57,11 +60,11 @@ vx::store::GNode GSettings::get_node(const QString& key) {
 }
 
 void GSettings::set(const QString& key, const QVariant& value, const QObject* object) {
-    store_value(object_key(key, object), value);
+    setValue(object_key(key, object), value);
 }
 
 void GSettings::set(const QString& key, Qt::GlobalColor colour, const QObject* object) {
-    store_value(object_key(key, object), QColor(colour));
+    setValue(object_key(key, object), QColor(colour));
 }
 
 QColor GSettings::get_color(const QString& key, const QColor& def, const QObject* object) {
@@ -83,15 +86,17 @@ void GSettings::restore_splitter_state(QSplitter* splitter) {
     }
 }
 
-void GSettings::store_value(const QString& key, const QVariant& value) {
-    setValue(key, value);
-    write_out();
+bool GSettings::event(QEvent* event) {
+    const bool handled = QSettings::event(event);
+    if (event->type() == QEvent::UpdateRequest) {
+        report_write_error();
+    }
+    return handled;
 }
 
 // Qt keeps the first error it met, so once the file fails every later write
 // reports it again.
-void GSettings::write_out() {
-    sync();
+void GSettings::report_write_error() {
     if (status() == QSettings::NoError) {
         return;
     }

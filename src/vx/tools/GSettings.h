@@ -85,16 +85,16 @@ public:
     /// `def` unless the stored value is a valid colour.
     QColor get_color(const QString& key, const QColor& def, const QObject* object = nullptr);
 
-    void set_rect(const QString& key, const QRect& rect) { store_value(key, rect); }
+    void set_rect(const QString& key, const QRect& rect) { setValue(key, rect); }
     QRect get_rect(const QString& key, const QRect& def) { return value(key, def).toRect(); }
-    void set_point(const QString& key, const QPoint& point) { store_value(key, point); }
+    void set_point(const QString& key, const QPoint& point) { setValue(key, point); }
     QPoint get_point(const QString& key, const QPoint& def) { return value(key, def).toPoint(); }
-    void set_size(const QString& key, const QSize& size) { store_value(key, size); }
+    void set_size(const QString& key, const QSize& size) { setValue(key, size); }
     QSize get_size(const QString& key, const QSize& def) { return value(key, def).toSize(); }
 
-    void set_theme(unsigned int theme) { store_value(QStringLiteral("ui/theme"), theme); }
+    void set_theme(unsigned int theme) { setValue(QStringLiteral("ui/theme"), theme); }
     unsigned int get_theme();
-    void set_log_level(unsigned int level) { store_value(QStringLiteral("log/level"), level); }
+    void set_log_level(unsigned int level) { setValue(QStringLiteral("log/level"), level); }
     unsigned int get_log_level() { return get_uint(QStringLiteral("log/level"), 0); }
 
     // Splitter states are not kept; a missing splitter is still a fault.
@@ -104,14 +104,18 @@ public:
     /// "key@objectName" with an object (also for an empty name), else `key`.
     static QString object_key(const QString& key, const QObject* object);
 
+protected:
+    /// Qt writes the changes of a pass out on its update request; a file that
+    /// cannot be written is reported then, while the game runs, not lost
+    /// silently at exit.
+    bool event(QEvent* event) override;
+
 private:
     GSettings() = default;
 
-    /// Every write goes to the file at once, so that a file that cannot be
-    /// written is reported while the game runs, not lost silently at exit.
-    void store_value(const QString& key, const QVariant& value);
-    /// Writes the store out and logs an error line when Qt reports one.
-    void write_out();
+    /// Logs an error line naming the file and the cause when Qt reports that
+    /// writing the store out failed.
+    void report_write_error();
 
     unsigned int versionFound = 0;
     unsigned int versionExpected = 0;

@@ -40,6 +40,7 @@ protected:
 TEST_F(DamagedSettings, AWriteNamesTheFormatErrorAndTheGameGoesOn) {
     ASSERT_EQ(store().fileName(), qEnvironmentVariable("XDG_CONFIG_HOME") + "/kestrun-test/damaged.conf");
     store().set_theme(2);
+    QCoreApplication::sendPostedEvents(&store(), QEvent::UpdateRequest);
     EXPECT_EQ(store().get_theme(), 2u);
     EXPECT_EQ(log.texts(), std::vector<std::string>{"GSettings::sync, error in settings file '" +
                                                     store().fileName().toStdString() + "': format error"});

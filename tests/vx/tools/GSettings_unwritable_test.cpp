@@ -38,6 +38,9 @@ protected:
 
     static GSettings& store() { return GSettings::instance(); }
 
+    /// Qt writes the changes out on the update request it posts after them.
+    static void write_out() { QCoreApplication::sendPostedEvents(&store(), QEvent::UpdateRequest); }
+
     static std::string error_line() {
         return "GSettings::sync, error in settings file '" + store().fileName().toStdString() + "': access error";
     }
@@ -70,6 +73,7 @@ TEST_F(UnwritableSettings, EveryWriteLogsOneErrorAndTheValueStaysForTheRun) {
         SCOPED_TRACE(w.name);
         log.clear();
         w.write();
+        write_out();
         EXPECT_TRUE(store().contains(w.key));
         EXPECT_EQ(log.texts(), std::vector<std::string>{error_line()});
     }
@@ -80,9 +84,11 @@ TEST_F(UnwritableSettings, EveryWriteLogsOneErrorAndTheValueStaysForTheRun) {
 
 TEST_F(UnwritableSettings, AnOlderVersionReportsTheClearAndTheNewVersionAndGoesOn) {
     store().set("old", QString("x"));
+    write_out();
     log.clear();
     testing::internal::CaptureStdout();
     EXPECT_TRUE(store().check_update_config(110, true));
+    write_out();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(store().get_config_version(), 110u);
     EXPECT_FALSE(store().contains("old"));
