@@ -100,6 +100,8 @@ GApp::GApp(int& argc, char** argv, vx::store::GArgv* arguments) : QApplication(a
 // A pointer left to a destroyed application would be followed by the next
 // queued call or settings write; nothing can use it after this point.
 GApp::~GApp() {
+    // The windows' last settings came after the event loop's last pass.
+    GSettings::instance().write_out();
     removeEventFilter(filter);
     filter = nullptr;
     gApp = nullptr;

@@ -42,8 +42,7 @@ void GSettings::set_config_version(unsigned int version) { setValue(QStringLiter
 void GSettings::clear_config() {
     vx::pp("GSettings::clear_config");
     clear();
-    sync();
-    report_write_error();
+    write_out();
     vx::pp("GSettings::~clear_config");
 }
 
@@ -84,6 +83,11 @@ void GSettings::restore_splitter_state(QSplitter* splitter) {
     if (splitter == nullptr) {
         vx::nullPointerHandling("vx/tools/GSettings", __LINE__, "splitter == NULL");
     }
+}
+
+void GSettings::write_out() {
+    sync();
+    report_write_error();
 }
 
 bool GSettings::event(QEvent* event) {

@@ -104,6 +104,11 @@ public:
     /// "key@objectName" with an object (also for an empty name), else `key`.
     static QString object_key(const QString& key, const QObject* object);
 
+    /// Writes what is pending to the file now and logs an error line naming
+    /// the file and the cause when Qt reports one; the application object
+    /// calls it as it goes, after the event loop that would have written it.
+    void write_out();
+
 protected:
     /// Qt writes the changes of a pass out on its update request; a file that
     /// cannot be written is reported then, while the game runs, not lost

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -99,6 +100,23 @@ TEST(DeliverablesTest, EachStartsShowsItsWindowAndQuitsCleanly) {
         EXPECT_TRUE(settings_hold_window(home));
         EXPECT_FALSE(game.output.contains("Window::try_connect_via_cmd"));
     }
+}
+
+TEST(DeliverablesTest, SettingsThatCannotBeWrittenAreReportedAlsoAtQuit) {
+    // The settings folder's path is taken by a file: no user, root included,
+    // can write the store there.
+    QTemporaryDir home;
+    QFile blocker(home.filePath("kestrun.example"));
+    ASSERT_TRUE(blocker.open(QFile::WriteOnly));
+    blocker.close();
+    Program game(KESTRUN_EXE, {}, game_env(home));
+    ASSERT_TRUE(game.wait_for("WIN ACTIVATED:")) << game.output.toStdString();
+    const QByteArray error = "error in settings file '" + home.filePath("kestrun.example/kestrun.conf").toUtf8() +
+                             "': access error";
+    const qsizetype atStart = game.output.count(error);
+    EXPECT_GE(atStart, 1) << game.output.toStdString();
+    EXPECT_EQ(game.quit(), 0) << game.output.toStdString();
+    EXPECT_GT(game.output.count(error), atStart) << "the window's last settings went unreported";
 }
 
 TEST(DeliverablesTest, TwoProcessesMeetOnTheServerAndQuitWhileConnected) {
