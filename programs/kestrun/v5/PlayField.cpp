@@ -141,6 +141,15 @@ void PlayField::showEvent(QShowEvent* ev) {
     QTimer::singleShot(50, Qt::PreciseTimer, this, [this]() { resize(size()); });
 }
 
+void PlayField::paintEvent(QPaintEvent* ev) {
+    vx::qt::GCanvas::paintEvent(ev);
+    // The mark of the start-up figure: the first frame the player can see.
+    if (!flagPainted) {
+        flagPainted = true;
+        vx::pp_trace("PlayField::paintEvent, first frame");
+    }
+}
+
 Court PlayField::court() const { return {fieldWidth, fieldHeight, paddleLeft, paddleRight}; }
 
 void PlayField::draw(vx::qt::GPC& gpc, const vx::math::Rect& rect) {

@@ -168,6 +168,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* ev) override;
+    void paintEvent(QPaintEvent* ev) override;
 
 private:
     /// Wall-clock milliseconds, the time base of frames and statistics.
@@ -185,6 +186,7 @@ private:
 
     float fieldWidth;
     float fieldHeight;
+    bool flagPainted = false;
 };
 
 }  // namespace kestrun::v5
