@@ -1,7 +1,9 @@
 #include "kestrun/v5/StartUp.h"
 
+#include "kestrun/v5/FontDatabasePreload.h"
 #include "kestrun/v5/GameConfig.h"
 #include "kestrun/v5/QuitOnSignal.h"
+#include "kestrun/v5/SettingsAfterFirstFrame.h"
 #include "kestrun/v5/StartValues.h"
 #include "kestrun/v5/Window.h"
 #include "vx/log/pp.h"
@@ -9,6 +11,7 @@
 #include "vx/qt/GApp.h"
 #include "vx/qt/guitools/GGui.h"
 #include "vx/str/xprint.h"
+#include "vx/tools/GSettings.h"
 
 #include <QPointer>
 
@@ -24,6 +27,7 @@ int run_game(int argc, char** argv, const Edition& edition) {
     brelk::install_filter_WASM_bla_bla();
     vx::qt::GApp::prepare_settings(config::organisation(), kConfigVersion, true, vx::os::get_program_name_qs());
     vx::qt::GApp app(argc, argv, nullptr);
+    FontDatabasePreload fonts;
     QuitOnSignal quitOnSignal;
 
     const StartValues start = StartValues::read(vx::qt::GApp::argv, edition.defaultUser);
@@ -32,6 +36,7 @@ int run_game(int argc, char** argv, const Edition& edition) {
     vx::qt::set_res_prefix(QStringLiteral(":/zr/shared-res"));
 
     Window window;
+    SettingsAfterFirstFrame settingsAfterFirstFrame(vx::qt::GSettings::instance(), window);
     window.flagCheckPasswordLength = edition.checkPasswordLength;
     app.orientation_detector.listener_orientation += [guard = QPointer<Window>(&window)](const Qt::Orientation&) {
         if (guard) {
@@ -49,6 +54,7 @@ int run_game(int argc, char** argv, const Edition& edition) {
     }
     window.setup();
     window.show();
+    fonts.wait();
     return QApplication::exec();
 }
 
