@@ -1,8 +1,9 @@
 #pragma once
 // A paired measurement: in every benchmark iteration a batch of the
 // framework's calls and a batch of the reference's calls run one after the
-// other, each timed on its own. Alternating in the same iteration lets both
-// see the same machine load, so their ratio holds on a busy machine too.
+// other, each timed on its own, the order changing from one iteration to the
+// next. Alternating in the same iteration lets both see the same machine
+// load, so their ratio holds on a busy machine too.
 // Reported as counters: ns per call of each and their ratio (ours / reference).
 
 #include "vx/log/GLogConfigure.h"
@@ -29,18 +30,25 @@ void run_pair(benchmark::State& state, int batch, Ours ours, Reference reference
     Clock::duration oursTime{};
     Clock::duration referenceTime{};
     long long calls = 0;
-    for (auto _ : state) {
+    bool oursFirst = true;
+    const auto time_batch = [batch](auto& call) {
         const auto start = Clock::now();
         for (int i = 0; i < batch; ++i) {
-            ours(i);
+            call(i);
         }
-        const auto middle = Clock::now();
-        for (int i = 0; i < batch; ++i) {
-            reference(i);
+        return Clock::now() - start;
+    };
+    for (auto _ : state) {
+        // The side that runs second finds caches and branch history the
+        // first has just warmed: each side goes first in every other iteration.
+        if (oursFirst) {
+            oursTime += time_batch(ours);
+            referenceTime += time_batch(reference);
+        } else {
+            referenceTime += time_batch(reference);
+            oursTime += time_batch(ours);
         }
-        const auto end = Clock::now();
-        oursTime += middle - start;
-        referenceTime += end - middle;
+        oursFirst = !oursFirst;
         calls += batch;
     }
     const double oursNs = std::chrono::duration<double, std::nano>(oursTime).count() / static_cast<double>(calls);
