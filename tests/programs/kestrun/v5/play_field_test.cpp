@@ -150,7 +150,8 @@ TEST_F(PlayFieldTick, FramesPerSecondAreReportedOncePerSecondOfARally) {
     field.render(&image);
     EXPECT_EQ(fps, std::vector<unsigned int>{3});
     EXPECT_EQ(field.countFrames, 0u);
-    EXPECT_EQ(at(LEVEL_TRACE), std::vector<std::string>{"FPS:3"});
+    // The first frame is marked once, for the start-up figure.
+    EXPECT_EQ(at(LEVEL_TRACE), (std::vector<std::string>{"PlayField::paintEvent, first frame", "FPS:3"}));
 }
 
 TEST_F(PlayFieldDrawing, ShowsFieldPaddlesBallAndTexts) {
