@@ -1,9 +1,9 @@
 #include "kestrun/v5/StartUp.h"
 
-#include "kestrun/v5/FontDatabasePreload.h"
 #include "kestrun/v5/GameConfig.h"
 #include "kestrun/v5/QuitOnSignal.h"
 #include "kestrun/v5/SettingsAfterFirstFrame.h"
+#include "kestrun/v5/StartUpPreload.h"
 #include "kestrun/v5/StartValues.h"
 #include "kestrun/v5/Window.h"
 #include "vx/log/pp.h"
@@ -25,9 +25,9 @@ constexpr unsigned int kConfigVersion = 110;
 
 int run_game(int argc, char** argv, const Edition& edition) {
     brelk::install_filter_WASM_bla_bla();
+    StartUpPreload preload;
     vx::qt::GApp::prepare_settings(config::organisation(), kConfigVersion, true, vx::os::get_program_name_qs());
     vx::qt::GApp app(argc, argv, nullptr);
-    FontDatabasePreload fonts;
     QuitOnSignal quitOnSignal;
 
     const StartValues start = StartValues::read(vx::qt::GApp::argv, edition.defaultUser);
@@ -52,9 +52,9 @@ int run_game(int argc, char** argv, const Edition& edition) {
     } else {
         window.resize(400, 600);
     }
+    preload.wait();
     window.setup();
     window.show();
-    fonts.wait();
     return QApplication::exec();
 }
 
