@@ -15,7 +15,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KESTRUN_BUILD_DIR:-$root/build}"
 game="$build/programs/kestrun/kestrun"
-runs="${1:-5}"
+runs="${1:-10}"
 [ -x "$game" ] || { echo "no game at $game: build first (scripts/build.sh)" >&2; exit 1; }
 
 # xdotool presses the keys of the rally; only this script needs it.
