@@ -113,8 +113,9 @@ TEST(DeliverablesTest, SettingsThatCannotBeWrittenAreReportedAlsoAtQuit) {
     ASSERT_TRUE(game.wait_for("WIN ACTIVATED:")) << game.output.toStdString();
     const QByteArray error = "error in settings file '" + home.filePath("kestrun.example/kestrun.conf").toUtf8() +
                              "': access error";
+    // The store's first write waits for the window's first frame.
+    ASSERT_TRUE(game.wait_for(error)) << game.output.toStdString();
     const qsizetype atStart = game.output.count(error);
-    EXPECT_GE(atStart, 1) << game.output.toStdString();
     EXPECT_EQ(game.quit(), 0) << game.output.toStdString();
     EXPECT_GT(game.output.count(error), atStart) << "the window's last settings went unreported";
 }
