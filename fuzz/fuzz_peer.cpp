@@ -1,0 +1,200 @@
+// What a peer can do to the game: the real game window and its play field
+// receive a sequence of frames (play commands with hostile values, chat
+// from the server, the opponent, a third member and ourselves), local hot
+// keys and frame ticks of any length, from one of four start states
+// (offline, a match, our serve, the opponent's serve). After every step the
+// rules of peer_checks.h must hold.
+//
+// The window is built once; each input puts it back into its start state,
+// and time never comes from the wall clock, so an input replays the same.
+
+#include "fuzz_support.h"
+#include "peer_checks.h"
+#include "peer_steps.h"
+
+#include "kestrun/v5/Ball.h"
+#include "kestrun/v5/DialogConnection.h"
+#include "kestrun/v5/PlayField.h"
+#include "kestrun/v5/PlayStats.h"
+#include "kestrun/v5/Window.h"
+#include "vx/qt/GApp.h"
+#include "vx/qt/GPanel.h"
+#include "vx/qt/components/GButton.h"
+#include "vx/qt/components/GListView.h"
+#include "vx/qt/guitools/GGui.h"
+#include "vx/time/clock.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace vx::fuzz::peer;
+using kestrun::v5::PlayField;
+using kestrun::v5::Window;
+namespace ORIENT2D = vx::math::ORIENT2D;
+
+namespace {
+
+/// Steps per input at most, so that one input stays short.
+constexpr int MAX_STEPS = 128;
+
+Window* window = nullptr;
+std::array<QAction*, KEY_COUNT> keys{};
+
+/// A pass of the event loop without its timers: what the steps queued runs,
+/// the field paints, closed dialogs go.
+void event_loop_pass() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void set_up_window() {
+    // Buttons look their icons up below the prefix while they are built.
+    vx::qt::set_res_prefix(QStringLiteral(":/zr/shared-res"));
+    window = new Window();
+    window->set_theme_default(1);
+    window->setup();
+    window->show();
+    window->post_after_ini(ME, QString(), QStringLiteral("localhost"), false);
+    // Frame ticks are the input's steps, never the wall clock's.
+    window->playField->timer.stop();
+    window->playField->flagSound = false;
+    for (QAction* action : window->findChildren<QAction*>()) {
+        for (std::size_t i = 0; i < KEY_COUNT; ++i) {
+            if (action->shortcut() == QKeySequence(QString::fromLatin1(KEYS[i]))) {
+                keys[i] = action;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < KEY_COUNT; ++i) {
+        if (keys[i] == nullptr) {
+            std::fprintf(stderr, "fuzz_peer: no hot key %s\n", KEYS[i]);
+            std::abort();
+        }
+    }
+    event_loop_pass();
+}
+
+/// Puts the window into the start state through the paths the game takes.
+void reset(StartState state, bool ownRight) {
+    // Timers of the last input that are due by now run before the reset.
+    QCoreApplication::processEvents();
+    if (window->diaConn) {
+        delete window->diaConn.data();
+    }
+    event_loop_pass();
+
+    PlayField& field = *window->playField;
+    field.playState = 0;
+    field.playStateFired = 0;
+    field.flagMaster = true;
+    field.ball = kestrun::v5::Ball();
+    field.paddleLeft.pos.y = 0.0f;
+    field.paddleRight.pos.y = 0.0f;
+    field.set_tm_travel(5000);
+    field.travelDistance = 0.0f;
+    field.msLastTick = 0;
+    field.textMessage.clear();
+    kestrun::v5::playStats = kestrun::v5::PlayStats();
+    window->me.reset();
+    window->opponent.reset();
+    window->flagSeeOfflineHintAgain = false;
+    window->listChat->clear();
+    window->panStacked->show_stacked_widget(window->panPlay);
+    window->buttonStart->setText(QStringLiteral("start"));
+    field.sideOwn = ownRight ? ORIENT2D::RIGHT : ORIENT2D::LEFT;
+    field.listener_orient.fire_event(field.sideOwn, vx::FIRE_EVENT::DIRECT);
+    window->on_play_state_changed();
+
+    if (state != StartState::OFFLINE) {
+        // Connected as the socket would leave it, without the dialog it opens.
+        field.playState = kestrun::v5::PLAY_STATE::CONNECTED1;
+        field.playStateFired = field.playState;
+        window->on_object(chat_frame(QStringLiteral("welcome"), SERVER, ME + ", " + OPPONENT, QString()));
+    }
+    if (state == StartState::OUR_SERVE) {
+        window->on_start_stop();
+    } else if (state == StartState::OPPONENT_SERVE) {
+        const QString side = QString::fromStdString(ORIENT2D::to_string(ORIENT2D::get_opposite(field.sideOwn)));
+        window->on_object(play_frame(OPPONENT, QJsonObject{{"cmd", "start"}, {"orient", side}, {"msTravel", 5000}}));
+    }
+    event_loop_pass();
+}
+
+/// One frame tick `elapsedMs` after the last; returns the ball's travel.
+double tick(std::int64_t elapsedMs) {
+    PlayField& field = *window->playField;
+    double distance = 0.0;
+    if (field.is_state_PLAY() && elapsedMs > 0) {
+        // What the tick does with that much time since the last one.
+        const float dt = static_cast<float>(static_cast<std::uint64_t>(elapsedMs)) / 1000.0f;
+        distance = static_cast<double>(dt * field.ball.velocity);
+        field.next_frame(dt);
+        field.update();
+    } else {
+        // The tick itself, with its last tick ahead of the clock: no time passed.
+        if (field.is_state_PLAY()) {
+            field.msLastTick = static_cast<std::uint64_t>(vx::time::get_milli_seconds() + 1000 - elapsedMs);
+        }
+        field.timer.listener_timeout.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
+    }
+    event_loop_pass();
+    return distance;
+}
+
+}  // namespace
+
+// Fontconfig keeps its font cache to the end of the process; it is none of the game's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // The settings the window reads and writes stay in a folder of the run.
+    static QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    vx::qt::GApp::prepare_settings(QStringLiteral("kestrun-fuzz"), 110, true, QStringLiteral("fuzz_peer"));
+    new vx::qt::GApp(*argc, *argv, nullptr);
+    vx::fuzz::quiet_start();
+    set_up_window();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Bytes in(data, size);
+    bool ownRight = false;
+    const StartState state = read_start(in, ownRight);
+    reset(state, ownRight);
+    Invariants invariants(*window);
+    invariants.start();
+    for (int i = 0; i < MAX_STEPS && !in.at_end(); ++i) {
+        const Step step = read_step(in);
+        const Snapshot before = Snapshot::of(*window);
+        switch (step.kind) {
+            case StepKind::FRAME:
+                window->on_object(step.frame);
+                invariants.after_frame(before, step.frame);
+                break;
+            case StepKind::BURST: {
+                const QJsonObject line = chat_frame(QStringLiteral("text"), step.burstFrom, QString(), QStringLiteral("flood"));
+                for (int n = 0; n < step.burstCount; ++n) {
+                    window->on_object(line);
+                }
+                invariants.after_frame(before, line);
+                break;
+            }
+            case StepKind::KEY:
+                keys[step.key]->trigger();
+                invariants.after_key(before);
+                break;
+            case StepKind::TICK:
+                invariants.after_tick(before, step.elapsedMs, tick(step.elapsedMs));
+                break;
+        }
+    }
+    return 0;
+}

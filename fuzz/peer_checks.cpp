@@ -1,0 +1,223 @@
+#include "peer_checks.h"
+
+#include "peer_steps.h"
+
+#include "kestrun/v5/BallPhysics.h"
+#include "kestrun/v5/DialogConnection.h"
+#include "kestrun/v5/PlayField.h"
+#include "kestrun/v5/PlayStats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vx::fuzz::peer {
+
+namespace {
+
+namespace ORIENT2D = vx::math::ORIENT2D;
+using kestrun::v5::PlayField;
+
+/// The paddles' centre heights on the 400-unit field.
+constexpr float PADDLE_REACH = 160.0f;
+
+[[noreturn]] void fail(const QString& what) {
+    std::fprintf(stderr, "fuzz_peer: INVARIANT BROKEN: %s\n", what.toUtf8().constData());
+    std::abort();
+}
+
+bool is_finite(const glm::vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+QString text_of(const glm::vec2& v) { return QStringLiteral("(%1, %2)").arg(v.x, 0, 'g', 9).arg(v.y, 0, 'g', 9); }
+
+QString field_of(const QJsonObject& frame, const char* key) { return frame.value(QLatin1String(key)).toString(); }
+
+bool is_chat(const QJsonObject& frame, const char* subType) {
+    return field_of(frame, "type") == QLatin1String("CHAT") && field_of(frame, "subType") == QLatin1String(subType);
+}
+
+/// One point more for exactly one of the players.
+bool one_point(const Snapshot& before, const Snapshot& after) {
+    const bool me = after.pointsMe == before.pointsMe + 1 && after.pointsOpponent == before.pointsOpponent;
+    const bool opponent = after.pointsOpponent == before.pointsOpponent + 1 && after.pointsMe == before.pointsMe;
+    return me || opponent;
+}
+
+QString points_text(const Snapshot& s) { return QStringLiteral("%1:%2").arg(s.pointsMe).arg(s.pointsOpponent); }
+
+}  // namespace
+
+Snapshot Snapshot::of(const kestrun::v5::Window& window) {
+    const PlayField& field = *window.playField;
+    Snapshot s;
+    s.pointsMe = window.me.countPoints;
+    s.pointsOpponent = window.opponent.countPoints;
+    s.opponent = window.opponent.name;
+    s.connected2 = field.is_state_CONNECTED2();
+    s.play = field.is_state_PLAY();
+    s.master = field.is_master();
+    s.dialogOpen = window.diaConn && window.diaConn->isVisible();
+    s.sideOwn = field.sideOwn;
+    s.paddleLeft = field.paddleLeft.pos.y;
+    s.paddleRight = field.paddleRight.pos.y;
+    s.ballPos = field.ball.pos;
+    s.hits = kestrun::v5::playStats.all_hits();
+    return s;
+}
+
+void Invariants::start() {
+    slaveTravel = 0.0;
+    frameTravel = 0.0;
+}
+
+void Invariants::after_frame(const Snapshot& before, const QJsonObject& frame) {
+    const Snapshot after = Snapshot::of(window);
+    // A received frame never moves this player's own paddle, on the side it
+    // had before the frame or has after it.
+    for (const ORIENT2D::Type side : {before.sideOwn, after.sideOwn}) {
+        const bool left = ORIENT2D::is_left(side);
+        const float was = left ? before.paddleLeft : before.paddleRight;
+        const float is = left ? after.paddleLeft : after.paddleRight;
+        if (was != is) {
+            fail(QStringLiteral("a received frame moved the own %1 paddle from %2 to %3")
+                     .arg(left ? "LEFT" : "RIGHT")
+                     .arg(was)
+                     .arg(is));
+        }
+    }
+    if (after.pointsMe != before.pointsMe || after.pointsOpponent != before.pointsOpponent) {
+        // Only the opponent, while it computes a running rally, reports outs.
+        const QJsonObject payload = frame.value(QLatin1String("payload")).toObject();
+        const bool outFromMaster = field_of(frame, "type") == QLatin1String("PLAY") &&
+                                   field_of(payload, "cmd") == QLatin1String("out_of_field") &&
+                                   !before.opponent.isEmpty() && field_of(frame, "from") == before.opponent &&
+                                   !before.master && before.play;
+        const bool matchEnded = before.connected2 && !after.connected2 && after.pointsMe == 0 &&
+                                after.pointsOpponent == 0;
+        if (!(outFromMaster && one_point(before, after)) && !matchEnded) {
+            fail(QStringLiteral("a frame from '%1' changed the points from %2 to %3 (master:%4, play:%5)")
+                     .arg(field_of(frame, "from"), points_text(before), points_text(after))
+                     .arg(before.master)
+                     .arg(before.play));
+        }
+    }
+    common(before, after, frame, false, 0.0);
+}
+
+void Invariants::after_key(const Snapshot& before) {
+    const Snapshot after = Snapshot::of(window);
+    if (after.pointsMe != before.pointsMe || after.pointsOpponent != before.pointsOpponent) {
+        fail(QStringLiteral("a local key changed the points from %1 to %2").arg(points_text(before), points_text(after)));
+    }
+    common(before, after, QJsonObject(), false, 0.0);
+}
+
+void Invariants::after_tick(const Snapshot& before, std::int64_t elapsedMs, double distance) {
+    const Snapshot after = Snapshot::of(window);
+    if (after.pointsMe != before.pointsMe || after.pointsOpponent != before.pointsOpponent) {
+        // The own out detection: this side computes the rally, saw the ball
+        // leave, ended the rally and gave the point for that side.
+        const bool forMe = after.pointsMe != before.pointsMe;
+        const ORIENT2D::Type side = forMe ? ORIENT2D::get_opposite(before.sideOwn) : before.sideOwn;
+        if (!(before.master && before.play && !after.play && one_point(before, after) && ball_beyond(side))) {
+            fail(QStringLiteral("a frame tick changed the points from %1 to %2 (master:%3, play:%4, ball:%5)")
+                     .arg(points_text(before), points_text(after))
+                     .arg(before.master)
+                     .arg(before.play)
+                     .arg(text_of(after.ballPos)));
+        }
+    }
+    // The work of a tick: the physics' hits stay within the cap, and a tick
+    // of at most 100 ms never reaches it at a speed the game plays.
+    const std::int64_t hits = static_cast<std::int64_t>(after.hits) - static_cast<std::int64_t>(before.hits);
+    if (hits > kestrun::v5::MAX_HITS_PER_FRAME ||
+        (elapsedMs <= 100 && hits >= kestrun::v5::MAX_HITS_PER_FRAME)) {
+        fail(QStringLiteral("a frame tick of %1 ms took %2 hits (velocity:%3)")
+                 .arg(elapsedMs)
+                 .arg(hits)
+                 .arg(static_cast<double>(window.playField->ball.velocity)));
+    }
+    // The tick is a pass of the event loop: what it runs must not open the
+    // waiting dialog over a match.
+    if (!before.dialogOpen && after.dialogOpen && window.playField->is_state_2_players()) {
+        fail(QStringLiteral("the waiting dialog opened while two players are present"));
+    }
+    common(before, after, QJsonObject(), true, distance);
+}
+
+void Invariants::common(const Snapshot& before, const Snapshot& after, const QJsonObject& frame, bool tick,
+                        double distance) {
+    const PlayField& field = *window.playField;
+    if (!is_finite(field.ball.pos) || !is_finite(field.ball.dir) || !std::isfinite(field.ball.velocity)) {
+        fail(QStringLiteral("ball not finite: pos %1, dir %2, velocity %3")
+                 .arg(text_of(field.ball.pos), text_of(field.ball.dir))
+                 .arg(static_cast<double>(field.ball.velocity)));
+    }
+    for (const float y : {after.paddleLeft, after.paddleRight}) {
+        if (!(y >= -PADDLE_REACH && y <= PADDLE_REACH)) {
+            fail(QStringLiteral("paddle at %1, outside [-160, 160]").arg(static_cast<double>(y)));
+        }
+    }
+    // The match ends only when the opponent leaves.
+    if (before.connected2 && !after.connected2) {
+        const QString from = field_of(frame, "from");
+        if (!is_chat(frame, "bye") || !(from == SERVER || (!before.opponent.isEmpty() && from == before.opponent))) {
+            fail(QStringLiteral("the match against '%1' ended by a step from '%2'").arg(before.opponent, from));
+        }
+    }
+    // Nobody takes the opponent's place: it is named by the server's welcome
+    // or by a join while no opponent is present.
+    if (after.opponent != before.opponent && !after.opponent.isEmpty()) {
+        const bool present = before.connected2 && !before.opponent.isEmpty();
+        const bool welcome = is_chat(frame, "welcome") && field_of(frame, "from") == SERVER;
+        const bool join = is_chat(frame, "join") && !present;
+        if (!welcome && !join) {
+            fail(QStringLiteral("the opponent '%1' became '%2' by a step from '%3'")
+                     .arg(before.opponent, after.opponent, field_of(frame, "from")));
+        }
+    }
+    check_ball(before, after, tick, distance);
+}
+
+void Invariants::check_ball(const Snapshot& before, const Snapshot& after, bool tick, double distance) {
+    const PlayField& field = *window.playField;
+    if (!after.play) {
+        // The rally is over: where the ball lies no longer matters.
+        start();
+        return;
+    }
+    if (tick && after.master) {
+        frameTravel = distance;
+    } else if (tick) {
+        slaveTravel += distance;
+    } else if (after.ballPos != before.ballPos) {
+        // Served or synchronised: from here on it must start inside.
+        start();
+    }
+    const double size = field.ball.size;
+    // The master finds the exit within a frame; the slave's ball travels on
+    // straight from where the master last put it until the master reports.
+    double allowed = size + (after.master ? frameTravel : slaveTravel);
+    allowed += allowed * 1e-5;
+    const double dx = std::max(0.0, std::fabs(static_cast<double>(field.ball.pos.x)) - field.right());
+    const double dy = std::max(0.0, std::fabs(static_cast<double>(field.ball.pos.y)) - field.top());
+    if (dx > allowed || dy > allowed) {
+        fail(QStringLiteral("ball at %1 beyond the field by (%2, %3) during a rally, allowed %4 (master:%5)")
+                 .arg(text_of(field.ball.pos))
+                 .arg(dx)
+                 .arg(dy)
+                 .arg(allowed)
+                 .arg(after.master));
+    }
+    if (dx <= size && dy <= size) {
+        slaveTravel = 0.0;
+    }
+}
+
+bool Invariants::ball_beyond(ORIENT2D::Type side) const {
+    const PlayField& field = *window.playField;
+    return ORIENT2D::is_left(side) ? field.is_ball_beyond_left() : field.is_ball_beyond_right();
+}
+
+}  // namespace vx::fuzz::peer

@@ -1,0 +1,310 @@
+#include "peer_steps.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace vx::fuzz::peer {
+
+namespace {
+
+/// What a payload value stands for, which picks its table of texts and its
+/// well-formed value.
+enum class Hint { CMD, ORIENT, KEYS, MS, POS, DIR, VELOCITY, SIDE, POINTS };
+
+constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
+
+const double numbers[] = {0.0,     -0.0,  1.0,       -1.0,       0.5,     99.0,   100.0,  101.0,   1000.0, 5000.0,
+                          9999.0,  1e4,   10001.0,   2147483647, -2147483648.0, 4294967296.0, 9007199254740992.0,
+                          3.4e38,  -3.4e38, 4e38,    1e308,      NAN_VALUE, INF,  -INF,    1e-45,   8000.0, 8001.0,
+                          7999.5,  80000.0, 1e10,    195.0,      405.0,   -405.0, 400.0};
+
+const char* const cmdTexts[] = {"keyPressed", "setPos", "orientation", "start", "stop", "out_of_field", "travel",
+                                "setBall", "points", "keyReleased", "START", "", " start"};
+const char* const orientTexts[] = {"LEFT", "RIGHT", "UP", "DOWN", "left", "", "LEFTRIGHT"};
+const char* const keyTexts[] = {"Up",    "Down", "Ctrl+Up", "Ctrl+Down", "Space", "Up, Down", "Ctrl+Shift+Up",
+                                "Meta+Up", "",   "Ctrl+",   "Ctrl+Up, Ctrl+Up", "\xe2\x86\x91", "Alt+Down"};
+const char* const vectorTexts[] = {"0,0",         "-370,0",      "370,120",   "3.4e38,3.4e38", "1e39,0",
+                                   "0,-0",        "nan,1",       "inf,0",     "400,195",       "-405,0",
+                                   "405,0",       "-1e-45,1e-45", "0.1,0",    "1,1",           "0,1",
+                                   "100,300",     "1e30,1e30",   "-3.4e38,0", "0.97014254,0.24253564", ",",
+                                   "8000,0",      "1,",          " 5 , 5 ",   "-0,-0"};
+const char* const sideTexts[] = {"LEFT", "RIGHT", "left", "", "paddle"};
+
+double number(Bytes& in) { return numbers[in.byte() % (sizeof numbers / sizeof numbers[0])]; }
+
+/// The value a well-behaved peer would send.
+QJsonValue good_value(Hint hint, Bytes& in) {
+    const std::uint8_t pick = in.byte();
+    switch (hint) {
+        case Hint::CMD:
+            return QString::fromLatin1(cmdTexts[pick % 10]);
+        case Hint::ORIENT:
+            return QString::fromLatin1(orientTexts[pick % 2]);
+        case Hint::KEYS:
+            return QString::fromLatin1(keyTexts[pick % 4]);
+        case Hint::MS: {
+            static const int times[] = {100, 200, 500, 1000, 3000, 5000, 10000};
+            return times[pick % 7];
+        }
+        case Hint::POS:
+            return QString::number(static_cast<int>(pick) * 3 - 380) + u',' + QString::number((pick % 32) * 12 - 190);
+        case Hint::DIR:
+            return QString::fromLatin1(pick % 2 == 0 ? "0.97014254,0.24253564" : "-0.6,-0.8");
+        case Hint::VELOCITY:
+            return 80.0 + static_cast<double>(pick) * 30.0;
+        case Hint::SIDE:
+            return QString::fromLatin1(sideTexts[pick % 2]);
+        case Hint::POINTS:
+            return pick % 12;
+    }
+    return QJsonValue();
+}
+
+QString table_text(Hint hint, std::uint8_t pick) {
+    const auto from = [pick](const auto& table) {
+        return QString::fromUtf8(table[pick % (sizeof table / sizeof table[0])]);
+    };
+    switch (hint) {
+        case Hint::CMD:
+            return from(cmdTexts);
+        case Hint::ORIENT:
+            return from(orientTexts);
+        case Hint::KEYS:
+            return from(keyTexts);
+        case Hint::SIDE:
+            return from(sideTexts);
+        default:
+            return from(vectorTexts);
+    }
+}
+
+/// Undefined means: leave the key out.
+QJsonValue value(Hint hint, Bytes& in) {
+    const std::uint8_t kind = in.byte();
+    switch (kind % 16) {
+        case 0:
+            return QJsonValue(QJsonValue::Undefined);
+        case 1:
+            return QJsonValue(QJsonValue::Null);
+        case 2:
+            return (in.byte() & 1) != 0;
+        case 3:
+            return table_text(hint, in.byte());
+        case 4:
+            return QString::fromUtf8(in.chunk(24));
+        case 5:
+            return number(in);
+        case 6:
+            return static_cast<qint64>(static_cast<std::int32_t>(in.u32()));
+        case 7:
+            return in.raw_double();
+        case 8:
+            return QJsonArray{number(in), number(in)};
+        case 9:
+            return QJsonObject{{QStringLiteral("x"), number(in)}};
+        case 10: {
+            // A vector text of two numbers written as a peer's formatter might.
+            const double x = number(in);
+            const double y = number(in);
+            return QString::number(x, 'g', 9) + u',' + QString::number(y, 'g', 9);
+        }
+        default:
+            return good_value(hint, in);
+    }
+}
+
+void put(QJsonObject& obj, const char* key, Hint hint, Bytes& in) {
+    const QJsonValue v = value(hint, in);
+    if (!v.isUndefined()) {
+        obj.insert(QLatin1String(key), v);
+    }
+}
+
+QString member(Bytes& in) {
+    switch (in.byte() % 8) {
+        case 4:
+            return THIRD;
+        case 5:
+            return ME;
+        case 6:
+            return SERVER;
+        case 7:
+            return QString::fromUtf8(in.chunk(12));
+        default:
+            return OPPONENT;
+    }
+}
+
+QJsonObject play_step(Bytes& in) {
+    const QString from = member(in);
+    QJsonObject payload;
+    const std::uint8_t cmd = in.byte() % 12;
+    if (cmd < 10) {
+        payload.insert(QStringLiteral("cmd"), QString::fromLatin1(cmdTexts[cmd]));
+    } else if (cmd == 10) {
+        put(payload, "cmd", Hint::CMD, in);
+    }
+    switch (cmd) {
+        case 0:
+        case 9:
+            put(payload, "keySequence", Hint::KEYS, in);
+            break;
+        case 1:
+            put(payload, "pos", Hint::POS, in);
+            put(payload, "side", Hint::SIDE, in);
+            payload.insert(QStringLiteral("object"), QStringLiteral("paddle"));
+            break;
+        case 2:
+        case 5:
+            put(payload, "orient", Hint::ORIENT, in);
+            break;
+        case 3:
+            put(payload, "orient", Hint::ORIENT, in);
+            put(payload, "msTravel", Hint::MS, in);
+            break;
+        case 6:
+            put(payload, "msTravel", Hint::MS, in);
+            break;
+        case 7:
+            put(payload, "pos", Hint::POS, in);
+            put(payload, "dir", Hint::DIR, in);
+            put(payload, "velocity", Hint::VELOCITY, in);
+            break;
+        case 8:
+            put(payload, "countPointsMe", Hint::POINTS, in);
+            put(payload, "countPointsOpponent", Hint::POINTS, in);
+            break;
+        default:
+            break;
+    }
+    // Now and then the payload itself is of the wrong type.
+    if (in.byte() % 16 == 15) {
+        return play_frame(from, value(Hint::CMD, in));
+    }
+    return play_frame(from, payload);
+}
+
+QJsonObject chat_step(Bytes& in) {
+    static const char* const subTypes[] = {"welcome", "join", "bye", "text", "Welcome", ""};
+    const QString from = member(in);
+    const QString subType = QString::fromLatin1(subTypes[in.byte() % 6]);
+    static const QString lists[] = {QString(),
+                                    ME,
+                                    ME + ", " + OPPONENT,
+                                    ME + ", " + THIRD,
+                                    OPPONENT,
+                                    THIRD,
+                                    ME + ", " + OPPONENT + ", " + THIRD,
+                                    OPPONENT + ", " + THIRD};
+    const std::uint8_t list = in.byte() % 9;
+    const QString extraData = list < 8 ? lists[list] : QString::fromUtf8(in.chunk(32));
+    const std::uint8_t text = in.byte() % 4;
+    return chat_frame(subType, from, extraData,
+                      text == 0 ? QStringLiteral("hi") : text == 1 ? QString() : text == 2 ? OPPONENT
+                                                                                     : QString::fromUtf8(in.chunk(32)));
+}
+
+/// A frame as text from the wire: whatever parses to an object is handed on.
+QJsonObject raw_step(Bytes& in) {
+    const QJsonDocument doc = QJsonDocument::fromJson(in.chunk(255));
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
+std::int64_t elapsed(Bytes& in) {
+    switch (in.byte() % 8) {
+        case 0:
+            return 0;
+        case 1:
+            return -static_cast<std::int64_t>(in.u16()) - 1;
+        case 2:
+            return 16;
+        case 3:
+            return 33;
+        case 4:
+            return in.u16();
+        case 5:
+            return in.u32();
+        case 6: {
+            std::int64_t ms = 1;
+            for (int i = in.byte() % 13; i > 0; --i) {
+                ms *= 10;
+            }
+            return ms;
+        }
+        default:
+            return 1;
+    }
+}
+
+}  // namespace
+
+std::uint8_t Bytes::byte() { return pos < size ? data[pos++] : 0; }
+
+std::uint16_t Bytes::u16() { return static_cast<std::uint16_t>(byte() | (byte() << 8)); }
+
+std::uint32_t Bytes::u32() { return u16() | (static_cast<std::uint32_t>(u16()) << 16); }
+
+double Bytes::raw_double() {
+    std::uint64_t bits = u32();
+    bits |= static_cast<std::uint64_t>(u32()) << 32;
+    double d = 0.0;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+QByteArray Bytes::chunk(std::size_t maxLength) {
+    const std::size_t wanted = std::min<std::size_t>(byte(), maxLength);
+    const std::size_t length = std::min(wanted, size - std::min(pos, size));
+    QByteArray bytes(reinterpret_cast<const char*>(data + pos), static_cast<qsizetype>(length));
+    pos += length;
+    return bytes;
+}
+
+StartState read_start(Bytes& in, bool& ownRight) {
+    const std::uint8_t b = in.byte();
+    ownRight = (b & 4) != 0;
+    return static_cast<StartState>(b % 4);
+}
+
+Step read_step(Bytes& in) {
+    Step step;
+    const std::uint8_t op = in.byte() % 16;
+    if (op < 6) {
+        step.kind = StepKind::FRAME;
+        step.frame = play_step(in);
+    } else if (op < 9) {
+        step.kind = StepKind::FRAME;
+        step.frame = chat_step(in);
+    } else if (op < 11) {
+        step.kind = StepKind::KEY;
+        step.key = in.byte() % KEY_COUNT;
+    } else if (op < 14) {
+        step.kind = StepKind::TICK;
+        step.elapsedMs = elapsed(in);
+    } else if (op == 14) {
+        step.kind = StepKind::FRAME;
+        step.frame = raw_step(in);
+    } else {
+        step.kind = StepKind::BURST;
+        step.burstCount = in.byte() * 5;
+        step.burstFrom = (in.byte() & 1) != 0 ? THIRD : OPPONENT;
+    }
+    return step;
+}
+
+QJsonObject chat_frame(const QString& subType, const QString& from, const QString& extraData, const QString& text) {
+    return {{"type", "CHAT"}, {"subType", subType}, {"from", from},          {"to", "#"},
+            {"ident", 0},     {"text", text},       {"extraData", extraData}};
+}
+
+QJsonObject play_frame(const QString& from, const QJsonValue& payload) {
+    return {{"type", "PLAY"}, {"subType", ""},     {"from", from},      {"to", "#"},
+            {"ident", 0},     {"game", "brelk"}, {"payload", payload}};
+}
+
+}  // namespace vx::fuzz::peer

@@ -1,0 +1,74 @@
+#pragma once
+// The input of fuzz_peer read as a match: a start state, then steps. A step
+// is a frame the window receives (a play command, a chat message, raw JSON
+// text or a burst of chat lines), a local hot key, or a frame tick with an
+// elapsed time. Values of every frame come from tables of the meaningful,
+// the hostile and the ill-typed, so that short inputs reach each command.
+
+#include <QJsonObject>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vx::fuzz::peer {
+
+/// The members of the group "g1" in every input, and the server.
+inline const QString ME = QStringLiteral("g1:alice");
+inline const QString OPPONENT = QStringLiteral("g1:bob");
+inline const QString THIRD = QStringLiteral("g1:carol");
+inline const QString SERVER = QStringLiteral("+");
+
+/// The input front to back; past its end every read gives zeros.
+class Bytes {
+public:
+    Bytes(const std::uint8_t* data, std::size_t size) : data(data), size(size) {}
+    bool at_end() const { return pos >= size; }
+    std::uint8_t byte();
+    std::uint16_t u16();
+    std::uint32_t u32();
+    /// Eight bytes taken as they are: any double, NaN and infinities included.
+    double raw_double();
+    /// A length byte (at most `maxLength`), then that many bytes as UTF-8.
+    QByteArray chunk(std::size_t maxLength);
+
+private:
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos = 0;
+};
+
+enum class StartState { OFFLINE, MATCH, OUR_SERVE, OPPONENT_SERVE };
+
+enum class StepKind { FRAME, KEY, TICK, BURST };
+
+struct Step {
+    StepKind kind = StepKind::TICK;
+    /// FRAME: the object handed to the window, as its socket would.
+    QJsonObject frame;
+    /// KEY: index into KEYS.
+    std::size_t key = 0;
+    /// TICK: milliseconds since the last tick; 0 and below is a clock that
+    /// stood still or stepped back.
+    std::int64_t elapsedMs = 0;
+    /// BURST: chat lines from `burstFrom`.
+    int burstCount = 0;
+    QString burstFrom;
+};
+
+/// The window's hot keys a step may press.
+inline constexpr const char* KEYS[] = {"Up",     "Down",   "Ctrl+Up", "Ctrl+Down", "Space",
+                                       "Ctrl+1", "Ctrl+2", "Ctrl+3",  "Ctrl+4",    "Ctrl+5",
+                                       "Ctrl+6", "Ctrl+7", "Ctrl+8",  "Ctrl+9",    "Ctrl+0"};
+inline constexpr std::size_t KEY_COUNT = sizeof KEYS / sizeof KEYS[0];
+
+/// The start state and whether the own side is RIGHT, from the first byte.
+StartState read_start(Bytes& in, bool& ownRight);
+Step read_step(Bytes& in);
+
+/// A chat message as the server passes it on.
+QJsonObject chat_frame(const QString& subType, const QString& from, const QString& extraData, const QString& text);
+/// A play message from `from` to the group with this payload.
+QJsonObject play_frame(const QString& from, const QJsonValue& payload);
+
+}  // namespace vx::fuzz::peer
