@@ -80,14 +80,22 @@ void set_up_window() {
     event_loop_pass();
 }
 
+/// What an input made and the next does not need goes at its end, so that
+/// an input frees about what it allocated and libFuzzer's leak check, which
+/// follows every input that did not, stays rare.
+void tidy() {
+    if (window->diaConn) {
+        delete window->diaConn.data();
+    }
+    window->listChat->clear();
+    event_loop_pass();
+}
+
 /// Puts the window into the start state through the paths the game takes.
 void reset(StartState state, bool ownRight) {
     // Timers of the last input that are due by now run before the reset.
     QCoreApplication::processEvents();
-    if (window->diaConn) {
-        delete window->diaConn.data();
-    }
-    event_loop_pass();
+    tidy();
 
     PlayField& field = *window->playField;
     field.playState = 0;
@@ -104,7 +112,6 @@ void reset(StartState state, bool ownRight) {
     window->me.reset();
     window->opponent.reset();
     window->flagSeeOfflineHintAgain = false;
-    window->listChat->clear();
     window->panStacked->show_stacked_widget(window->panPlay);
     window->buttonStart->setText(QStringLiteral("start"));
     field.sideOwn = ownRight ? ORIENT2D::RIGHT : ORIENT2D::LEFT;
@@ -148,6 +155,11 @@ double tick(std::int64_t elapsedMs) {
 }
 
 }  // namespace
+
+// The window paints large images on every tick: with ASan's default quarantine
+// of 256 MB each one comes from fresh pages, which makes a run several times
+// slower; a smaller quarantine still holds many inputs' worth of freed memory.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 // Fontconfig keeps its font cache to the end of the process; it is none of the game's.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -196,5 +208,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
         }
     }
+    tidy();
     return 0;
 }

@@ -48,9 +48,16 @@ export QT_QPA_PLATFORM=offscreen
 
 run_target() {
   local target="$1"
+  local options=()
+  # The game window keeps Qt's caches and timers from one input to the next,
+  # so a leak check after every input that allocated more than it freed would
+  # only rescan the heap; its leaks are still checked when the run ends.
+  if [ "$target" = fuzz_peer ]; then
+    options+=(-detect_leaks=0)
+  fi
   mkdir -p "$build/corpus/$target"
   # The first folder receives what the run finds; the seeds stay untouched.
-  "$build/fuzz/$target" -max_total_time="$seconds" -runs="$runs" -timeout=10 -print_final_stats=1 \
+  "$build/fuzz/$target" -max_total_time="$seconds" -runs="$runs" -timeout=10 -print_final_stats=1 "${options[@]}" \
     -artifact_prefix="$build/findings/$target-" \
     "$build/corpus/$target" "$root/fuzz/corpus/$target" >"$build/logs/$target.log" 2>&1
 }
