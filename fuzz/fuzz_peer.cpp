@@ -193,7 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case StepKind::BURST: {
                 const QJsonObject line = chat_frame(QStringLiteral("text"), step.burstFrom, QString(), QStringLiteral("flood"));
-                for (int n = 0; n < step.burstCount; ++n) {
+                const int count = step.burstOverLimit ? Window::chatRowsMax + 20 : step.burstCount;
+                for (int n = 0; n < count; ++n) {
                     window->on_object(line);
                 }
                 invariants.after_frame(before, line);

@@ -6,6 +6,7 @@
 #include "kestrun/v5/DialogConnection.h"
 #include "kestrun/v5/PlayField.h"
 #include "kestrun/v5/PlayStats.h"
+#include "vx/qt/components/GListView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,6 +159,10 @@ void Invariants::common(const Snapshot& before, const Snapshot& after, const QJs
         if (!(y >= -PADDLE_REACH && y <= PADDLE_REACH)) {
             fail(QStringLiteral("paddle at %1, outside [-160, 160]").arg(static_cast<double>(y)));
         }
+    }
+    const int rows = window.listChat->model()->rowCount();
+    if (rows > kestrun::v5::Window::chatRowsMax) {
+        fail(QStringLiteral("the chat list holds %1 rows, more than its %2").arg(rows).arg(kestrun::v5::Window::chatRowsMax));
     }
     // The match ends only when the opponent leaves.
     if (before.connected2 && !after.connected2) {

@@ -291,7 +291,10 @@ Step read_step(Bytes& in) {
         step.frame = raw_step(in);
     } else {
         step.kind = StepKind::BURST;
-        step.burstCount = in.byte() * 5;
+        // Floods past the chat list's limit are slow: one count in 256 asks for one.
+        const std::uint8_t count = in.byte();
+        step.burstOverLimit = count == 255;
+        step.burstCount = count % 64;
         step.burstFrom = (in.byte() & 1) != 0 ? THIRD : OPPONENT;
     }
     return step;

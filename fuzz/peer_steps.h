@@ -51,8 +51,10 @@ struct Step {
     /// TICK: milliseconds since the last tick; 0 and below is a clock that
     /// stood still or stepped back.
     std::int64_t elapsedMs = 0;
-    /// BURST: chat lines from `burstFrom`.
+    /// BURST: chat lines from `burstFrom`; with `burstOverLimit` more than
+    /// the chat list keeps.
     int burstCount = 0;
+    bool burstOverLimit = false;
     QString burstFrom;
 };
 
