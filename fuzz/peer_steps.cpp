@@ -291,11 +291,13 @@ Step read_step(Bytes& in) {
         step.frame = raw_step(in);
     } else {
         step.kind = StepKind::BURST;
-        // Floods past the chat list's limit are slow: one count in 256 asks for one.
+        // A flood past the chat list's limit takes as long as a thousand
+        // other steps, so only two bytes of 255 ask for one.
         const std::uint8_t count = in.byte();
-        step.burstOverLimit = count == 255;
+        const std::uint8_t from = in.byte();
+        step.burstOverLimit = count == 255 && from == 255;
         step.burstCount = count % 64;
-        step.burstFrom = (in.byte() & 1) != 0 ? THIRD : OPPONENT;
+        step.burstFrom = (from & 1) != 0 ? THIRD : OPPONENT;
     }
     return step;
 }
