@@ -22,6 +22,7 @@
 #include "vx/qt/components/GButton.h"
 #include "vx/qt/components/GListView.h"
 #include "vx/qt/guitools/GGui.h"
+#include "vx/log/GLogConfigure.h"
 #include "vx/time/clock.h"
 
 #include <QAction>
@@ -159,7 +160,10 @@ double tick(std::int64_t elapsedMs) {
 // The window paints large images on every tick: with ASan's default quarantine
 // of 256 MB each one comes from fresh pages, which makes a run several times
 // slower; a smaller quarantine still holds many inputs' worth of freed memory.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+// Recording the stack of every allocation costs a third of the run: reports
+// show only where memory was misused. To see where it was allocated and freed,
+// replay the finding with ASAN_OPTIONS=malloc_context_size=30.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=0"; }
 
 // Fontconfig keeps its font cache to the end of the process; it is none of the game's.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -172,6 +176,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     vx::qt::GApp::prepare_settings(QStringLiteral("kestrun-fuzz"), 110, true, QStringLiteral("fuzz_peer"));
     new vx::qt::GApp(*argc, *argv, nullptr);
     vx::fuzz::quiet_start();
+    // The refusals and the game's information lines are written; the debug
+    // lines, which print every frame and hit in full, are the other targets' part.
+    vx::log::set_log_level(vx::log::LEVEL_INFO);
     set_up_window();
     return 0;
 }
