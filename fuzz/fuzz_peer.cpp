@@ -157,9 +157,10 @@ double tick(std::int64_t elapsedMs) {
 
 }  // namespace
 
-// The window paints large images on every tick: with ASan's default quarantine
-// of 256 MB each one comes from fresh pages, which makes a run several times
-// slower; a smaller quarantine still holds many inputs' worth of freed memory.
+// Every step allocates and frees much: with ASan's default quarantine of
+// 256 MB the freed memory is held back and allocations keep coming from fresh
+// pages, which makes a run several times slower; 16 MB still hold many
+// inputs' worth of freed memory.
 // Recording the stack of every allocation costs a third of the run: reports
 // show only where memory was misused. To see where it was allocated and freed,
 // replay the finding with ASAN_OPTIONS=malloc_context_size=30.
