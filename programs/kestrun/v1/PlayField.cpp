@@ -1,7 +1,6 @@
 #include "kestrun/v1/PlayField.h"
 
 #include "vx/log/pp.h"
-#include "vx/str/xprint.h"
 #include "vx/time/clock.h"
 
 #include <algorithm>

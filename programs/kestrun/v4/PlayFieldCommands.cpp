@@ -6,7 +6,6 @@
 #include "vx/math/quadrant.h"
 #include "vx/qt/event/Event.h"
 #include "vx/qt/event/Event_to_string.h"
-#include "vx/str/xprint.h"
 
 #include <QJsonObject>
 

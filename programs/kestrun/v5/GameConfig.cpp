@@ -1,7 +1,6 @@
 #include "kestrun/v5/GameConfig.h"
 
 #include "vx/log/pp.h"
-#include "vx/str/xprint.h"
 
 #include <QFile>
 #include <QSslCertificate>

@@ -10,7 +10,6 @@
 #include "vx/os/os.h"
 #include "vx/qt/GApp.h"
 #include "vx/qt/guitools/GGui.h"
-#include "vx/str/xprint.h"
 #include "vx/tools/GSettings.h"
 
 #include <QPointer>

@@ -14,7 +14,6 @@
 #include "vx/qt/components/GButtonGroup.h"
 #include "vx/qt/components/GLineEdit.h"
 #include "vx/qt/dialogs/GMessageBox.h"
-#include "vx/str/xprint.h"
 
 #include <QUrl>
 

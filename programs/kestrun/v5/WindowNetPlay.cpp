@@ -16,7 +16,6 @@
 #include "vx/qt/components/GListView.h"
 #include "vx/qt/GPanel.h"
 #include "vx/qt/event/Event.h"
-#include "vx/str/xprint.h"
 
 #include <memory>
 

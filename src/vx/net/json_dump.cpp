@@ -1,7 +1,6 @@
 #include "vx/net/json_dump.h"
 
 #include "vx/log/pp.h"
-#include "vx/str/xprint.h"
 
 #include <QVariant>
 

@@ -3,7 +3,6 @@
 #include "vx/convert/convert.h"
 #include "vx/log/pp.h"
 #include "vx/store/Token.h"
-#include "vx/str/xprint.h"
 
 namespace vx::store {
 
