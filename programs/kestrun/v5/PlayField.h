@@ -81,6 +81,12 @@ public:
     void set_state_CONNECTED2(bool on);
 
     bool is_master() const { return flagMaster; }
+    /// A frame of the peer that reaches a rally this side computes within
+    /// its first `RACE_MS` of play was sent before our serve reached the
+    /// peer: its start or stop crossed ours on the way.
+    static constexpr float RACE_MS = 250.0f;
+    /// This side computes a rally that has run less than `RACE_MS`.
+    bool is_serve_in_race() const;
     bool is_left_side() const;
 
     /// Travel time max(ms, 1) / 1000 s and the ball's speed from it; returns
@@ -152,6 +158,10 @@ public:
     Ball ball;
     /// Distance the ball travelled in the current rally.
     float travelDistance = 0.0f;
+    /// Seconds of play in the current rally: the frames' time since the serve.
+    float tmRally = 0.0f;
+    /// The side the current rally was served from.
+    vx::math::ORIENT2D::Type sideServe = vx::math::ORIENT2D::LEFT;
     Paddle paddleLeft;
     Paddle paddleRight;
     /// Seconds the ball needs to cross the field's width.
@@ -165,6 +175,9 @@ public:
     vx::net::IConnectionState& connection;
     /// This side computes the ball, its hits and its exit.
     bool flagMaster = true;
+    /// This side stopped a rally the peer computed: the out the peer found
+    /// in it may still be on its way, and counts until the next start.
+    bool flagPeerOutPending = false;
 
 protected:
     void showEvent(QShowEvent* ev) override;
@@ -179,6 +192,9 @@ private:
     Paddle& paddle_on(vx::math::ORIENT2D::Type side);
     /// The paddle's centre height kept inside the field.
     float clamp_paddle_y(const Paddle& paddle, float y) const;
+    /// Whether a peer's start from `side` takes over the rally this side
+    /// computes: only a serve that crossed ours and wins the race.
+    bool takes_crossing_serve(vx::math::ORIENT2D::Type side) const;
     /// Moves the paddle by dy, kept inside the field, and repaints.
     void step_paddle(Paddle& paddle, float dy);
     /// Builds the "setPos" message for the paddle at height y.

@@ -4,8 +4,15 @@
 // A REMOTE command comes from the network and is checked before it is
 // applied: whatever the other side sends, it must not freeze the ball, move
 // this player's own paddle, put a paddle outside the field, report an out
-// outside a rally or to the side that computes the ball, or swap sides during
-// a rally. Each refusal is one warning line.
+// outside a rally or to the side that computes the ball, swap sides during
+// a rally, or take a rally this side computes over with a start of its own.
+// Each refusal is one warning line.
+//
+// Two honest players race only within one round trip: two serves that cross
+// (the one from the left stays on both screens), a stop that crosses a
+// serve (the serve stays), or a stop that crosses the out the peer found
+// (the out counts). A start or stop reaching a rally this side serves within
+// its first RACE_MS of play is taken to be such a crossing.
 
 #include "kestrun/v5/PlayField.h"
 #include "kestrun/v5/Sounds.h"
@@ -80,26 +87,37 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
         const int msMin = travel_ms_min(owner);
         if (msTravel < msMin || msTravel > TRAVEL_MS_MAX) {
             refuse(xprintF(0, "start refused: msTravel:$ outside $..$", msTravel, msMin, TRAVEL_MS_MAX));
+        } else if (remote && flagMaster && is_state_PLAY() && !takes_crossing_serve(side)) {
+            refuse(xprintF(0, "start $ refused: this side computes the rally it served from $",
+                           ORIENT2D::to_string(side), ORIENT2D::to_string(sideServe)));
         } else {
             flagMaster = owner == vx::net::LOCAL;
+            flagPeerOutPending = false;
             listener_master.fire_event(flagMaster, vx::FIRE_EVENT::DIRECT);
             on_play(side, static_cast<unsigned long long>(msTravel));
             listener_started.fire_event(owner, vx::FIRE_EVENT::DIRECT);
             play_sound(sounds::SERVE);
         }
+    } else if (msg.is_cmd_stop() && remote && is_serve_in_race()) {
+        // The peer stopped the rally before ours; ours reaches it next and
+        // it follows that one.
+        refuse(xprintF(0, "stop refused: it crossed this side's serve from $", ORIENT2D::to_string(sideServe)));
     } else if (msg.is_cmd_stop()) {
+        // Our stop of the peer's rally can cross the out the peer found in it.
+        flagPeerOutPending = !remote && !flagMaster && is_state_PLAY();
         flagMaster = false;
         listener_master.fire_event(flagMaster, vx::FIRE_EVENT::DIRECT);
         on_stop();
         listener_stopped.fire_event(owner, vx::FIRE_EVENT::DIRECT);
     } else if (msg.is_cmd_out_of_field()) {
         const ORIENT2D::Type side = msg.get_orient();
-        if (remote && !is_state_PLAY()) {
+        if (remote && !is_state_PLAY() && !flagPeerOutPending) {
             refuse(xprintF(0, "out_of_field $ refused: no rally is running", ORIENT2D::to_string(side)));
         } else if (remote && flagMaster) {
             // The side that computes the ball sees the outs itself.
             refuse(xprintF(0, "out_of_field $ refused: this side finds the outs itself", ORIENT2D::to_string(side)));
         } else {
+            flagPeerOutPending = false;
             listener_out_of_field.fire_event(side, vx::FIRE_EVENT::DIRECT);
         }
     } else if (msg.is_cmd_travel()) {
@@ -137,6 +155,19 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
         }
     }
     update();
+}
+
+bool PlayField::takes_crossing_serve(ORIENT2D::Type side) const {
+    // Both sides apply the same rule, so exactly one of two crossing serves
+    // stays: the one from the left. A serve from this side's own side is no
+    // peer's, and a rally past the race window was seen by the peer.
+    if (!is_serve_in_race() || side == sideServe || side != ORIENT2D::LEFT) {
+        return false;
+    }
+    vx::pp_info("PlayField::on_play_message, start LEFT crossed this side's serve from $ and wins: the other side "
+                "computes",
+                ORIENT2D::to_string(sideServe));
+    return true;
 }
 
 void PlayField::on_key_sequence(const QKeySequence& keys, bool pressed, CONTROL_OWNER owner) {

@@ -12,6 +12,8 @@ namespace kestrun::v5 {
 void PlayField::on_play(vx::math::ORIENT2D::Type side, unsigned long long ms) {
     set_tm_travel(ms);
     travelDistance = 0.0f;
+    tmRally = 0.0f;
+    sideServe = side;
     const std::uint64_t now = now_ms();
     playStats = PlayStats();
     playStats.msStart = now;
@@ -32,7 +34,12 @@ void PlayField::on_stop() {
     set_state_RUN(false);
 }
 
+bool PlayField::is_serve_in_race() const { return flagMaster && is_state_PLAY() && tmRally * 1000.0f < RACE_MS; }
+
 void PlayField::next_frame(float dt) {
+    if (dt > 0.0f) {
+        tmRally += dt;
+    }
     const FrameMove move =
         move_ball(ball, court(), dt, flagMaster, travelDistance, [this](const QString& path) { play_sound(path); });
     if (!move.moved || !flagMaster) {

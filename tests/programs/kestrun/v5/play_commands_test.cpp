@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -106,6 +107,8 @@ TEST_F(PlayCommands, StartMakesTheIssuerTheMasterAndServes) {
     EXPECT_NEAR(field.ball.pos.x, 370.0f, 1e-4f);
     EXPECT_EQ(field.tm_travel(), 1000);
 
+    // A stop in the rally's first moments would have crossed the serve.
+    field.next_frame(PlayField::RACE_MS / 1000.0f);
     order.clear();
     field.on_play_message(message(R"({"cmd":"stop"})"), REMOTE);
     field.on_play_message(message(R"({"cmd":"start","orient":"RIGHT","msTravel":1000})"), REMOTE);
@@ -257,6 +260,122 @@ TEST_F(RemoteRefusals, APeerCannotFreezeTeleportOrCheat) {
         ASSERT_FALSE(warnings.empty());
         EXPECT_EQ(warnings.back(), c.warning);
     }
+}
+
+TEST_F(RemoteRefusals, APeersStartTakesARallyThisSideComputesOnlyAsTheCrossingServeFromTheLeft) {
+    // The peer's start, then its out naming this side: the point it claims
+    // comes only with a serve it took over.
+    const auto race = PlayField::RACE_MS / 1000.0f;
+    const struct {
+        const char* name;
+        const char* ownServe;
+        float played;
+        const char* peerServe;
+        bool taken;
+        const char* line;
+    } cases[] = {
+        {"crossing serves: the left one stays here", "LEFT", 0.0f, "RIGHT", false,
+         "PlayField::on_play_message, start RIGHT refused: this side computes the rally it served from LEFT"},
+        {"crossing serves: the left one is the peer's", "RIGHT", race * 0.9f, "LEFT", true,
+         "PlayField::on_play_message, start LEFT crossed this side's serve from RIGHT and wins: the other side "
+         "computes"},
+        {"a serve after the race window", "RIGHT", race, "LEFT", false,
+         "PlayField::on_play_message, start LEFT refused: this side computes the rally it served from RIGHT"},
+        {"a serve from this side's own side", "RIGHT", 0.0f, "RIGHT", false,
+         "PlayField::on_play_message, start RIGHT refused: this side computes the rally it served from RIGHT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        field.sideOwn = ORIENT2D::from_string(c.ownServe);
+        field.on_play_message(message((std::string(R"({"cmd":"start","msTravel":5000,"orient":")") + c.ownServe +
+                                       "\"}")
+                                          .c_str()),
+                              LOCAL);
+        if (c.played > 0.0f) {
+            field.next_frame(c.played);
+        }
+        int outs = 0;
+        field.listener_out_of_field = [&](ORIENT2D::Type) { ++outs; };
+        log.clear();
+        field.on_play_message(
+            message((std::string(R"({"cmd":"start","msTravel":1000,"orient":")") + c.peerServe + "\"}").c_str()),
+            REMOTE);
+        EXPECT_TRUE(field.is_state_PLAY());
+        EXPECT_EQ(field.is_master(), !c.taken);
+        EXPECT_EQ(ORIENT2D::to_string(field.sideServe), c.taken ? c.peerServe : c.ownServe);
+        EXPECT_EQ(field.tm_travel(), c.taken ? 1000 : 5000);
+        const std::vector<std::string> lines = at(c.taken ? vx::log::LEVEL_INFO : LEVEL_WARN);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end());
+        field.on_play_message(
+            message((std::string(R"({"cmd":"out_of_field","orient":")") + c.ownServe + "\"}").c_str()), REMOTE);
+        EXPECT_EQ(outs, c.taken ? 1 : 0);
+        field.on_stop();
+    }
+
+    // Following the peer's rally, its next serve is taken as before.
+    field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), REMOTE);
+    field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":2000})"), REMOTE);
+    EXPECT_FALSE(field.is_master());
+    EXPECT_EQ(field.tm_travel(), 2000);
+}
+
+TEST_F(RemoteRefusals, APeersStopThatCrossedThisSidesServeLeavesTheRallyRunning) {
+    const auto race = PlayField::RACE_MS / 1000.0f;
+    const struct {
+        const char* name;
+        CONTROL_OWNER server;
+        float played;
+        bool stops;
+    } cases[] = {
+        {"this side's serve, within the race window", LOCAL, race * 0.9f, false},
+        {"this side's serve, later", LOCAL, race, true},
+        {"the peer's serve", REMOTE, 0.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), c.server);
+        if (c.played > 0.0f) {
+            field.next_frame(c.played);
+        }
+        log.clear();
+        field.on_play_message(message(R"({"cmd":"stop"})"), REMOTE);
+        EXPECT_EQ(field.is_state_PLAY(), !c.stops);
+        EXPECT_EQ(field.is_master(), !c.stops);
+        EXPECT_EQ(at(LEVEL_WARN),
+                  c.stops ? std::vector<std::string>{}
+                          : std::vector<std::string>{
+                                "PlayField::on_play_message, stop refused: it crossed this side's serve from LEFT"});
+        field.on_stop();
+    }
+}
+
+TEST_F(RemoteRefusals, AnOutThatCrossedOurStopOfThePeersRallyCountsOnce) {
+    int outs = 0;
+    field.listener_out_of_field = [&](ORIENT2D::Type) { ++outs; };
+    const auto stop_peers_rally = [&] {
+        field.on_play_message(message(R"({"cmd":"start","orient":"RIGHT","msTravel":5000})"), REMOTE);
+        field.on_play_message(message(R"({"cmd":"stop"})"), LOCAL);
+    };
+    const GPlay out = message(R"({"cmd":"out_of_field","orient":"LEFT"})");
+    const std::string noRally = "PlayField::on_play_message, out_of_field LEFT refused: no rally is running";
+
+    stop_peers_rally();
+    field.on_play_message(out, REMOTE);
+    EXPECT_EQ(outs, 1);
+    log.clear();
+    field.on_play_message(out, REMOTE);
+    EXPECT_EQ(outs, 1);
+    EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{noRally});
+
+    // Not after this side stopped its own rally, and not once the peer is gone.
+    field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), LOCAL);
+    field.on_play_message(message(R"({"cmd":"stop"})"), LOCAL);
+    field.on_play_message(out, REMOTE);
+    field.set_state_CONNECTED2(true);
+    stop_peers_rally();
+    field.set_state_CONNECTED2(false);
+    field.on_play_message(out, REMOTE);
+    EXPECT_EQ(outs, 1);
 }
 
 TEST_F(RemoteRefusals, APeersPaddleStaysInsideTheField) {

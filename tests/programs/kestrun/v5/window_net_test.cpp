@@ -27,6 +27,10 @@
 #include <QFile>
 #include <QSettings>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 using namespace kestrun::v5;
 using kestrun::v5::test::WindowTest;
 using vx::log::LEVEL_DEBUG;
@@ -359,6 +363,175 @@ TEST_F(WindowNetTest, TwoWindowsPlayARallyToAPoint) {
 
     other.reset();
     EXPECT_TRUE(wait_until([&] { return !alice.playField->is_state_CONNECTED2(); }, kWaitMs));
+}
+
+TEST_F(WindowNetTest, APeersStartCannotStealAnOutOfARallyThisSideComputes) {
+    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
+    Peer bob;
+    ASSERT_TRUE(bob.login(server->url(), "g1:bob"));
+    ASSERT_TRUE(wait_until([&] { return field().is_state_2_players(); }, kWaitMs));
+    window->on_start_stop();
+    ASSERT_TRUE(field().is_master());
+    // Past the first moments of the rally, in which a start could have crossed it.
+    settle(2 * static_cast<int>(PlayField::RACE_MS));
+
+    vx::net::GPlay start = vx::net::GPlay::from_args("g1:bob", "#", "brelk");
+    start.set_start(LEFT, 1000);
+    start.send(bob.socket);
+    vx::net::GPlay out = vx::net::GPlay::from_args("g1:bob", "#", "brelk");
+    out.set_ball_out_of_field(LEFT);
+    out.send(bob.socket);
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return !at(LEVEL_WARN).empty() &&
+                   at(LEVEL_WARN).back() ==
+                       "PlayField::on_play_message, out_of_field LEFT refused: this side finds the outs itself";
+        },
+        kWaitMs));
+    EXPECT_TRUE(field().is_master());
+    EXPECT_TRUE(field().is_state_PLAY());
+    EXPECT_EQ(field().sideServe, LEFT);
+    EXPECT_EQ(window->opponent.countPoints, 0u);
+    EXPECT_EQ(field().textPlayerRight, "bob:0");
+}
+
+// Two players whose serves or stops cross on their way through the server:
+// both screens end with the same side computing the ball, and the points a
+// rally gives agree.
+class ServeRace : public WindowNetTest {
+protected:
+    void SetUp() override {
+        WindowNetTest::SetUp();
+        other = make_window();
+        ASSERT_TRUE(connect_via_cmd(alice(), "g1:alice"));
+        ASSERT_TRUE(connect_via_cmd(bob(), "g1:bob"));
+        ASSERT_TRUE(wait_until([&] { return alice().playField->is_state_2_players() && bob().playField->is_state_2_players() &&
+                                            bob().playField->sideOwn == RIGHT; },
+                               kWaitMs));
+        alice().set_travel_time(1000);
+        ASSERT_TRUE(wait_until([&] { return bob().playField->tm_travel() == 1000; }, kWaitMs));
+    }
+
+    void TearDown() override {
+        other.reset();
+        WindowNetTest::TearDown();
+    }
+
+    Window& alice() { return *window; }
+    Window& bob() { return *other; }
+
+    /// Frames cross when both sides act before either hears of the other;
+    /// the rallies stay young meanwhile, as within one round trip.
+    static void hold_frames(Window& a, Window& b, bool hold) {
+        for (Window* w : {&a, &b}) {
+            if (hold) {
+                w->playField->timer.stop();
+            } else {
+                w->playField->timer.start();
+            }
+        }
+    }
+
+    bool logged(vx::log::LOG_LEVEL level, const std::string& line) const {
+        const std::vector<std::string> lines = at(level);
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    /// The rally runs on both screens, computed by `master` alone and served from its side.
+    static void expect_one_rally(Window& master, Window& follower) {
+        EXPECT_TRUE(master.playField->is_state_PLAY());
+        EXPECT_TRUE(follower.playField->is_state_PLAY());
+        EXPECT_TRUE(master.playField->is_master());
+        EXPECT_FALSE(follower.playField->is_master());
+        EXPECT_EQ(master.playField->sideServe, master.playField->sideOwn);
+        EXPECT_EQ(follower.playField->sideServe, master.playField->sideOwn);
+    }
+
+    /// The follower moves its paddle out of the served ball's way; the
+    /// master's point arrives on both screens.
+    static void play_to_masters_point(Window& master, Window& follower) {
+        const unsigned int points = master.me.countPoints;
+        const float y = master.playField->is_left_side() ? follower.playField->paddleRight.pos.y
+                                                         : follower.playField->paddleLeft.pos.y;
+        for (int i = 0; i < 8; ++i) {
+            follower.send_key_event(QKeyEvent(QEvent::KeyPress, y >= 0.0f ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier));
+        }
+        ASSERT_TRUE(wait_until([&] { return master.me.countPoints == points + 1 && follower.opponent.countPoints == points + 1; },
+                               15000));
+        EXPECT_FALSE(master.playField->is_state_PLAY());
+        EXPECT_FALSE(follower.playField->is_state_PLAY());
+    }
+
+    std::unique_ptr<Window> other;
+};
+
+TEST_F(ServeRace, TwoServesThatCrossLeaveTheServeFromTheLeftOnBothScreens) {
+    for (const bool aliceLeft : {true, false}) {
+        SCOPED_TRACE(aliceLeft ? "alice on the left" : "alice on the right");
+        if (!aliceLeft) {
+            alice().on_switch_side();
+            ASSERT_TRUE(wait_until([&] { return bob().playField->sideOwn == LEFT; }, kWaitMs));
+        }
+        Window& left = aliceLeft ? alice() : bob();
+        Window& right = aliceLeft ? bob() : alice();
+        log.clear();
+        hold_frames(left, right, true);
+        left.on_start_stop();
+        right.on_start_stop();
+        ASSERT_TRUE(left.playField->is_master() && right.playField->is_master());
+        ASSERT_TRUE(wait_until([&] { return logged(LEVEL_WARN,
+                                                   "PlayField::on_play_message, start RIGHT refused: this side "
+                                                   "computes the rally it served from LEFT") &&
+                                            !right.playField->is_master(); },
+                               kWaitMs));
+        hold_frames(left, right, false);
+        expect_one_rally(left, right);
+        play_to_masters_point(left, right);
+    }
+}
+
+TEST_F(ServeRace, AServeThatCrossesAStopStaysOnBothScreens) {
+    alice().on_start_stop();
+    ASSERT_TRUE(wait_until([&] { return bob().playField->is_state_PLAY(); }, kWaitMs));
+    for (const bool aliceServesAgain : {true, false}) {
+        SCOPED_TRACE(aliceServesAgain ? "alice serves again" : "bob serves");
+        Window& server = aliceServesAgain ? alice() : bob();
+        Window& stopper = aliceServesAgain ? bob() : alice();
+        // The rally runs past the race window before anyone presses.
+        settle(2 * static_cast<int>(PlayField::RACE_MS));
+        log.clear();
+        hold_frames(server, stopper, true);
+        stopper.on_start_stop();
+        server.on_start_stop();
+        server.on_start_stop();
+        ASSERT_TRUE(server.playField->is_master() && server.playField->is_state_PLAY());
+        ASSERT_FALSE(stopper.playField->is_state_PLAY());
+        const std::string refused = "PlayField::on_play_message, stop refused: it crossed this side's serve from " +
+                                    vx::math::ORIENT2D::to_string(server.playField->sideOwn);
+        ASSERT_TRUE(wait_until([&] { return logged(LEVEL_WARN, refused) && stopper.playField->is_state_PLAY(); },
+                               kWaitMs));
+        hold_frames(server, stopper, false);
+        expect_one_rally(server, stopper);
+    }
+    play_to_masters_point(bob(), alice());
+}
+
+TEST_F(ServeRace, AnOutThatCrossesAStopCountsOnBothScreens) {
+    alice().on_start_stop();
+    ASSERT_TRUE(wait_until([&] { return bob().playField->is_state_PLAY(); }, kWaitMs));
+    // Alice sees the ball leave on bob's side while bob stops the rally.
+    PlayField& field = *alice().playField;
+    field.ball.pos = {field.right() - 5.0f, -150.0f};
+    field.ball.dir = {1.0f, 0.0f};
+    field.next_frame(0.05f);
+    bob().on_start_stop();
+    EXPECT_EQ(alice().me.countPoints, 1u);
+    EXPECT_FALSE(bob().playField->is_state_PLAY());
+    ASSERT_TRUE(wait_until([&] { return bob().opponent.countPoints == 1; }, kWaitMs));
+    settle(100);
+    EXPECT_EQ(alice().me.countPoints, 1u);
+    EXPECT_EQ(bob().me.countPoints, 0u);
+    EXPECT_FALSE(alice().playField->is_state_PLAY());
 }
 
 // A group member that puts hostile chat frames on the wire, as the server
