@@ -102,6 +102,9 @@ void reset(StartState state, bool ownRight) {
     field.playState = 0;
     field.playStateFired = 0;
     field.flagMaster = true;
+    field.flagPeerOutPending = false;
+    field.tmRally = 0.0f;
+    field.sideServe = ORIENT2D::LEFT;
     field.ball = kestrun::v5::Ball();
     field.paddleLeft.pos.y = 0.0f;
     field.paddleRight.pos.y = 0.0f;

@@ -45,6 +45,14 @@ bool one_point(const Snapshot& before, const Snapshot& after) {
     return me || opponent;
 }
 
+/// The command of a play frame; empty for any other frame.
+QString play_command(const QJsonObject& frame) {
+    if (field_of(frame, "type") != QLatin1String("PLAY")) {
+        return QString();
+    }
+    return field_of(frame.value(QLatin1String("payload")).toObject(), "cmd");
+}
+
 QString points_text(const Snapshot& s) { return QStringLiteral("%1:%2").arg(s.pointsMe).arg(s.pointsOpponent); }
 
 }  // namespace
@@ -58,6 +66,9 @@ Snapshot Snapshot::of(const kestrun::v5::Window& window) {
     s.connected2 = field.is_state_CONNECTED2();
     s.play = field.is_state_PLAY();
     s.master = field.is_master();
+    s.peerOutPending = field.flagPeerOutPending;
+    s.tmRally = field.tmRally;
+    s.sideServe = field.sideServe;
     s.dialogOpen = window.diaConn && window.diaConn->isVisible();
     s.sideOwn = field.sideOwn;
     s.paddleLeft = field.paddleLeft.pos.y;
@@ -88,12 +99,11 @@ void Invariants::after_frame(const Snapshot& before, const QJsonObject& frame) {
         }
     }
     if (after.pointsMe != before.pointsMe || after.pointsOpponent != before.pointsOpponent) {
-        // Only the opponent, while it computes a running rally, reports outs.
-        const QJsonObject payload = frame.value(QLatin1String("payload")).toObject();
-        const bool outFromMaster = field_of(frame, "type") == QLatin1String("PLAY") &&
-                                   field_of(payload, "cmd") == QLatin1String("out_of_field") &&
+        // Only the opponent reports outs: while it computes a running rally,
+        // or once after this side stopped that rally.
+        const bool outFromMaster = play_command(frame) == QLatin1String("out_of_field") &&
                                    !before.opponent.isEmpty() && field_of(frame, "from") == before.opponent &&
-                                   !before.master && before.play;
+                                   ((!before.master && before.play) || before.peerOutPending);
         const bool matchEnded = before.connected2 && !after.connected2 && after.pointsMe == 0 &&
                                 after.pointsOpponent == 0;
         if (!(outFromMaster && one_point(before, after)) && !matchEnded) {
@@ -182,7 +192,33 @@ void Invariants::common(const Snapshot& before, const Snapshot& after, const QJs
                      .arg(before.opponent, after.opponent, field_of(frame, "from")));
         }
     }
+    check_own_rally(before, after, frame);
     check_ball(before, after, tick, distance);
+}
+
+void Invariants::check_own_rally(const Snapshot& before, const Snapshot& after, const QJsonObject& frame) {
+    if (!before.master || !before.play || frame.isEmpty() || (after.master && after.play)) {
+        return;
+    }
+    // Our own outs and the local keys end it without a frame. A received
+    // frame ends it as a stop once the serve has reached the peer, as the
+    // serve from the left that crossed ours from the right, or as the
+    // opponent's leaving.
+    const QString cmd = play_command(frame);
+    const bool inRace = before.tmRally * 1000.0f < PlayField::RACE_MS;
+    const bool stop = cmd == QLatin1String("stop") && !inRace && !after.master && !after.play;
+    const bool crossingServe = cmd == QLatin1String("start") && inRace && before.sideServe == ORIENT2D::RIGHT &&
+                               !after.master && after.play && after.sideServe == ORIENT2D::LEFT;
+    const bool leftByOpponent = before.connected2 && !after.connected2;
+    if (!stop && !crossingServe && !leftByOpponent) {
+        fail(QStringLiteral("a '%1' frame from '%2' ended the rally this side computes (served from %3, %4 s in; "
+                            "after: master:%5, play:%6)")
+                 .arg(cmd.isEmpty() ? field_of(frame, "type") : cmd, field_of(frame, "from"),
+                      QString::fromStdString(ORIENT2D::to_string(before.sideServe)))
+                 .arg(static_cast<double>(before.tmRally))
+                 .arg(after.master)
+                 .arg(after.play));
+    }
 }
 
 void Invariants::check_ball(const Snapshot& before, const Snapshot& after, bool tick, double distance) {

@@ -23,6 +23,11 @@ struct Snapshot {
     bool connected2 = false;
     bool play = false;
     bool master = false;
+    /// Our stop of the opponent's rally may still meet its out.
+    bool peerOutPending = false;
+    /// Seconds of play in the rally, and the side it was served from.
+    float tmRally = 0.0f;
+    vx::math::ORIENT2D::Type sideServe = vx::math::ORIENT2D::LEFT;
     bool dialogOpen = false;
     vx::math::ORIENT2D::Type sideOwn = vx::math::ORIENT2D::LEFT;
     float paddleLeft = 0.0f;
@@ -49,6 +54,9 @@ public:
 private:
     /// The rules every step keeps; `frame` is empty for local steps and ticks.
     void common(const Snapshot& before, const Snapshot& after, const QJsonObject& frame, bool tick, double distance);
+    /// A rally this side computes ends only by its own out, a local stop,
+    /// or a start or stop of the opponent that crossed its serve.
+    void check_own_rally(const Snapshot& before, const Snapshot& after, const QJsonObject& frame);
     void check_ball(const Snapshot& before, const Snapshot& after, bool tick, double distance);
     bool ball_beyond(vx::math::ORIENT2D::Type side) const;
 
