@@ -142,6 +142,9 @@ public:
     vx::Listener<bool> listener_master;
     /// A frame with at least one hit while connected.
     vx::Listener<vx::NO_PAYLOAD> listener_one_hit;
+    /// The peer stopped while this side's serve was on its way or had only
+    /// just reached it: the peer must hear of the serve once more.
+    vx::Listener<vx::NO_PAYLOAD> listener_serve_again;
     /// A "travel" command was applied, with its milliseconds.
     vx::Listener<int> listener_travel_time;
     QColor colorBackground{Qt::black};
@@ -178,6 +181,8 @@ public:
     /// This side stopped a rally the peer computed: the out the peer found
     /// in it may still be on its way, and counts until the next start.
     bool flagPeerOutPending = false;
+    /// The current rally's serve went out once more (listener_serve_again).
+    bool flagServedAgain = false;
 
 protected:
     void showEvent(QShowEvent* ev) override;

@@ -10,9 +10,9 @@
 //
 // Two honest players race only within one round trip: two serves that cross
 // (the one from the left stays on both screens), a stop that crosses a
-// serve (the serve stays), or a stop that crosses the out the peer found
-// (the out counts). A start or stop reaching a rally this side serves within
-// its first RACE_MS of play is taken to be such a crossing.
+// serve (the serve stays and is sent again), or a stop that crosses the out
+// the peer found (the out counts). A start or stop reaching a rally this side
+// serves within its first RACE_MS of play is taken to be such a crossing.
 
 #include "kestrun/v5/PlayField.h"
 #include "kestrun/v5/Sounds.h"
@@ -99,9 +99,15 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
             play_sound(sounds::SERVE);
         }
     } else if (msg.is_cmd_stop() && remote && is_serve_in_race()) {
-        // The peer stopped the rally before ours; ours reaches it next and
-        // it follows that one.
+        // The peer stopped the last rally before ours reached it, or pressed
+        // just as ours arrived: the serve stays, and is sent once more, so
+        // that the peer follows it whichever it was. Once a rally, so that
+        // stops cannot make this side send without end.
         refuse(xprintF(0, "stop refused: it crossed this side's serve from $", ORIENT2D::to_string(sideServe)));
+        if (!flagServedAgain) {
+            flagServedAgain = true;
+            listener_serve_again.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
+        }
     } else if (msg.is_cmd_stop()) {
         // Our stop of the peer's rally can cross the out the peer found in it.
         flagPeerOutPending = !remote && !flagMaster && is_state_PLAY();

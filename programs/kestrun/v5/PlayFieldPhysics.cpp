@@ -14,6 +14,7 @@ void PlayField::on_play(vx::math::ORIENT2D::Type side, unsigned long long ms) {
     travelDistance = 0.0f;
     tmRally = 0.0f;
     sideServe = side;
+    flagServedAgain = false;
     const std::uint64_t now = now_ms();
     playStats = PlayStats();
     playStats.msStart = now;

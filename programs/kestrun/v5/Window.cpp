@@ -294,6 +294,7 @@ void Window::bind_play_field() {
     playField->listener_play_out = [this](const vx::net::GPlay& play) { on_paddle_moved(play); };
     playField->listener_master = [](const bool&) {};
     playField->listener_one_hit = [this] { on_one_hit(); };
+    playField->listener_serve_again = [this] { on_serve_again(); };
     playField->listener_travel_time = [this](const int& ms) { on_travel_time_shown(ms); };
 }
 

@@ -147,6 +147,10 @@ private:
     void on_ball_out_local(vx::math::ORIENT2D::Type side);
     void on_paddle_moved(const vx::net::GPlay& paddle);
     void on_one_hit();
+    /// Sends the running rally's serve once more, and where its ball is now.
+    void on_serve_again();
+    /// Sends the ball of the rally this side computes.
+    void send_ball_sync();
     void on_travel_time_shown(int ms);
     /// Creates, prefills and shows the modal connection dialog.
     void open_dialog();

@@ -364,6 +364,22 @@ void Window::on_one_hit() {
         vx::pp_error("cannot be slave and no connection!");
         return;
     }
+    send_ball_sync();
+}
+
+void Window::on_serve_again() {
+    if (!webSocket) {
+        return;
+    }
+    vx::pp_info("Window::on_serve_again, serve from $ sent once more",
+                vx::math::ORIENT2D::to_string(playField->sideServe));
+    GPlay serve = new_play(user);
+    serve.set_start(playField->sideServe, static_cast<quint64>(playField->tm_travel()));
+    serve.send(webSocket);
+    send_ball_sync();
+}
+
+void Window::send_ball_sync() {
     GPlay sync = new_play(user);
     sync.set_ball(playField->ball.pos, playField->ball.dir, playField->ball.velocity);
     sync.send(webSocket);

@@ -331,6 +331,8 @@ TEST_F(RemoteRefusals, APeersStopThatCrossedThisSidesServeLeavesTheRallyRunning)
         {"this side's serve, later", LOCAL, race, true},
         {"the peer's serve", REMOTE, 0.0f, true},
     };
+    int servedAgain = 0;
+    field.listener_serve_again += [&] { ++servedAgain; };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), c.server);
@@ -338,13 +340,16 @@ TEST_F(RemoteRefusals, APeersStopThatCrossedThisSidesServeLeavesTheRallyRunning)
             field.next_frame(c.played);
         }
         log.clear();
-        field.on_play_message(message(R"({"cmd":"stop"})"), REMOTE);
+        servedAgain = 0;
+        // The serve goes out once more for the first stop only.
+        for (int i = 0; i < 2; ++i) {
+            field.on_play_message(message(R"({"cmd":"stop"})"), REMOTE);
+        }
         EXPECT_EQ(field.is_state_PLAY(), !c.stops);
         EXPECT_EQ(field.is_master(), !c.stops);
-        EXPECT_EQ(at(LEVEL_WARN),
-                  c.stops ? std::vector<std::string>{}
-                          : std::vector<std::string>{
-                                "PlayField::on_play_message, stop refused: it crossed this side's serve from LEFT"});
+        EXPECT_EQ(servedAgain, c.stops ? 0 : 1);
+        const std::string refused = "PlayField::on_play_message, stop refused: it crossed this side's serve from LEFT";
+        EXPECT_EQ(at(LEVEL_WARN), (c.stops ? std::vector<std::string>{} : std::vector<std::string>{refused, refused}));
         field.on_stop();
     }
 }

@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QSettings>
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -514,6 +516,28 @@ TEST_F(ServeRace, AServeThatCrossesAStopStaysOnBothScreens) {
         expect_one_rally(server, stopper);
     }
     play_to_masters_point(bob(), alice());
+}
+
+TEST_F(ServeRace, AStopJustAfterTheServeArrivedIsAnsweredWithTheServe) {
+    // Bob presses as alice's serve arrives: his press stops it on his screen
+    // only, and alice's serve comes back to him where its ball is by then.
+    hold_frames(alice(), bob(), true);
+    alice().on_start_stop();
+    ASSERT_TRUE(wait_until([&] { return bob().playField->is_state_PLAY(); }, kWaitMs));
+    bob().on_start_stop();
+    ASSERT_FALSE(bob().playField->is_state_PLAY());
+    alice().playField->next_frame(0.1f);
+    // The ball's position travels with two decimals.
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return bob().playField->is_state_PLAY() &&
+                   glm::distance(bob().playField->ball.pos, alice().playField->ball.pos) < 0.01f;
+        },
+        kWaitMs));
+    EXPECT_TRUE(logged(LEVEL_WARN, "PlayField::on_play_message, stop refused: it crossed this side's serve from LEFT"));
+    hold_frames(alice(), bob(), false);
+    expect_one_rally(alice(), bob());
+    play_to_masters_point(alice(), bob());
 }
 
 TEST_F(ServeRace, AnOutThatCrossesAStopCountsOnBothScreens) {
