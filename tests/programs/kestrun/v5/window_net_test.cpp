@@ -361,6 +361,101 @@ TEST_F(WindowNetTest, TwoWindowsPlayARallyToAPoint) {
     EXPECT_TRUE(wait_until([&] { return !alice.playField->is_state_CONNECTED2(); }, kWaitMs));
 }
 
+TEST_F(WindowNetTest, AThirdMemberCannotSpeakInAnotherMembersName) {
+    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
+    Peer bob, eve;
+    ASSERT_TRUE(bob.login(server->url(), "g1:bob"));
+    ASSERT_TRUE(wait_until([&] { return field().is_state_2_players(); }, kWaitMs));
+    ASSERT_TRUE(eve.login(server->url(), "g1:eve"));
+    const std::string listed = "Window::on_XMessage, join from 'g1:eve' only listed: the opponent 'g1:bob' is present";
+    ASSERT_TRUE(wait_until([&] { return log.contains(LEVEL_WARN, listed); }, kWaitMs));
+    // Without frame ticks the ball never leaves: only a message ends the rally.
+    field().timer.stop();
+    window->on_start_stop();
+    ASSERT_TRUE(field().is_state_PLAY());
+
+    const std::string notAboutBob =
+        "Window::on_XMessage, bye from 'g1:eve' only listed: it is not about the opponent 'g1:bob'";
+    const struct {
+        const char* what;
+        QJsonObject frame;
+        std::string refusal;
+    } forgeries[] = {
+        {"a welcome from the server", chat("welcome", "+", "g1:alice, g1:eve"),
+         "Window::on_XMessage, welcome from 'g1:eve' refused: only the server '+' welcomes"},
+        {"bob's bye", chat("bye", "g1:bob", "g1:alice, g1:eve"), notAboutBob},
+        {"the server's bye naming bob", chat("bye", "+", "g1:bob"), notAboutBob},
+        {"bob's stop", play("g1:bob", QJsonObject{{"cmd", "stop"}}),
+         "Window::on_object, play message from 'g1:eve' ignored, opponent 'g1:bob'"},
+    };
+    for (const auto& f : forgeries) {
+        SCOPED_TRACE(f.what);
+        log.clear();
+        eve.socket.send_object(f.frame);
+        ASSERT_TRUE(wait_until([&] { return log.contains(LEVEL_WARN, f.refusal); }, kWaitMs));
+        EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{f.refusal});
+        EXPECT_TRUE(field().is_state_2_players());
+        EXPECT_TRUE(field().is_state_PLAY());
+        EXPECT_EQ(window->opponent.name, "g1:bob");
+        EXPECT_EQ(window->indicator->text(), "2");
+    }
+}
+
+TEST_F(WindowNetTest, ALoginUnderATakenNameIsRefusedAndOnlyLogged) {
+    Peer bob;
+    ASSERT_TRUE(bob.login(server->url(), "g1:bob"));
+    ASSERT_TRUE(connect_via_cmd(*window, "g1:bob"));
+    ASSERT_TRUE(wait_until([&] { return log.contains(LEVEL_ERROR, "Window::on_object, xmsg, type:<<<ERROR>>> ?"); },
+                           kWaitMs));
+    EXPECT_TRUE(log.contains(LEVEL_DEBUG,
+                             "Window::on_object, xmsg, 'ERROR/, from:'+', to:'g1:bob', code:1, text:'login refused: "
+                             "'g1:bob' is logged in already''"));
+    settle();
+    EXPECT_TRUE(window->is_connected());
+    EXPECT_FALSE(field().is_state_CONNECTED2());
+    EXPECT_TRUE(window->opponent.name.isEmpty());
+    EXPECT_FALSE(log.contains(LEVEL_DEBUG, "Window::on_login"));
+    EXPECT_EQ(bob.count("CHAT", "join"), 0);
+    EXPECT_EQ(server->members("g1"), QStringList{"g1:bob"});
+}
+
+TEST_F(WindowNetTest, ARunningGameThatReconnectsGetsItsNameBackAtOnce) {
+    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
+    Peer bob;
+    ASSERT_TRUE(bob.login(server->url(), "g1:bob"));
+    ASSERT_TRUE(wait_until([&] { return field().is_state_2_players(); }, kWaitMs));
+
+    // Nobody else gets the name while the game holds it.
+    Peer eve;
+    eve.socket.open(server->url());
+    ASSERT_TRUE(wait_until([&] { return eve.socket.is_connected(); }, kWaitMs));
+    vx::net::GLogin login;
+    login.from = "g1:alice";
+    login.to = "+";
+    login.send(eve.socket);
+    ASSERT_TRUE(wait_until([&] { return eve.count("ERROR", "") == 1; }, kWaitMs));
+    EXPECT_EQ(eve.count("CHAT", "welcome"), 0);
+
+    // Closed by the player or dropped, the connection's successor logs in at once.
+    int round = 0;
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "closed");
+        ++round;
+        if (dropped) {
+            window->webSocket.abort();
+        } else {
+            window->disconnect();
+        }
+        ASSERT_TRUE(wait_until([&] { return !field().is_state_CONNECTED1(); }, kWaitMs));
+        window->try_connect_via_cmd();
+        ASSERT_TRUE(wait_until([&] { return field().is_state_2_players(); }, kWaitMs));
+        EXPECT_EQ(window->opponent.name, "g1:bob");
+        EXPECT_TRUE(wait_until([&] { return bob.count("CHAT", "join") == round; }, kWaitMs));
+        EXPECT_EQ(bob.count("CHAT", "bye"), round);
+    }
+    EXPECT_FALSE(log.contains(LEVEL_ERROR, "Window::on_object, xmsg, type:<<<ERROR>>> ?"));
+}
+
 // A group member that puts hostile chat frames on the wire, as the server
 // passes them on: only the server welcomes, only the opponent's leaving ends
 // the match, and nobody takes over a running one.
@@ -370,7 +465,7 @@ protected:
     void start_match() {
         window->user = "g1:alice";
         field().set_state_CONNECTED1(true);
-        window->on_object(chat("welcome", "+", "g1:alice, g1:bob"));
+        window->on_object(welcome("g1:alice", "g1:alice, g1:bob"));
         if (!field().is_state_PLAY()) {
             window->on_start_stop();
         }
@@ -390,20 +485,36 @@ protected:
     int chat_rows() const { return window->listChat->model()->rowCount(); }
 };
 
-TEST_F(HostileMember, OnlyTheServerWelcomes) {
+TEST_F(HostileMember, OnlyTheServersWelcomeToThisUserCounts) {
     window->user = "g1:alice";
     field().set_state_CONNECTED1(true);
-    window->on_object(chat("welcome", "+", "g1:alice"));
-    for (const char* sender : {"g1:eve", "g1:alice", ""}) {
-        SCOPED_TRACE(sender);
+    window->on_object(welcome("g1:alice", "g1:alice"));
+    const std::string fromOnly = "' refused: only the server '+' welcomes";
+    const std::string toOnly = "' refused: it is not addressed to this user 'g1:alice'";
+    const struct {
+        const char* from;
+        const char* to;
+        std::string warning;
+    } refused[] = {
+        {"g1:eve", "g1:alice", "Window::on_XMessage, welcome from 'g1:eve" + fromOnly},
+        {"g1:alice", "g1:alice", "Window::on_XMessage, welcome from 'g1:alice" + fromOnly},
+        {"", "g1:alice", "Window::on_XMessage, welcome from '" + fromOnly},
+        {"+", "#", "Window::on_XMessage, welcome to '#" + toOnly},
+        {"+", "*", "Window::on_XMessage, welcome to '*" + toOnly},
+        {"+", "g1:eve", "Window::on_XMessage, welcome to 'g1:eve" + toOnly},
+        {"+", "", "Window::on_XMessage, welcome to '" + toOnly},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
         log.clear();
         const int rows = chat_rows();
-        window->on_object(chat("welcome", sender, "g1:alice, g1:eve"));
+        QJsonObject frame = chat("welcome", c.from, "g1:alice, g1:eve");
+        frame.insert("to", c.to);
+        window->on_object(frame);
         EXPECT_FALSE(field().is_state_CONNECTED2());
         EXPECT_TRUE(window->opponent.name.isEmpty());
         EXPECT_EQ(chat_rows(), rows + 1);
-        EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{"Window::on_XMessage, welcome from '" + std::string(sender) +
-                                                           "' refused: only the server '+' welcomes"});
+        EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{c.warning});
     }
 }
 
