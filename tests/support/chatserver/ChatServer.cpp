@@ -70,6 +70,13 @@ void ChatServer::send_ping() {
     }
 }
 
+void ChatServer::set_outgoing_frame_size(quint64 bytes) {
+    outgoingFrameSize = bytes;
+    for (const Client& client : std::as_const(clients)) {
+        client.socket->setOutgoingFrameSize(bytes);
+    }
+}
+
 bool ChatServer::send_text(const QString& member, const QString& text) {
     for (const Client& client : std::as_const(clients)) {
         if (client.member == member && !member.isEmpty()) {
@@ -99,6 +106,12 @@ void ChatServer::on_new_connection() {
             connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
             continue;
         }
+        // Qt closes a socket with 1009 once a message grows past the bound;
+        // the frame bound refuses a single large frame by its header, before
+        // its payload is read.
+        socket->setMaxAllowedIncomingMessageSize(messageMax);
+        socket->setMaxAllowedIncomingFrameSize(messageMax);
+        socket->setOutgoingFrameSize(outgoingFrameSize);
         clients.append(Client{socket, {}, {}});
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString& text) { on_text(socket, text); });
@@ -185,6 +198,14 @@ void ChatServer::on_gone(QWebSocket* socket) {
     const Client gone = *client;
     clients.removeIf([socket](const Client& c) { return c.socket == socket; });
     socket->deleteLater();
+    // Qt closes a connection whose message is over the bound with 1009;
+    // nothing the server sends by itself comes near a client's bound.
+    if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
+        const QString who = gone.member.isEmpty() ? QStringLiteral("a connection that has not logged in")
+                                                  : QStringLiteral("'%1'").arg(gone.member);
+        note(QStringLiteral("%1 disconnected with close code 1009 (too much data): %2")
+                 .arg(who, socket->closeReason()));
+    }
     if (gone.member.isEmpty()) {
         return;
     }

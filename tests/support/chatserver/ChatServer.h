@@ -20,6 +20,9 @@
 //   the sender: "from" is the sender's own name, whatever it wrote. Frames
 //   of a connection that has not logged in, and frames that are no JSON
 //   object, go nowhere.
+// - A message over messageMax bytes is never handed on: its sender is
+//   disconnected with the close code 1009 (too much data), and one line on
+//   standard error names it.
 // - Messages to "+" are recorded (see to_server()).
 // - send_ping() sends "PING" to every member; their "BRELK" answers go to
 //   "+" and are recorded like any other.
@@ -43,6 +46,8 @@ class ChatServer : public QObject {
     Q_OBJECT
 
 public:
+    /// The largest message a member may send, in bytes.
+    static constexpr quint64 messageMax = 1024 * 1024;
     /// The code of the "ERROR" that refuses a login.
     static constexpr int loginRefused = 1;
 
@@ -60,6 +65,10 @@ public:
     void send_ping();
     /// Sends `text` as it is to a logged-in member; false when there is none.
     bool send_text(const QString& member, const QString& text);
+
+    /// Frames to members are sent in pieces of at most this many bytes (Qt's
+    /// default is 512 KiB); a test raises it to send one large frame.
+    void set_outgoing_frame_size(quint64 bytes);
 
     /// Every object addressed to "+", in arrival order.
     const QList<QJsonObject>& to_server() const { return received; }
@@ -94,6 +103,7 @@ private:
     QList<Client> clients;
     QList<QJsonObject> received;
     QStringList lines;
+    quint64 outgoingFrameSize = 512 * 1024;
 };
 
 }  // namespace vx::test

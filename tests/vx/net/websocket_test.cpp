@@ -416,6 +416,52 @@ TEST_F(SocketTest, ANameIsHeldWhileItsConnectionLastsAndFreeAgainOnceItEnds) {
     }
 }
 
+TEST_F(SocketTest, AMessageOverTheBoundDisconnectsItsSenderAndReachesNobody) {
+    Client a, b;
+    ASSERT_TRUE(a.open(server->url()) && a.login("group1:A"));
+    ASSERT_TRUE(b.open(server->url()) && b.login("group1:B"));
+    const int bound = static_cast<int>(ChatServer::messageMax);
+    auto chat = [](const QString& from, int length) {
+        GMessage message;
+        message.subType = "text";
+        message.from = from;
+        message.to = "#";
+        message.text = QString(length, u'x');
+        return message;
+    };
+    // Up to the bound a message is passed on.
+    chat("group1:A", bound - 200).send(a.socket);
+    ASSERT_TRUE(wait_until([&] { return b.chats("text").size() == 1; }, kWaitMs));
+
+    // In Qt's pieces of 512 KiB, or as one frame refused by its header.
+    const struct {
+        const char* sender;
+        quint64 frameSize;
+    } cases[] = {{"group1:eve", 512 * 1024}, {"group1:mallory", 4 * ChatServer::messageMax}};
+    size_t round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sender);
+        ++round;
+        Client sender;
+        ASSERT_TRUE(sender.open(server->url()) && sender.login(c.sender));
+        ASSERT_TRUE(wait_until([&] { return a.chats("join").size() == round + 1; }, kWaitMs));
+        sender.socket.setOutgoingFrameSize(c.frameSize);
+        chat(c.sender, bound).send(sender.socket);
+        ASSERT_TRUE(wait_until([&] { return sender.count("disconnected") == 1; }, kWaitMs));
+        EXPECT_EQ(sender.socket.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+        ASSERT_TRUE(wait_until([&] { return a.chats("bye").size() == round && b.chats("bye").size() == round; },
+                               kWaitMs));
+        EXPECT_EQ(a.chats("bye").back().from, c.sender);
+        settle();
+        EXPECT_TRUE(a.chats("text").empty());
+        EXPECT_EQ(b.chats("text").size(), 1u);
+        ASSERT_EQ(server->log().size(), round);
+        EXPECT_TRUE(server->log().back().startsWith(QString("'%1' disconnected with close code 1009 (too much data): ")
+                                                        .arg(c.sender)))
+            << server->log().back().toStdString();
+    }
+}
+
 TEST_F(SocketTest, PingIsAnsweredWithBrelkWithoutTrace) {
     Client a;
     ASSERT_TRUE(a.open(server->url()) && a.login("group1:A"));

@@ -24,6 +24,7 @@
 #include "support/test_env.h"
 
 #include <QAbstractButton>
+#include <QAbstractSocket>
 #include <QFile>
 #include <QSettings>
 
@@ -454,6 +455,39 @@ TEST_F(WindowNetTest, ARunningGameThatReconnectsGetsItsNameBackAtOnce) {
         EXPECT_EQ(bob.count("CHAT", "bye"), round);
     }
     EXPECT_FALSE(log.contains(LEVEL_ERROR, "Window::on_object, xmsg, type:<<<ERROR>>> ?"));
+}
+
+TEST_F(WindowNetTest, AMessageOverTheSocketsBoundClosesTheConnection) {
+    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
+    ASSERT_TRUE(wait_until([&] { return server->members("g1") == QStringList{"g1:alice"}; }, kWaitMs));
+    // The read buffer's size at each read, after the window's own handler.
+    auto* transport = window->webSocket.findChild<QAbstractSocket*>();
+    ASSERT_NE(transport, nullptr);
+    qint64 largest = 0;
+    QObject watch;
+    QObject::connect(transport, &QIODevice::readyRead, &watch,
+                     [&] { largest = std::max(largest, window->webSocket.readBufferSize()); });
+    constexpr int bound = 16 * 1024 * 1024;
+    constexpr qint64 oneFrame = bound + 14;
+    server->set_outgoing_frame_size(2 * bound);
+
+    // One frame of the largest message still comes through.
+    log.clear();
+    ASSERT_TRUE(server->send_text("g1:alice", QString(bound, u'x')));
+    ASSERT_TRUE(wait_until([&] { return log.contains(LEVEL_ERROR, "Window::on_object, xmsg == nullptr"); }, 20000));
+    EXPECT_TRUE(window->is_connected());
+    EXPECT_GE(largest, bound);
+    EXPECT_LE(largest, oneFrame);
+
+    // A byte more closes the connection with the code for too much data.
+    log.clear();
+    ASSERT_TRUE(server->send_text("g1:alice", QString(bound + 1, u'x')));
+    ASSERT_TRUE(wait_until([&] { return !field().is_state_CONNECTED1(); }, 20000));
+    EXPECT_EQ(window->webSocket.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+    EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{"Window::on_disconnected, the connection closed with code "
+                                                       "1009 <Maximum framesize exceeded.>"});
+    EXPECT_LE(largest, oneFrame);
+    EXPECT_FALSE(log.contains(LEVEL_ERROR, "Window::on_object, xmsg == nullptr"));
 }
 
 // A group member that puts hostile chat frames on the wire, as the server
