@@ -26,6 +26,8 @@
 #include <QAbstractSocket>
 #include <QStandardItemModel>
 
+#include <algorithm>
+
 namespace kestrun::v5 {
 
 using vx::qt::GButton;
@@ -40,6 +42,14 @@ namespace {
 /// loop: a burst of frames is handled a slice at a time, and the window
 /// paints and ticks between the slices.
 constexpr qint64 socketReadSlice = 128 * 1024;
+
+/// The largest message the socket takes: Qt closes the connection with the
+/// code for too much data (1009) on a larger one.
+constexpr qint64 socketMessageMax = 16 * 1024 * 1024;
+
+/// The read buffer never needs more than one frame of the largest message
+/// with its header (at most 14 bytes).
+constexpr qint64 socketReadBufferMax = socketMessageMax + 14;
 
 }  // namespace
 
@@ -57,6 +67,7 @@ Window::~Window() {
                                                   &webSocket.listener_ssl_errors, &webSocket.listener_socket_error}) {
         listener->enable_all_listener(false);
     }
+    QObject::disconnect(&webSocket, nullptr, this, nullptr);
     if (diaConn) {
         diaConn->listener_destroyed.enable_all_listener(false);
         diaConn->window = nullptr;
@@ -92,7 +103,8 @@ void Window::post_after_ini(const QString& user, const QString& password, const 
 void Window::let_large_frames_through() {
     // The socket hands on a frame only once it is whole in the read buffer,
     // so a frame larger than one slice would wait for good: the buffer grows
-    // while it is full and shrinks back to a slice once it is empty.
+    // while it is full, up to one frame of the largest message, and shrinks
+    // back to a slice once it is empty.
     auto* transport = webSocket.findChild<QAbstractSocket*>();
     if (transport == nullptr) {
         webSocket.setReadBufferSize(0);
@@ -102,7 +114,7 @@ void Window::let_large_frames_through() {
         const qint64 buffered = transport->bytesAvailable();
         const qint64 size = webSocket.readBufferSize();
         if (buffered >= size) {
-            webSocket.setReadBufferSize(2 * size);
+            webSocket.setReadBufferSize(std::min(2 * size, socketReadBufferMax));
         } else if (buffered == 0 && size != socketReadSlice) {
             webSocket.setReadBufferSize(socketReadSlice);
         }
@@ -244,7 +256,20 @@ void Window::gen_button_row() {
 
 void Window::bind_socket() {
     webSocket.setReadBufferSize(socketReadSlice);
+    webSocket.setMaxAllowedIncomingMessageSize(socketMessageMax);
+    // A single frame over the bound is refused by its header, before its
+    // payload fills the read buffer.
+    webSocket.setMaxAllowedIncomingFrameSize(socketMessageMax);
+    // Qt names the close handshake's code here, before the disconnection; a
+    // connection that merely drops keeps the code of an earlier one.
+    connect(&webSocket, &QWebSocket::aboutToClose, this, [this] {
+        const QWebSocketProtocol::CloseCode code = webSocket.closeCode();
+        closedWith = code == QWebSocketProtocol::CloseCodeNormal
+                         ? QString()
+                         : qprintF("code $ <$>", static_cast<int>(code), webSocket.closeReason());
+    });
     webSocket.listener_connected = [this] {
+        closedWith.clear();
         let_large_frames_through();
         on_connected();
         indicator->setText(QStringLiteral("1"));

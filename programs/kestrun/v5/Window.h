@@ -130,6 +130,10 @@ public:
     bool flagCheckPasswordLength = true;
 
 private:
+    /// The code and reason of the close handshake that ends the connection;
+    /// empty for a normal close or none.
+    QString closedWith;
+
     void gen_control_panel();
     void gen_button_row();
     void bind_socket();

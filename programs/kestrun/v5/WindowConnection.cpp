@@ -148,6 +148,10 @@ void Window::on_connected() {
 
 void Window::on_disconnected() {
     vx::pp("Window::disconnected");
+    if (!closedWith.isEmpty()) {
+        vx::pp_warn("Window::on_disconnected, the connection closed with $", closedWith);
+        closedWith.clear();
+    }
     // A connection that never came up (refused, untrusted certificate) leaves
     // the dialog open on its form, so the player can correct and retry.
     const bool hadConnected = playField->is_state_CONNECTED1();

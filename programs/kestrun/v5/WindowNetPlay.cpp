@@ -36,14 +36,19 @@ GPlay new_play(const QString& user) {
 /// The server's own address; any member can put any other "from" on the wire.
 const QLatin1String SERVER("+");
 
-/// The server greets the member who has just logged in; a member's welcome
-/// would pick the opponent.
-bool accepts_welcome(const GMessage& message) {
-    if (message.from == SERVER) {
-        return true;
+/// The server greets the member who has just logged in, in a welcome to that
+/// member alone; any other welcome would pick the opponent.
+bool accepts_welcome(const GMessage& message, const QString& user) {
+    if (message.from != SERVER) {
+        vx::pp_warn("Window::on_XMessage, welcome from '$' refused: only the server '+' welcomes", message.from);
+        return false;
     }
-    vx::pp_warn("Window::on_XMessage, welcome from '$' refused: only the server '+' welcomes", message.from);
-    return false;
+    if (message.to != user) {
+        vx::pp_warn("Window::on_XMessage, welcome to '$' refused: it is not addressed to this user '$'", message.to,
+                    user);
+        return false;
+    }
+    return true;
 }
 
 /// A member that joins becomes the opponent, but takes no running match
@@ -129,7 +134,7 @@ bool Window::is_from_opponent(const GPlay& play) const {
 void Window::on_XMessage(const GMessage& message) {
     listChat->gen_item(message.from + u':' + message.text);
     listChat->scroll_to_end_later(QAbstractItemView::PositionAtBottom);
-    if (message.subType == QLatin1String("welcome") && accepts_welcome(message)) {
+    if (message.subType == QLatin1String("welcome") && accepts_welcome(message, user)) {
         on_login(message);
         playField->play_sound(sounds::ENTER_ROOM);
     } else if (message.subType == QLatin1String("join") && accepts_join(message, user, opponent.name)) {

@@ -7,7 +7,24 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <cstdio>
+
 namespace vx::test {
+
+namespace {
+
+/// "group:name": exactly one ':' between a group and a name, neither empty,
+/// and no ',', which separates the names of a member list.
+bool is_member_name(const QString& name) {
+    const QStringList parts = name.split(QLatin1Char(':'));
+    return parts.size() == 2 && !parts[0].isEmpty() && !parts[1].isEmpty() && !name.contains(QLatin1Char(','));
+}
+
+QString compact(const QJsonObject& obj) {
+    return QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact));
+}
+
+}  // namespace
 
 ChatServer::ChatServer(const QSslCertificate& certificate, const QSslKey& key, QObject* parent)
     : QObject(parent),
@@ -53,6 +70,13 @@ void ChatServer::send_ping() {
     }
 }
 
+void ChatServer::set_outgoing_frame_size(quint64 bytes) {
+    outgoingFrameSize = bytes;
+    for (const Client& client : std::as_const(clients)) {
+        client.socket->setOutgoingFrameSize(bytes);
+    }
+}
+
 bool ChatServer::send_text(const QString& member, const QString& text) {
     for (const Client& client : std::as_const(clients)) {
         if (client.member == member && !member.isEmpty()) {
@@ -82,6 +106,12 @@ void ChatServer::on_new_connection() {
             connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
             continue;
         }
+        // Qt closes a socket with 1009 once a message grows past the bound;
+        // the frame bound refuses a single large frame by its header, before
+        // its payload is read.
+        socket->setMaxAllowedIncomingMessageSize(messageMax);
+        socket->setMaxAllowedIncomingFrameSize(messageMax);
+        socket->setOutgoingFrameSize(outgoingFrameSize);
         clients.append(Client{socket, {}, {}});
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString& text) { on_text(socket, text); });
@@ -95,19 +125,51 @@ void ChatServer::on_text(QWebSocket* socket, const QString& text) {
     if (client == nullptr || !doc.isObject()) {
         return;
     }
-    const QJsonObject obj = doc.object();
+    QJsonObject obj = doc.object();
     const QString to = obj.value(QLatin1String("to")).toString();
     if (to == QLatin1String("+")) {
         received.append(obj);
-        if (obj.value(QLatin1String("type")).toString() == QLatin1String("LOGIN") && client->member.isEmpty()) {
-            login(*client, obj.value(QLatin1String("from")).toString());
+        if (obj.value(QLatin1String("type")).toString() == QLatin1String("LOGIN")) {
+            login(socket, obj.value(QLatin1String("from")).toString());
         }
-    } else if (to == QLatin1String("#") || to == QLatin1String("*")) {
-        relay(*client, text, to == QLatin1String("#"));
+    } else if ((to == QLatin1String("#") || to == QLatin1String("*")) && !client->member.isEmpty()) {
+        obj.insert(QLatin1String("from"), client->member);
+        relay(*client, compact(obj), to == QLatin1String("#"));
     }
 }
 
-void ChatServer::login(Client& client, const QString& member) {
+QString ChatServer::login_refusal(const Client& client, const QString& member) const {
+    if (!client.member.isEmpty()) {
+        return QStringLiteral("this connection is logged in as '%1'").arg(client.member);
+    }
+    if (!is_member_name(member)) {
+        return QStringLiteral("'%1' is not group:name").arg(member);
+    }
+    // A member is forgotten as soon as its connection ends (Qt reports the
+    // end of a close and of an error at once), so a game that reconnects
+    // finds its name free.
+    for (const Client& other : clients) {
+        if (other.member == member) {
+            return QStringLiteral("'%1' is logged in already").arg(member);
+        }
+    }
+    return QString();
+}
+
+void ChatServer::login(QWebSocket* socket, const QString& member) {
+    const QString refusal = login_refusal(*find(socket), member);
+    if (!refusal.isEmpty()) {
+        note(QStringLiteral("login of '%1' refused: %2").arg(member, refusal));
+        send(socket, QJsonObject{{"type", "ERROR"},
+                                 {"subType", ""},
+                                 {"from", "+"},
+                                 {"to", member},
+                                 {"ident", 0},
+                                 {"code", loginRefused},
+                                 {"text", QStringLiteral("login refused: ") + refusal}});
+        return;
+    }
+    Client& client = *find(socket);
     client.member = member;
     client.group = member.section(QLatin1Char(':'), 0, 0);
     const QStringList present = members(client.group);
@@ -121,9 +183,6 @@ void ChatServer::login(Client& client, const QString& member) {
 }
 
 void ChatServer::relay(const Client& sender, const QString& text, bool groupOnly) {
-    if (sender.member.isEmpty()) {
-        return;
-    }
     for (const Client& other : std::as_const(clients)) {
         if (other.socket != sender.socket && !other.member.isEmpty() && (!groupOnly || other.group == sender.group)) {
             other.socket->sendTextMessage(text);
@@ -132,13 +191,21 @@ void ChatServer::relay(const Client& sender, const QString& text, bool groupOnly
 }
 
 void ChatServer::on_gone(QWebSocket* socket) {
-    Client* client = find(socket);
+    const Client* client = find(socket);
     if (client == nullptr) {
         return;
     }
     const Client gone = *client;
     clients.removeIf([socket](const Client& c) { return c.socket == socket; });
     socket->deleteLater();
+    // Qt closes a connection whose message is over the bound with 1009;
+    // nothing the server sends by itself comes near a client's bound.
+    if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
+        const QString who = gone.member.isEmpty() ? QStringLiteral("a connection that has not logged in")
+                                                  : QStringLiteral("'%1'").arg(gone.member);
+        note(QStringLiteral("%1 disconnected with close code 1009 (too much data): %2")
+                 .arg(who, socket->closeReason()));
+    }
     if (gone.member.isEmpty()) {
         return;
     }
@@ -165,8 +232,11 @@ QJsonObject ChatServer::chat(const QString& subType, const QString& from, const 
                        {"ident", 0},     {"text", ""},         {"extraData", extraData}};
 }
 
-void ChatServer::send(QWebSocket* socket, const QJsonObject& obj) {
-    socket->sendTextMessage(QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact)));
+void ChatServer::send(QWebSocket* socket, const QJsonObject& obj) { socket->sendTextMessage(compact(obj)); }
+
+void ChatServer::note(const QString& line) {
+    lines.append(line);
+    std::fprintf(stderr, "chatserver: %s\n", qPrintable(line));
 }
 
 }  // namespace vx::test

@@ -5,7 +5,9 @@
 // in the same name with ".key" added. A usable pair found there is served as
 // it is; otherwise a new pair is made. Files are written only once the port
 // is taken, so a server that cannot listen leaves a running one's files
-// alone. Prints "listening <port>" and serves until it is terminated.
+// alone. Prints "listening <port>" and serves until it is terminated; each
+// refused login and each member disconnected for a message over the bound
+// is one line on standard error.
 
 #include "chatserver/ChatServer.h"
 #include "chatserver/TestCertificate.h"

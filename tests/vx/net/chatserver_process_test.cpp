@@ -149,6 +149,43 @@ TEST(ChatServerProcess, TwoMembersPlayThroughTheStandAloneServer) {
     ASSERT_TRUE(wait_until([&] { return a.disconnections == 1 && b.disconnections == 1; }, 4000));
 }
 
+TEST(ChatServerProcess, RefusedLoginsAndOversizedMessagesAreOneLineEachOnStandardError) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString certPath = dir.filePath("server.pem");
+    ChatServerProcess server(VX_CHATSERVER_EXE, {"--port", "0", "--cert-out", certPath});
+    ASSERT_GT(server.port(), 0) << server.errors().constData();
+    vx::test::TestCertificate::trust(QSslCertificate::fromPath(certPath).front());
+
+    const QUrl url = chat_url(server.port());
+    Member a, eve;
+    ASSERT_TRUE(a.join(url, "group1:A"));
+    ASSERT_TRUE(eve.join(url, "group1:eve"));
+    Member impostor;
+    impostor.socket.open(url);
+    ASSERT_TRUE(wait_until([&] { return impostor.socket.is_connected(); }, 4000));
+    GLogin login;
+    login.from = "group1:A";
+    login.to = "+";
+    login.send(impostor.socket);
+    ASSERT_TRUE(wait_until([&] { return impostor.has("ERROR", ""); }, 4000));
+
+    GPlay play = GPlay::from_args("group1:eve", "#", "brelk");
+    play.payload = QJsonObject{{"cmd", "stop"}, {"pad", QString(1024 * 1024, u'x')}};
+    play.send(eve.socket);
+    ASSERT_TRUE(wait_until([&] { return eve.disconnections == 1; }, 4000));
+    ASSERT_TRUE(wait_until([&] { return a.has("CHAT", "bye"); }, 4000));
+    EXPECT_FALSE(a.has("PLAY", ""));
+    EXPECT_EQ(eve.socket.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+
+    server.stop();
+    const QList<QByteArray> lines = server.errors().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << server.errors().constData();
+    EXPECT_EQ(lines[0], "chatserver: login of 'group1:A' refused: 'group1:A' is logged in already");
+    EXPECT_TRUE(lines[1].startsWith("chatserver: 'group1:eve' disconnected with close code 1009 (too much data): "))
+        << lines[1].constData();
+}
+
 TEST(ChatServerProcess, ARestartServesThePairItWroteAtItsFirstStart) {
     ServerFiles files;
     auto first = std::make_unique<ChatServerProcess>(VX_CHATSERVER_EXE, files.args(0));

@@ -1,5 +1,6 @@
 // The socket against the test chat server over real loopback connections.
 
+#include "vx/net/GErrorMsg.h"
 #include "vx/net/GKeepAlive.h"
 #include "vx/net/GLogin.h"
 #include "vx/net/GMessage.h"
@@ -86,13 +87,29 @@ struct Client {
         return found;
     }
 
-    bool login(const QString& user) {
+    void send_login(const QString& user) {
         GLogin login;
         login.from = user;
         login.to = "+";
         login.pw = "secret-" + user;
         login.send(socket);
+    }
+
+    bool login(const QString& user) {
+        send_login(user);
         return wait_until([this] { return !chats("welcome").empty(); }, kWaitMs);
+    }
+
+    /// The "ERROR" messages received so far.
+    std::vector<GErrorMsg> server_errors() const {
+        std::vector<GErrorMsg> found;
+        for (const QJsonObject& obj : objects) {
+            const auto message = GAbstractMessage::create_from_json(obj);
+            if (const auto* error = dynamic_cast<const GErrorMsg*>(message.get())) {
+                found.push_back(*error);
+            }
+        }
+        return found;
     }
 };
 
@@ -279,6 +296,170 @@ TEST_F(SocketTest, GroupMessagesReachTheOtherMemberOnlyAsCompactFrames) {
     settle();
     EXPECT_EQ(a.texts.size(), aFrames);
     EXPECT_TRUE(stranger.chats("text").empty());
+}
+
+TEST_F(SocketTest, TheServerPutsTheSendersOwnNameIntoFrom) {
+    Client a, b, stranger;
+    ASSERT_TRUE(a.open(server->url()) && a.login("group1:A"));
+    ASSERT_TRUE(b.open(server->url()) && b.login("group1:B"));
+    ASSERT_TRUE(stranger.open(server->url()) && stranger.login("group2:S"));
+    ASSERT_TRUE(wait_until([&] { return !a.chats("join").empty(); }, kWaitMs));
+    b.objects.clear();
+    b.texts.clear();
+
+    // Each frame claims another sender, or none.
+    GMessage asB;
+    asB.subType = "text";
+    asB.from = "group1:B";
+    asB.to = "#";
+    asB.text = "as B";
+    asB.send(a.socket);
+    GPlay asServer = GPlay::from_args("+", "#", "brelk");
+    asServer.set_stop();
+    asServer.send(a.socket);
+    a.socket.send_object(QJsonObject{{"type", "CHAT"}, {"subType", "text"}, {"to", "*"}, {"text", "nobody"}});
+
+    ASSERT_TRUE(wait_until([&] { return b.objects.size() == 3; }, kWaitMs));
+    ASSERT_TRUE(wait_until([&] { return stranger.chats("text").size() == 1; }, kWaitMs));
+    for (const QJsonObject& obj : b.objects) {
+        EXPECT_EQ(obj.value("from").toString(), "group1:A");
+    }
+    EXPECT_EQ(stranger.chats("text").front().from, "group1:A");
+    EXPECT_EQ(stranger.chats("text").front().text, "nobody");
+    // Still one compact JSON object per frame.
+    QJsonObject expected;
+    asServer.to_json(expected);
+    expected.insert("from", "group1:A");
+    EXPECT_EQ(b.texts[1], QString::fromUtf8(QJsonDocument(expected).toJson(QJsonDocument::Compact)));
+    settle();
+    EXPECT_EQ(b.objects.size(), 3u);
+}
+
+TEST_F(SocketTest, LoginsUnderABadOrTakenNameAreRefusedWithAnError) {
+    Client a, b;
+    ASSERT_TRUE(a.open(server->url()) && a.login("group1:A"));
+    ASSERT_TRUE(b.open(server->url()));
+    const struct {
+        const char* name;
+        const char* why;
+    } refused[] = {
+        {"group1:A", "'group1:A' is logged in already"},
+        {"groupless", "'groupless' is not group:name"},
+        {"+", "'+' is not group:name"},
+        {"#", "'#' is not group:name"},
+        {"*", "'*' is not group:name"},
+        {":name", "':name' is not group:name"},
+        {"group1:", "'group1:' is not group:name"},
+        {"group1:a:b", "'group1:a:b' is not group:name"},
+        {"group1:a, group1:b", "'group1:a, group1:b' is not group:name"},
+        {"", "'' is not group:name"},
+    };
+    size_t count = 0;
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        b.send_login(c.name);
+        ++count;
+        ASSERT_TRUE(wait_until([&] { return b.server_errors().size() == count; }, kWaitMs));
+        const GErrorMsg error = b.server_errors().back();
+        EXPECT_EQ(error.from, "+");
+        EXPECT_EQ(error.to, c.name);
+        EXPECT_EQ(error.code, ChatServer::loginRefused);
+        EXPECT_EQ(error.text, QString("login refused: ") + c.why);
+        EXPECT_EQ(server->log().back(), QString("login of '%1' refused: %2").arg(c.name, c.why));
+    }
+    EXPECT_TRUE(b.chats("welcome").empty());
+    EXPECT_TRUE(b.socket.is_connected());
+    EXPECT_EQ(server->members("group1"), QStringList{"group1:A"});
+
+    // The connection may try again; once in, it cannot log in a second time.
+    ASSERT_TRUE(b.login("group1:B"));
+    b.send_login("group1:C");
+    ASSERT_TRUE(wait_until([&] { return b.server_errors().size() == count + 1; }, kWaitMs));
+    EXPECT_EQ(b.server_errors().back().to, "group1:C");
+    EXPECT_EQ(b.server_errors().back().text, "login refused: this connection is logged in as 'group1:B'");
+    settle();
+    EXPECT_EQ(server->members("group1"), (QStringList{"group1:A", "group1:B"}));
+    EXPECT_EQ(b.chats("welcome").size(), 1u);
+    ASSERT_EQ(a.chats("join").size(), 1u);
+    EXPECT_EQ(a.chats("join").front().from, "group1:B");
+    EXPECT_EQ(server->log().size(), count + 1);
+}
+
+TEST_F(SocketTest, ANameIsHeldWhileItsConnectionLastsAndFreeAgainOnceItEnds) {
+    Client watcher;
+    ASSERT_TRUE(watcher.open(server->url()) && watcher.login("group1:W"));
+    size_t round = 0;
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "closed");
+        ++round;
+        Client first, second, again;
+        ASSERT_TRUE(first.open(server->url()) && first.login("group1:A"));
+        ASSERT_TRUE(second.open(server->url()));
+        second.send_login("group1:A");
+        ASSERT_TRUE(wait_until([&] { return second.server_errors().size() == 1; }, kWaitMs));
+        EXPECT_TRUE(second.chats("welcome").empty());
+
+        // As a game reconnects: once its connection has ended, on a new one.
+        if (dropped) {
+            first.socket.abort();
+        } else {
+            first.socket.close();
+        }
+        ASSERT_TRUE(wait_until([&] { return first.count("disconnected") == 1; }, kWaitMs));
+        ASSERT_TRUE(again.open(server->url()) && again.login("group1:A"));
+        EXPECT_EQ(again.chats("welcome").front().extraData, "group1:W, group1:A");
+        EXPECT_TRUE(again.server_errors().empty());
+        ASSERT_TRUE(wait_until([&] { return watcher.chats("join").size() == 2 * round; }, kWaitMs));
+        EXPECT_EQ(watcher.chats("bye").size(), 2 * round - 1);
+        again.socket.close();
+        ASSERT_TRUE(wait_until([&] { return watcher.chats("bye").size() == 2 * round; }, kWaitMs));
+    }
+}
+
+TEST_F(SocketTest, AMessageOverTheBoundDisconnectsItsSenderAndReachesNobody) {
+    Client a, b;
+    ASSERT_TRUE(a.open(server->url()) && a.login("group1:A"));
+    ASSERT_TRUE(b.open(server->url()) && b.login("group1:B"));
+    const int bound = static_cast<int>(ChatServer::messageMax);
+    auto chat = [](const QString& from, int length) {
+        GMessage message;
+        message.subType = "text";
+        message.from = from;
+        message.to = "#";
+        message.text = QString(length, u'x');
+        return message;
+    };
+    // Up to the bound a message is passed on.
+    chat("group1:A", bound - 200).send(a.socket);
+    ASSERT_TRUE(wait_until([&] { return b.chats("text").size() == 1; }, kWaitMs));
+
+    // In Qt's pieces of 512 KiB, or as one frame refused by its header.
+    const struct {
+        const char* sender;
+        quint64 frameSize;
+    } cases[] = {{"group1:eve", 512 * 1024}, {"group1:mallory", 4 * ChatServer::messageMax}};
+    size_t round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sender);
+        ++round;
+        Client sender;
+        ASSERT_TRUE(sender.open(server->url()) && sender.login(c.sender));
+        ASSERT_TRUE(wait_until([&] { return a.chats("join").size() == round + 1; }, kWaitMs));
+        sender.socket.setOutgoingFrameSize(c.frameSize);
+        chat(c.sender, bound).send(sender.socket);
+        ASSERT_TRUE(wait_until([&] { return sender.count("disconnected") == 1; }, kWaitMs));
+        EXPECT_EQ(sender.socket.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+        ASSERT_TRUE(wait_until([&] { return a.chats("bye").size() == round && b.chats("bye").size() == round; },
+                               kWaitMs));
+        EXPECT_EQ(a.chats("bye").back().from, c.sender);
+        settle();
+        EXPECT_TRUE(a.chats("text").empty());
+        EXPECT_EQ(b.chats("text").size(), 1u);
+        ASSERT_EQ(server->log().size(), round);
+        EXPECT_TRUE(server->log().back().startsWith(QString("'%1' disconnected with close code 1009 (too much data): ")
+                                                        .arg(c.sender)))
+            << server->log().back().toStdString();
+    }
 }
 
 TEST_F(SocketTest, PingIsAnsweredWithBrelkWithoutTrace) {

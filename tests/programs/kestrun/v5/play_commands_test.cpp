@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -304,8 +303,7 @@ TEST_F(RemoteRefusals, APeersStartTakesARallyThisSideComputesOnlyAsTheCrossingSe
         EXPECT_EQ(field.is_master(), !c.taken);
         EXPECT_EQ(ORIENT2D::to_string(field.sideServe), c.taken ? c.peerServe : c.ownServe);
         EXPECT_EQ(field.tm_travel(), c.taken ? 1000 : 5000);
-        const std::vector<std::string> lines = at(c.taken ? vx::log::LEVEL_INFO : LEVEL_WARN);
-        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end());
+        EXPECT_TRUE(log.contains(c.taken ? vx::log::LEVEL_INFO : LEVEL_WARN, c.line));
         field.on_play_message(
             message((std::string(R"({"cmd":"out_of_field","orient":")") + c.ownServe + "\"}").c_str()), REMOTE);
         EXPECT_EQ(outs, c.taken ? 1 : 0);

@@ -44,6 +44,13 @@ protected:
                 {"text", "hi"},   {"extraData", extraData}};
     }
 
+    /// The server's welcome to the member `user` who has just logged in.
+    static QJsonObject welcome(const QString& user, const QString& extraData) {
+        QJsonObject obj = chat("welcome", "+", extraData);
+        obj.insert("to", user);
+        return obj;
+    }
+
     /// A play message as the server passes it on.
     static QJsonObject play(const QString& from, const QJsonObject& payload) {
         return {{"type", "PLAY"}, {"subType", ""}, {"from", from}, {"to", "#"},

@@ -24,6 +24,7 @@
 #include "support/test_env.h"
 
 #include <QAbstractButton>
+#include <QAbstractSocket>
 #include <QFile>
 #include <QSettings>
 
@@ -367,6 +368,134 @@ TEST_F(WindowNetTest, TwoWindowsPlayARallyToAPoint) {
     EXPECT_TRUE(wait_until([&] { return !alice.playField->is_state_CONNECTED2(); }, kWaitMs));
 }
 
+TEST_F(WindowNetTest, AThirdMemberCannotSpeakInAnotherMembersName) {
+    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
+    Peer bob, eve;
+    ASSERT_TRUE(bob.login(server->url(), "g1:bob"));
+    ASSERT_TRUE(wait_until([&] { return field().is_state_2_players(); }, kWaitMs));
+    ASSERT_TRUE(eve.login(server->url(), "g1:eve"));
+    const std::string listed = "Window::on_XMessage, join from 'g1:eve' only listed: the opponent 'g1:bob' is present";
+    ASSERT_TRUE(wait_until([&] { return log.contains(LEVEL_WARN, listed); }, kWaitMs));
+    // Without frame ticks the ball never leaves: only a message ends the rally.
+    field().timer.stop();
+    window->on_start_stop();
+    ASSERT_TRUE(field().is_state_PLAY());
+
+    const std::string notAboutBob =
+        "Window::on_XMessage, bye from 'g1:eve' only listed: it is not about the opponent 'g1:bob'";
+    const struct {
+        const char* what;
+        QJsonObject frame;
+        std::string refusal;
+    } forgeries[] = {
+        {"a welcome from the server", chat("welcome", "+", "g1:alice, g1:eve"),
+         "Window::on_XMessage, welcome from 'g1:eve' refused: only the server '+' welcomes"},
+        {"bob's bye", chat("bye", "g1:bob", "g1:alice, g1:eve"), notAboutBob},
+        {"the server's bye naming bob", chat("bye", "+", "g1:bob"), notAboutBob},
+        {"bob's stop", play("g1:bob", QJsonObject{{"cmd", "stop"}}),
+         "Window::on_object, play message from 'g1:eve' ignored, opponent 'g1:bob'"},
+    };
+    for (const auto& f : forgeries) {
+        SCOPED_TRACE(f.what);
+        log.clear();
+        eve.socket.send_object(f.frame);
+        ASSERT_TRUE(wait_until([&] { return log.contains(LEVEL_WARN, f.refusal); }, kWaitMs));
+        EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{f.refusal});
+        EXPECT_TRUE(field().is_state_2_players());
+        EXPECT_TRUE(field().is_state_PLAY());
+        EXPECT_EQ(window->opponent.name, "g1:bob");
+        EXPECT_EQ(window->indicator->text(), "2");
+    }
+}
+
+TEST_F(WindowNetTest, ALoginUnderATakenNameIsRefusedAndOnlyLogged) {
+    Peer bob;
+    ASSERT_TRUE(bob.login(server->url(), "g1:bob"));
+    ASSERT_TRUE(connect_via_cmd(*window, "g1:bob"));
+    ASSERT_TRUE(wait_until([&] { return log.contains(LEVEL_ERROR, "Window::on_object, xmsg, type:<<<ERROR>>> ?"); },
+                           kWaitMs));
+    EXPECT_TRUE(log.contains(LEVEL_DEBUG,
+                             "Window::on_object, xmsg, 'ERROR/, from:'+', to:'g1:bob', code:1, text:'login refused: "
+                             "'g1:bob' is logged in already''"));
+    settle();
+    EXPECT_TRUE(window->is_connected());
+    EXPECT_FALSE(field().is_state_CONNECTED2());
+    EXPECT_TRUE(window->opponent.name.isEmpty());
+    EXPECT_FALSE(log.contains(LEVEL_DEBUG, "Window::on_login"));
+    EXPECT_EQ(bob.count("CHAT", "join"), 0);
+    EXPECT_EQ(server->members("g1"), QStringList{"g1:bob"});
+}
+
+TEST_F(WindowNetTest, ARunningGameThatReconnectsGetsItsNameBackAtOnce) {
+    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
+    Peer bob;
+    ASSERT_TRUE(bob.login(server->url(), "g1:bob"));
+    ASSERT_TRUE(wait_until([&] { return field().is_state_2_players(); }, kWaitMs));
+
+    // Nobody else gets the name while the game holds it.
+    Peer eve;
+    eve.socket.open(server->url());
+    ASSERT_TRUE(wait_until([&] { return eve.socket.is_connected(); }, kWaitMs));
+    vx::net::GLogin login;
+    login.from = "g1:alice";
+    login.to = "+";
+    login.send(eve.socket);
+    ASSERT_TRUE(wait_until([&] { return eve.count("ERROR", "") == 1; }, kWaitMs));
+    EXPECT_EQ(eve.count("CHAT", "welcome"), 0);
+
+    // Closed by the player or dropped, the connection's successor logs in at once.
+    int round = 0;
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "closed");
+        ++round;
+        if (dropped) {
+            window->webSocket.abort();
+        } else {
+            window->disconnect();
+        }
+        ASSERT_TRUE(wait_until([&] { return !field().is_state_CONNECTED1(); }, kWaitMs));
+        window->try_connect_via_cmd();
+        ASSERT_TRUE(wait_until([&] { return field().is_state_2_players(); }, kWaitMs));
+        EXPECT_EQ(window->opponent.name, "g1:bob");
+        EXPECT_TRUE(wait_until([&] { return bob.count("CHAT", "join") == round; }, kWaitMs));
+        EXPECT_EQ(bob.count("CHAT", "bye"), round);
+    }
+    EXPECT_FALSE(log.contains(LEVEL_ERROR, "Window::on_object, xmsg, type:<<<ERROR>>> ?"));
+}
+
+TEST_F(WindowNetTest, AMessageOverTheSocketsBoundClosesTheConnection) {
+    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
+    ASSERT_TRUE(wait_until([&] { return server->members("g1") == QStringList{"g1:alice"}; }, kWaitMs));
+    // The read buffer's size at each read, after the window's own handler.
+    auto* transport = window->webSocket.findChild<QAbstractSocket*>();
+    ASSERT_NE(transport, nullptr);
+    qint64 largest = 0;
+    QObject watch;
+    QObject::connect(transport, &QIODevice::readyRead, &watch,
+                     [&] { largest = std::max(largest, window->webSocket.readBufferSize()); });
+    constexpr int bound = 16 * 1024 * 1024;
+    constexpr qint64 oneFrame = bound + 14;
+    server->set_outgoing_frame_size(2 * bound);
+
+    // One frame of the largest message still comes through.
+    log.clear();
+    ASSERT_TRUE(server->send_text("g1:alice", QString(bound, u'x')));
+    ASSERT_TRUE(wait_until([&] { return log.contains(LEVEL_ERROR, "Window::on_object, xmsg == nullptr"); }, 20000));
+    EXPECT_TRUE(window->is_connected());
+    EXPECT_GE(largest, bound);
+    EXPECT_LE(largest, oneFrame);
+
+    // A byte more closes the connection with the code for too much data.
+    log.clear();
+    ASSERT_TRUE(server->send_text("g1:alice", QString(bound + 1, u'x')));
+    ASSERT_TRUE(wait_until([&] { return !field().is_state_CONNECTED1(); }, 20000));
+    EXPECT_EQ(window->webSocket.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+    EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{"Window::on_disconnected, the connection closed with code "
+                                                       "1009 <Maximum framesize exceeded.>"});
+    EXPECT_LE(largest, oneFrame);
+    EXPECT_FALSE(log.contains(LEVEL_ERROR, "Window::on_object, xmsg == nullptr"));
+}
+
 TEST_F(WindowNetTest, APeersStartCannotStealAnOutOfARallyThisSideComputes) {
     ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
     Peer bob;
@@ -434,11 +563,6 @@ protected:
         }
     }
 
-    bool logged(vx::log::LOG_LEVEL level, const std::string& line) const {
-        const std::vector<std::string> lines = at(level);
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-
     /// The rally runs on both screens, computed by `master` alone and served from its side.
     static void expect_one_rally(Window& master, Window& follower) {
         EXPECT_TRUE(master.playField->is_state_PLAY());
@@ -481,7 +605,7 @@ TEST_F(ServeRace, TwoServesThatCrossLeaveTheServeFromTheLeftOnBothScreens) {
         left.on_start_stop();
         right.on_start_stop();
         ASSERT_TRUE(left.playField->is_master() && right.playField->is_master());
-        ASSERT_TRUE(wait_until([&] { return logged(LEVEL_WARN,
+        ASSERT_TRUE(wait_until([&] { return log.contains(LEVEL_WARN,
                                                    "PlayField::on_play_message, start RIGHT refused: this side "
                                                    "computes the rally it served from LEFT") &&
                                             !right.playField->is_master(); },
@@ -510,7 +634,7 @@ TEST_F(ServeRace, AServeThatCrossesAStopStaysOnBothScreens) {
         ASSERT_FALSE(stopper.playField->is_state_PLAY());
         const std::string refused = "PlayField::on_play_message, stop refused: it crossed this side's serve from " +
                                     vx::math::ORIENT2D::to_string(server.playField->sideOwn);
-        ASSERT_TRUE(wait_until([&] { return logged(LEVEL_WARN, refused) && stopper.playField->is_state_PLAY(); },
+        ASSERT_TRUE(wait_until([&] { return log.contains(LEVEL_WARN, refused) && stopper.playField->is_state_PLAY(); },
                                kWaitMs));
         hold_frames(server, stopper, false);
         expect_one_rally(server, stopper);
@@ -534,7 +658,7 @@ TEST_F(ServeRace, AStopJustAfterTheServeArrivedIsAnsweredWithTheServe) {
                    glm::distance(bob().playField->ball.pos, alice().playField->ball.pos) < 0.01f;
         },
         kWaitMs));
-    EXPECT_TRUE(logged(LEVEL_WARN, "PlayField::on_play_message, stop refused: it crossed this side's serve from LEFT"));
+    EXPECT_TRUE(log.contains(LEVEL_WARN, "PlayField::on_play_message, stop refused: it crossed this side's serve from LEFT"));
     hold_frames(alice(), bob(), false);
     expect_one_rally(alice(), bob());
     play_to_masters_point(alice(), bob());
@@ -567,7 +691,7 @@ protected:
     void start_match() {
         window->user = "g1:alice";
         field().set_state_CONNECTED1(true);
-        window->on_object(chat("welcome", "+", "g1:alice, g1:bob"));
+        window->on_object(welcome("g1:alice", "g1:alice, g1:bob"));
         if (!field().is_state_PLAY()) {
             window->on_start_stop();
         }
@@ -587,20 +711,36 @@ protected:
     int chat_rows() const { return window->listChat->model()->rowCount(); }
 };
 
-TEST_F(HostileMember, OnlyTheServerWelcomes) {
+TEST_F(HostileMember, OnlyTheServersWelcomeToThisUserCounts) {
     window->user = "g1:alice";
     field().set_state_CONNECTED1(true);
-    window->on_object(chat("welcome", "+", "g1:alice"));
-    for (const char* sender : {"g1:eve", "g1:alice", ""}) {
-        SCOPED_TRACE(sender);
+    window->on_object(welcome("g1:alice", "g1:alice"));
+    const std::string fromOnly = "' refused: only the server '+' welcomes";
+    const std::string toOnly = "' refused: it is not addressed to this user 'g1:alice'";
+    const struct {
+        const char* from;
+        const char* to;
+        std::string warning;
+    } refused[] = {
+        {"g1:eve", "g1:alice", "Window::on_XMessage, welcome from 'g1:eve" + fromOnly},
+        {"g1:alice", "g1:alice", "Window::on_XMessage, welcome from 'g1:alice" + fromOnly},
+        {"", "g1:alice", "Window::on_XMessage, welcome from '" + fromOnly},
+        {"+", "#", "Window::on_XMessage, welcome to '#" + toOnly},
+        {"+", "*", "Window::on_XMessage, welcome to '*" + toOnly},
+        {"+", "g1:eve", "Window::on_XMessage, welcome to 'g1:eve" + toOnly},
+        {"+", "", "Window::on_XMessage, welcome to '" + toOnly},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
         log.clear();
         const int rows = chat_rows();
-        window->on_object(chat("welcome", sender, "g1:alice, g1:eve"));
+        QJsonObject frame = chat("welcome", c.from, "g1:alice, g1:eve");
+        frame.insert("to", c.to);
+        window->on_object(frame);
         EXPECT_FALSE(field().is_state_CONNECTED2());
         EXPECT_TRUE(window->opponent.name.isEmpty());
         EXPECT_EQ(chat_rows(), rows + 1);
-        EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{"Window::on_XMessage, welcome from '" + std::string(sender) +
-                                                           "' refused: only the server '+' welcomes"});
+        EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{c.warning});
     }
 }
 
