@@ -126,7 +126,7 @@ void reset(StartState state, bool ownRight) {
         // Connected as the socket would leave it, without the dialog it opens.
         field.playState = kestrun::v5::PLAY_STATE::CONNECTED1;
         field.playStateFired = field.playState;
-        window->on_object(chat_frame(QStringLiteral("welcome"), SERVER, ME + ", " + OPPONENT, QString()));
+        window->on_object(chat_frame(QStringLiteral("welcome"), SERVER, ME + ", " + OPPONENT, QString(), ME));
     }
     if (state == StartState::OUR_SERVE) {
         window->on_start_stop();

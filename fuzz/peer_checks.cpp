@@ -113,6 +113,17 @@ void Invariants::after_frame(const Snapshot& before, const QJsonObject& frame) {
                      .arg(before.play));
         }
     }
+    // An error, and a welcome that is not the server's to this member,
+    // change nothing of the match.
+    const bool error = field_of(frame, "type") == QLatin1String("ERROR");
+    const bool foreignWelcome =
+        is_chat(frame, "welcome") && (field_of(frame, "from") != SERVER || field_of(frame, "to") != ME);
+    if ((error || foreignWelcome) &&
+        (after.opponent != before.opponent || after.connected2 != before.connected2 || after.play != before.play ||
+         after.master != before.master || after.sideOwn != before.sideOwn || after.ballPos != before.ballPos)) {
+        fail(QStringLiteral("%1 from '%2' to '%3' changed the match")
+                 .arg(error ? "an ERROR" : "a welcome", field_of(frame, "from"), field_of(frame, "to")));
+    }
     common(before, after, frame, false, 0.0);
 }
 
@@ -182,10 +193,11 @@ void Invariants::common(const Snapshot& before, const Snapshot& after, const QJs
         }
     }
     // Nobody takes the opponent's place: it is named by the server's welcome
-    // or by a join while no opponent is present.
+    // to this member or by a join while no opponent is present.
     if (after.opponent != before.opponent && !after.opponent.isEmpty()) {
         const bool present = before.connected2 && !before.opponent.isEmpty();
-        const bool welcome = is_chat(frame, "welcome") && field_of(frame, "from") == SERVER;
+        const bool welcome =
+            is_chat(frame, "welcome") && field_of(frame, "from") == SERVER && field_of(frame, "to") == ME;
         const bool join = is_chat(frame, "join") && !present;
         if (!welcome && !join) {
             fail(QStringLiteral("the opponent '%1' became '%2' by a step from '%3'")

@@ -189,10 +189,26 @@ QJsonObject play_step(Bytes& in) {
     return play_frame(from, payload);
 }
 
+/// Whom a chat or error frame is addressed to: mostly as the server
+/// addresses it (a welcome and an error to this member, the rest to the
+/// group), now and then anyone else.
+QString addressee(bool toMember, std::uint8_t pick) {
+    if (pick < 5) {
+        return toMember ? ME : QStringLiteral("#");
+    }
+    static const QString others[] = {OPPONENT, QStringLiteral("#"), QString()};
+    return others[pick - 5];
+}
+
+/// A chat message, or now and then the ERROR the server answers a refused
+/// login with. The bytes that pick the addressee and the error are the high
+/// values of the bytes that pick the subtype and the member list, so that
+/// small bytes read as before.
 QJsonObject chat_step(Bytes& in) {
     static const char* const subTypes[] = {"welcome", "join", "bye", "text", "Welcome", ""};
     const QString from = member(in);
-    const QString subType = QString::fromLatin1(subTypes[in.byte() % 6]);
+    const std::uint8_t kind = in.byte();
+    const QString subType = QString::fromLatin1(subTypes[kind % 6]);
     static const QString lists[] = {QString(),
                                     ME,
                                     ME + ", " + OPPONENT,
@@ -201,12 +217,19 @@ QJsonObject chat_step(Bytes& in) {
                                     THIRD,
                                     ME + ", " + OPPONENT + ", " + THIRD,
                                     OPPONENT + ", " + THIRD};
-    const std::uint8_t list = in.byte() % 9;
+    const std::uint8_t listByte = in.byte();
+    const std::uint8_t list = listByte % 9;
+    const QString to = addressee(kind >= 240 || subType == QLatin1String("welcome"), listByte / 9 % 8);
+    if (kind >= 240) {
+        return {{"type", "ERROR"}, {"subType", ""}, {"from", from}, {"to", to}, {"ident", 0}, {"code", kind % 4},
+                {"text", QStringLiteral("login refused: '%1' is logged in already").arg(ME)}};
+    }
     const QString extraData = list < 8 ? lists[list] : QString::fromUtf8(in.chunk(32));
     const std::uint8_t text = in.byte() % 4;
     return chat_frame(subType, from, extraData,
                       text == 0 ? QStringLiteral("hi") : text == 1 ? QString() : text == 2 ? OPPONENT
-                                                                                     : QString::fromUtf8(in.chunk(32)));
+                                                                                     : QString::fromUtf8(in.chunk(32)),
+                      to);
 }
 
 /// A frame as text from the wire: whatever parses to an object is handed on.
@@ -302,8 +325,9 @@ Step read_step(Bytes& in) {
     return step;
 }
 
-QJsonObject chat_frame(const QString& subType, const QString& from, const QString& extraData, const QString& text) {
-    return {{"type", "CHAT"}, {"subType", subType}, {"from", from},          {"to", "#"},
+QJsonObject chat_frame(const QString& subType, const QString& from, const QString& extraData, const QString& text,
+                       const QString& to) {
+    return {{"type", "CHAT"}, {"subType", subType}, {"from", from},          {"to", to},
             {"ident", 0},     {"text", text},       {"extraData", extraData}};
 }
 

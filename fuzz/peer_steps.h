@@ -68,8 +68,10 @@ inline constexpr std::size_t KEY_COUNT = sizeof KEYS / sizeof KEYS[0];
 StartState read_start(Bytes& in, bool& ownRight);
 Step read_step(Bytes& in);
 
-/// A chat message as the server passes it on.
-QJsonObject chat_frame(const QString& subType, const QString& from, const QString& extraData, const QString& text);
+/// A chat message as the server passes it on, to the group or, as the
+/// server's welcome, to one member.
+QJsonObject chat_frame(const QString& subType, const QString& from, const QString& extraData, const QString& text,
+                       const QString& to = QStringLiteral("#"));
 /// A play message from `from` to the group with this payload.
 QJsonObject play_frame(const QString& from, const QJsonValue& payload);
 
