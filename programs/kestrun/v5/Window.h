@@ -46,6 +46,10 @@ public:
     /// The chat list keeps this many of the newest lines: a flood of chat
     /// costs the same per line however long it runs.
     static constexpr int chatRowsMax = 1000;
+    /// A chat row shows at most this many characters of its line, on one
+    /// line, so that a long line costs no more to lay out and paint than a
+    /// short one; the log line of the message keeps the whole text.
+    static constexpr int chatRowShownMax = 500;
 
     Window();
     ~Window() override;
