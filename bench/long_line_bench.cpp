@@ -8,8 +8,8 @@
 //
 // BM_LongChatLineIntoWindow: the test chat server (127.0.0.1, in this process
 // on a thread of its own) sends one chat line of 2 000 000 characters to a
-// fresh game window, chat panel open, that logged in to it; then the whole
-// window is repainted. The first argument is the line: words (0), one word
+// fresh game window, chat panel open, that logged in to it; then every widget
+// of the window is repainted. The first argument is the line: words (0), one word
 // without a blank (1), short lines joined by newlines (2); the second opens
 // the on-screen log panel too, at the debug level, so the window's log line
 // of the message (with the whole text) is shown there. Reported: the longest
@@ -28,6 +28,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QStringList>
+#include <QWidget>
 
 #include <algorithm>
 #include <vector>
@@ -151,14 +152,18 @@ Stalls long_line(vx::bench::LocalChatServer& server, const QString& member, cons
     spin_until([] { return false; }, kAfterMs);
     result.lineMs = stall.stop();
 
-    // As a focus change does: the whole window paints again.
+    // The whole window paints again, as after a focus or theme change; a
+    // widget's update leaves its children alone.
+    LastRowPainted painted(*window.listChat);
     stall.restart();
-    window.update();
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        widget->update();
+    }
     spin_until([] { return false; }, kAfterMs);
     result.repaintMs = stall.stop();
 
     const int rows = window.listChat->model()->rowCount();
-    result.ok = handled && rows > 0 && window.listChat->string_at(rows - 1).size() > kLongLine;
+    result.ok = handled && painted.seen && rows > 0 && window.listChat->string_at(rows - 1).size() > kLongLine;
     return result;
 }
 
@@ -181,7 +186,7 @@ void BM_LongChatLineIntoWindow(benchmark::State& state) {
     for (auto _ : state) {
         const Stalls stalls = long_line(server, QString("bench:long%1").arg(round++), frame, logPanel);
         if (!stalls.ok) {
-            state.SkipWithError("the line was not handled");
+            state.SkipWithError("the line was not handled, or the list not painted again");
             break;
         }
         state.SetIterationTime(static_cast<double>(std::max(stalls.lineMs, stalls.repaintMs)) / 1e3);
@@ -194,7 +199,7 @@ void BM_LongChatLineIntoWindow(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ChatLineAfterLongRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_ChatLineAfterLongRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(101);
 BENCHMARK(BM_LongChatLineIntoWindow)
     ->ArgNames({"text", "log"})
     ->Args({0, 0})
