@@ -199,10 +199,11 @@ public:
         ticker.start();
     }
 
-    /// Stops the ticks: a stall shows once the loop ticks again, so a
-    /// caller runs the loop for a while after what it measures.
+    /// Stops the ticks; the gap since the last one counts too, since a loop
+    /// that ends on a stall never ticks after it.
     qint64 stop() {
         ticker.stop();
+        worstMs = std::max(worstMs, sinceTick.elapsed());
         return worstMs;
     }
 
