@@ -32,7 +32,8 @@ QStandardItem* make_item(const QString& text, bool checkable, bool checked, cons
 }
 
 /// Shows the rows of a list view through shown_line while the view has a
-/// maximum. Measuring and painting a row both take their text from here.
+/// maximum, each as wide as the view. Measuring and painting a row both take
+/// their text from here.
 class ShownRowDelegate : public QStyledItemDelegate {
 public:
     explicit ShownRowDelegate(GListView* view) : QStyledItemDelegate(view), view(view) {}
@@ -47,6 +48,17 @@ public:
             return shown_line(value.toString(), max);
         }
         return shown_line(QStyledItemDelegate::displayText(value, locale), max);
+    }
+
+    /// No width of its own: the view stretches every row to its own width,
+    /// so a row never scrolls sideways and a wider line ends in "…" at the
+    /// view's edge.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (view->row_shown_max() > 0) {
+            size.setWidth(0);
+        }
+        return size;
     }
 
 private:

@@ -65,12 +65,14 @@ public:
     void set_row_limit(int rows);
     int row_limit() const { return rowLimit; }
     /// Shows every row as one line of at most `units` UTF-16 units
-    /// (shown_line: line breaks as "↵", a longer line cut with "…"); the
-    /// items keep their whole text, which string_at and the other reading
-    /// operations return. Rows of one line are all as high, so the view
-    /// measures one row for all of them (uniform item sizes) instead of each
-    /// row at every layout. 0, the default, shows the texts as they are,
-    /// measured row by row; a negative maximum is refused with an error line.
+    /// (shown_line: line breaks as "↵", a longer line cut with "…"), as wide
+    /// as the view: a line wider than the view ends in "…" at its edge, and
+    /// nothing scrolls sideways. The items keep their whole text, which
+    /// string_at and the other reading operations return. Such rows all have
+    /// one size, so the view measures one row for all of them (uniform item
+    /// sizes) instead of each row at every layout. 0, the default, shows the
+    /// texts as they are, measured row by row; a negative maximum is refused
+    /// with an error line.
     void set_row_shown_max(int units);
     int row_shown_max() const { return rowShownMax; }
     /// Sets the check state of every item without firing listener_item_changed.

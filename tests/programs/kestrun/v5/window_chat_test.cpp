@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -69,9 +70,13 @@ TEST_F(WindowTest, ALongChatLineIsShownCutOnOneLineWhileTheLogKeepsIt) {
     EXPECT_LE(shown.size(), Window::chatRowShownMax);
     EXPECT_TRUE(shown.startsWith("g1:bob:lorem ipsum\u21B5dolor lorem")) << shown.left(40).toStdString();
     EXPECT_TRUE(shown.endsWith(u'\u2026'));
-    // Measured by what it shows, and as high as every other row.
-    list.gen_item(shown);
-    EXPECT_EQ(list.sizeHintForIndex(row), list.sizeHintForIndex(list.model()->index(1, 0)));
+    // A row as wide as the list, which ends it at its edge, and as high as
+    // every other row.
+    list.gen_item(QStringLiteral("short"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.visualRect(row).width(), list.viewport()->width());
+    EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(list.visualRect(row).height(), list.visualRect(list.model()->index(1, 0)).height());
     EXPECT_TRUE(list.uniformItemSizes());
 
     const std::vector<std::string> logged = log.texts_starting("Window::on_object, xmsg, 'CHAT/text");

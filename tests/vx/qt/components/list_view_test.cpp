@@ -397,22 +397,30 @@ TEST_F(GListViewTest, RowsShowABoundedLineWhileTheItemsKeepTheirText) {
     }
 }
 
-TEST_F(GListViewTest, ALongRowIsMeasuredByWhatItShows) {
+TEST_F(GListViewTest, RowsWithAShownMaximumAreAsWideAsTheViewAndOneLineHigh) {
+    view.resize(300, 200);
+    view.show();
     view.set_row_shown_max(40);
+    view.gen_item(QStringLiteral("short"));
     view.gen_item(QString(2000000, QLatin1Char('w')));
-    view.gen_item(QString(39, QLatin1Char('w')) + u'\u2026');
-    const QModelIndex cut = view.model()->index(0, 0);
-    const QModelIndex shown = view.model()->index(1, 0);
-    EXPECT_EQ(view.sizeHintForIndex(cut), view.sizeHintForIndex(shown));
+    view.gen_item(QStringLiteral("two\nlines"));
+    view.doItemsLayout();
+    const QRect first = view.visualRect(view.model()->index(0, 0));
+    for (int row = 0; row < 3; ++row) {
+        const QRect rect = view.visualRect(view.model()->index(row, 0));
+        EXPECT_EQ(rect.width(), view.viewport()->width()) << row;
+        EXPECT_EQ(rect.height(), first.height()) << row;
+    }
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
 
     // Without a maximum a row shows its whole text, measured row by row.
     view.set_row_shown_max(0);
     EXPECT_FALSE(view.uniformItemSizes());
     view.gen_item(QString(300, QLatin1Char('w')));
-    EXPECT_EQ(view.shown_text_at(2), view.string_at(2));
+    EXPECT_EQ(view.shown_text_at(3), view.string_at(3));
 
     view.set_row_shown_max(-1);
     EXPECT_EQ(view.row_shown_max(), 0);
     EXPECT_EQ(at(vx::log::LEVEL_ERROR), std::vector<std::string>{"GListView::set_row_shown_max - units < 0: -1"});
-    EXPECT_EQ(view.shown_text_at(3), QString());
+    EXPECT_EQ(view.shown_text_at(4), QString());
 }
