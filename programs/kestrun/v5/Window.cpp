@@ -212,6 +212,7 @@ void Window::gen_control_panel() {
     listChat = panControl->gen<vx::qt::GListView>(new QStandardItemModel());
     listChat->setMinimumHeight(50);
     listChat->set_row_limit(chatRowsMax);
+    listChat->set_row_shown_max(chatRowShownMax);
 
     GPanel* row = panControl->gen_pan_horz(0);
     row->gen<GLabel>("chat")->setMinimumWidth(40);

@@ -46,6 +46,13 @@ public:
     /// The chat list keeps this many of the newest lines: a flood of chat
     /// costs the same per line however long it runs.
     static constexpr int chatRowsMax = 1000;
+    /// A chat row shows at most this many characters of its line, on one
+    /// line, so that a long line costs no more to lay out and paint than a
+    /// short one; the log line of the message keeps the whole text. It is
+    /// about what a chat panel across a wide window holds: a row wider than
+    /// the panel ends in "…" at its edge anyway, and every paint lays out the
+    /// text of each visible row again.
+    static constexpr int chatRowShownMax = 200;
 
     Window();
     ~Window() override;

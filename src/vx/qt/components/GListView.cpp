@@ -4,8 +4,11 @@
 #include "vx/listener/StopListenerTemporary.h"
 #include "vx/log/pp.h"
 #include "vx/os/os.h"
+#include "vx/qt/guitools/ShownLine.h"
 
 #include <QItemSelectionModel>
+#include <QLocale>
+#include <QMetaType>
 #include <QModelIndexList>
 
 #include <algorithm>
@@ -28,6 +31,40 @@ QStandardItem* make_item(const QString& text, bool checkable, bool checked, cons
     return item;
 }
 
+/// Shows the rows of a list view through shown_line while the view has a
+/// maximum, each as wide as the view. Measuring and painting a row both take
+/// their text from here.
+class ShownRowDelegate : public QStyledItemDelegate {
+public:
+    explicit ShownRowDelegate(GListView* view) : QStyledItemDelegate(view), view(view) {}
+
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        const int max = view->row_shown_max();
+        if (max == 0) {
+            return QStyledItemDelegate::displayText(value, locale);
+        }
+        // The base would go through the whole text at every measure and paint.
+        if (value.userType() == QMetaType::QString) {
+            return shown_line(value.toString(), max);
+        }
+        return shown_line(QStyledItemDelegate::displayText(value, locale), max);
+    }
+
+    /// No width of its own: the view stretches every row to its own width,
+    /// so a row never scrolls sideways and a wider line ends in "…" at the
+    /// view's edge.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (view->row_shown_max() > 0) {
+            size.setWidth(0);
+        }
+        return size;
+    }
+
+private:
+    const GListView* view;
+};
+
 }  // namespace
 
 GListView::GListView(QStandardItemModel* model) {
@@ -37,6 +74,8 @@ GListView::GListView(QStandardItemModel* model) {
     }
     model->setParent(this);
     setModel(model);
+    shownRows = new ShownRowDelegate(this);
+    setItemDelegate(shownRows);
     connect(model, &QStandardItemModel::itemChanged, this,
             [this](QStandardItem* item) { listener_item_changed.fire_event(item, FIRE_EVENT::DIRECT); });
     if (vx::os::is_mobile()) {
@@ -173,6 +212,17 @@ void GListView::set_row_limit(int rows) {
     }
 }
 
+void GListView::set_row_shown_max(int units) {
+    if (units < 0) {
+        vx::pp_error("GListView::set_row_shown_max - units < 0: $", units);
+        return;
+    }
+    rowShownMax = units;
+    setUniformItemSizes(units > 0);
+    // What every row shows, and so its size, may have changed.
+    scheduleDelayedItemsLayout();
+}
+
 bool GListView::drop_rows_over_limit(QStandardItemModel* items, int keepRow) {
     const int excess = items->rowCount() - rowLimit;
     if (rowLimit == 0 || excess <= 0) {
@@ -229,6 +279,13 @@ QString GListView::string_at(int row) {
         return {};
     }
     return item->text();
+}
+
+QString GListView::shown_text_at(int row) const {
+    if (row < 0 || row >= model()->rowCount()) {
+        return {};
+    }
+    return shownRows->displayText(model()->index(row, 0).data(), locale());
 }
 
 QStandardItem* GListView::get_selected_item() const {

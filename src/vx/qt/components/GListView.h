@@ -2,8 +2,9 @@
 // A list view over a standard item model it owns: short operations to add,
 // remove, check and read text items, listeners for content, selection, item
 // and mouse changes, and a light and a dark style sized for touch use. As a
-// log that grows a line at a time it can keep only its newest rows and
-// follow its end at the pace of the event loop.
+// log that grows a line at a time it can keep only its newest rows, follow
+// its end at the pace of the event loop, and show each row as one line of
+// bounded length, so that neither a long row nor many rows make it slow.
 
 #include "vx/listener/Listener.h"
 #include "vx/qt/inline/ColorSetter.h"
@@ -15,6 +16,7 @@
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <QVariant>
 
 #include <string>
@@ -62,6 +64,17 @@ public:
     /// limit; a negative limit is refused with an error line.
     void set_row_limit(int rows);
     int row_limit() const { return rowLimit; }
+    /// Shows every row as one line of at most `units` UTF-16 units
+    /// (shown_line: line breaks as "↵", a longer line cut with "…"), as wide
+    /// as the view: a line wider than the view ends in "…" at its edge, and
+    /// nothing scrolls sideways. The items keep their whole text, which
+    /// string_at and the other reading operations return. Such rows all have
+    /// one size, so the view measures one row for all of them (uniform item
+    /// sizes) instead of each row at every layout. 0, the default, shows the
+    /// texts as they are, measured row by row; a negative maximum is refused
+    /// with an error line.
+    void set_row_shown_max(int units);
+    int row_shown_max() const { return rowShownMax; }
     /// Sets the check state of every item without firing listener_item_changed.
     void select(Qt::CheckState state);
     void select_all(bool on);
@@ -69,6 +82,8 @@ public:
 
     /// The text of `row`; the empty text with an error line when there is none.
     QString string_at(int row);
+    /// The text that `row` shows; the empty text when there is no such row.
+    QString shown_text_at(int row) const;
     /// The item at the current index, or null.
     QStandardItem* get_selected_item() const;
     std::vector<QStandardItem*> get_selected_items() const;
@@ -122,6 +137,10 @@ private:
     bool drop_rows_over_limit(QStandardItemModel* items, int keepRow);
 
     int rowLimit = 0;
+    int rowShownMax = 0;
+    /// The view's item delegate (a child of the view): every row is measured
+    /// and painted with the text it gives.
+    QStyledItemDelegate* shownRows = nullptr;
     bool scrollToEndQueued = false;
     QAbstractItemView::ScrollHint queuedScrollHint = QAbstractItemView::EnsureVisible;
 };

@@ -4,6 +4,7 @@
 #include "vx/os/os.h"
 #include "vx/qt/event/Event.h"
 #include "vx/qt/guitools/GGui.h"
+#include "vx/qt/guitools/ShownLine.h"
 
 #include <QBrush>
 #include <QScrollBar>
@@ -110,7 +111,7 @@ void GLogView::append_lines(const LogLine* first, const LogLine* last) {
         } else {
             cursor.insertBlock(blockFormat);
         }
-        cursor.insertText(line->text, charFormat);
+        cursor.insertText(shown_line(line->text, lineShownMax), charFormat);
     }
     cursor.endEditBlock();
 

@@ -1,6 +1,7 @@
 #pragma once
 // The read-only view of the on-screen log: one line per log line, coloured by
-// level and theme, at most a fixed number of lines (the oldest go first).
+// level and theme, at most a fixed number of lines (the oldest go first), each
+// of bounded length.
 
 #include "vx/qt/components/GPlainTextEdit.h"
 
@@ -37,6 +38,11 @@ public:
 
     /// Lines kept: 20000, or 3000 on a sandboxed system.
     static int max_lines();
+    /// A line shows at most this many UTF-16 units, on one line (shown_line:
+    /// line breaks as "↵", a longer line cut with "…"), so that laying out
+    /// and painting it costs no more for a long line than for a short one.
+    /// The log's other appenders get the whole line.
+    static constexpr int lineShownMax = 1000;
 
     void append_line(const QString& text, int level);
     /// Appends [first, last) in one edit and scrolls once at the end.

@@ -3,6 +3,7 @@
 #include "vx/qt/GThemes.h"
 #include "vx/qt/guitools/GGui.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QMetaObject>
@@ -19,6 +20,25 @@ namespace {
 // long, so a flood of lines never freezes the window.
 constexpr qint64 drainSliceMs = 5;
 constexpr std::size_t drainChunk = 128;
+
+/// The start of the UTF-8 text, decoded: all of it, or, of a longer text, a
+/// part of whole characters with more than `maxUnits` UTF-16 units. The view
+/// shows no more of a line, and a line queued from another thread holds no
+/// more.
+QString shown_part(const char* text, int maxUnits) {
+    // A UTF-16 unit takes at most three bytes, and a cut backs off at most
+    // three bytes (continuation bytes) to the start of a character.
+    const std::size_t maxBytes = 3 * (static_cast<std::size_t>(maxUnits) + 2);
+    std::size_t length = qstrnlen(text, maxBytes + 1);
+    if (length > maxBytes) {
+        length = maxBytes;
+        const std::size_t backedOff = length - 3;
+        while (length > backedOff && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+            --length;
+        }
+    }
+    return QString::fromUtf8(text, static_cast<qsizetype>(length));
+}
 
 }  // namespace
 
@@ -44,7 +64,7 @@ void GPanelLogView::log_string(unsigned int counter, vx::log::LOG_LEVEL level, c
     if (!line.isEmpty()) {
         line += QLatin1Char(' ');
     }
-    line += QString::fromUtf8(text != nullptr ? text : "nullptr");
+    line += shown_part(text != nullptr ? text : "nullptr", GLogView::lineShownMax);
 
     if (QThread::currentThread() == thread()) {
         bool waiting = !backlog.empty();

@@ -360,3 +360,67 @@ TEST_F(GListViewTest, AnotherKindOfModelGivesEmptyResultsWithErrorLines) {
                                         "GListView::string_at - model is not QStandardItemModel",
                                         "GListView::get_string_selection - model is not QStandardItemModel"}));
 }
+
+TEST_F(GListViewTest, RowsShowABoundedLineWhileTheItemsKeepTheirText) {
+    constexpr int max = 8;
+    view.set_row_shown_max(max);
+    EXPECT_EQ(view.row_shown_max(), max);
+    // Every row is one line: the view measures one row for all.
+    EXPECT_TRUE(view.uniformItemSizes());
+
+    const QString smile = QStringLiteral("\U0001F600");  // two UTF-16 units
+    const QString longest(2000000, QLatin1Char('x'));
+    struct Case {
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"short", "short"},
+        {"12345678", "12345678"},
+        {"123456789", "1234567\u2026"},
+        {longest, "xxxxxxx\u2026"},
+        {"123456" + smile, "123456" + smile},
+        {"12345" + smile + "xy", "12345" + smile + "\u2026"},
+        // The first half of a pair alone would show a broken character.
+        {"123456" + smile + "x", "123456\u2026"},
+        {"a\nb\r\nc\rd", "a\u21B5b\u21B5c\u21B5d"},
+        {"1\u20282\u20293\v4", "1\u21B52\u21B53\u21B54"},
+        {"\f\u0085", "\u21B5\u21B5"},
+        {QString(2000000, QLatin1Char('\n')), QString(7, QChar(0x21B5)) + "\u2026"},
+    };
+    for (const Case& c : cases) {
+        view.gen_item(c.text);
+        const int row = view.model()->rowCount() - 1;
+        const QString shown = view.shown_text_at(row);
+        EXPECT_TRUE(shown == c.shown) << shown.left(20).toStdString() << " (" << shown.size() << " units)";
+        EXPECT_TRUE(view.string_at(row) == c.text) << c.text.left(20).toStdString();
+    }
+}
+
+TEST_F(GListViewTest, RowsWithAShownMaximumAreAsWideAsTheViewAndOneLineHigh) {
+    view.resize(300, 200);
+    view.show();
+    view.set_row_shown_max(40);
+    view.gen_item(QStringLiteral("short"));
+    view.gen_item(QString(2000000, QLatin1Char('w')));
+    view.gen_item(QStringLiteral("two\nlines"));
+    view.doItemsLayout();
+    const QRect first = view.visualRect(view.model()->index(0, 0));
+    for (int row = 0; row < 3; ++row) {
+        const QRect rect = view.visualRect(view.model()->index(row, 0));
+        EXPECT_EQ(rect.width(), view.viewport()->width()) << row;
+        EXPECT_EQ(rect.height(), first.height()) << row;
+    }
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+
+    // Without a maximum a row shows its whole text, measured row by row.
+    view.set_row_shown_max(0);
+    EXPECT_FALSE(view.uniformItemSizes());
+    view.gen_item(QString(300, QLatin1Char('w')));
+    EXPECT_EQ(view.shown_text_at(3), view.string_at(3));
+
+    view.set_row_shown_max(-1);
+    EXPECT_EQ(view.row_shown_max(), 0);
+    EXPECT_EQ(at(vx::log::LEVEL_ERROR), std::vector<std::string>{"GListView::set_row_shown_max - units < 0: -1"});
+    EXPECT_EQ(view.shown_text_at(4), QString());
+}

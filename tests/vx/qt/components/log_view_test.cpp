@@ -246,6 +246,52 @@ TEST_F(LogPanelTest, KeepsTheNewestLinesUpToTheLimit) {
     EXPECT_EQ(shownLines.first(), "flood 5000");
 }
 
+TEST_F(LogPanelTest, ALongLineIsShownCutOnOneLine) {
+    const int max = GLogView::lineShownMax;
+    const std::string smile = "\xF0\x9F\x98\x80";  // four UTF-8 bytes, two UTF-16 units
+    const auto repeated = [](const std::string& unit, std::size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) {
+            text += unit;
+        }
+        return text;
+    };
+    struct Case {
+        std::string text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"short", "short"},
+        {std::string(max, 'x'), QString(max, QLatin1Char('x'))},
+        {std::string(max + 1, 'x'), QString(max - 1, QLatin1Char('x')) + u'\u2026'},
+        {std::string(2000000, 'x'), QString(max - 1, QLatin1Char('x')) + u'\u2026'},
+        // Cut inside the UTF-8 text and again for the view, neither inside a character.
+        {repeated("\xE2\x82\xAC", 2000000), QString(max - 1, QChar(0x20AC)) + u'\u2026'},
+        {repeated(smile, 2000000), QString::fromUtf8(smile).repeated((max - 1) / 2) + u'\u2026'},
+        {"a\nb\r\nc", "a\u21B5b\u21B5c"},
+        {repeated("line\n", 2000000), QString("line\u21B5").repeated(max / 5).left(max - 1) + u'\u2026'},
+    };
+    for (const Case& c : cases) {
+        panel->clear();
+        vx::pp_info(c.text);
+        EXPECT_EQ(panel->logView->document()->blockCount(), 1) << c.text.substr(0, 20);
+        const QString shown = last_block().text();
+        EXPECT_TRUE(shown == c.shown) << c.text.substr(0, 20) << " shows " << shown.left(20).toStdString() << " ("
+                                      << shown.size() << " units)";
+    }
+
+    // From a worker thread, and into the view by another caller, the same.
+    panel->clear();
+    write_from_worker(std::string(2000000, 'w'), 1);
+    ASSERT_TRUE(vx::test::wait_until([&]() { return !last_block().text().isEmpty(); }));
+    EXPECT_TRUE(last_block().text() == QString(max - 1, QLatin1Char('w')) + u'\u2026');
+    panel->logView->append_line(QString(2000000, QLatin1Char('v')), LEVEL_INFO);
+    EXPECT_TRUE(last_block().text() == QString(max - 1, QLatin1Char('v')) + u'\u2026');
+
+    // The log itself keeps the whole line.
+    EXPECT_TRUE(log.contains(LEVEL_INFO, std::string(2000000, 'w') + " 0"));
+}
+
 TEST_F(LogPanelTest, LinesQueuedForADestroyedPanelAreDropped) {
     write_from_worker("late", 100);
     GPanelLogView* raw = panel.get();
