@@ -7,6 +7,7 @@
 #include "kestrun/v5/PlayField.h"
 #include "kestrun/v5/PlayStats.h"
 #include "vx/qt/components/GListView.h"
+#include "vx/qt/guitools/ShownLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -185,6 +186,7 @@ void Invariants::common(const Snapshot& before, const Snapshot& after, const QJs
     if (rows > kestrun::v5::Window::chatRowsMax) {
         fail(QStringLiteral("the chat list holds %1 rows, more than its %2").arg(rows).arg(kestrun::v5::Window::chatRowsMax));
     }
+    check_last_chat_row(rows);
     // The match ends only when the opponent leaves.
     if (before.connected2 && !after.connected2) {
         const QString from = field_of(frame, "from");
@@ -206,6 +208,31 @@ void Invariants::common(const Snapshot& before, const Snapshot& after, const QJs
     }
     check_own_rally(before, after, frame);
     check_ball(before, after, tick, distance);
+}
+
+void Invariants::check_last_chat_row(int rows) const {
+    // A row costs what a short line costs, however long its text: the list
+    // measures one row for all, and shows one bounded line of each.
+    const vx::qt::GListView& list = *window.listChat;
+    if (!list.uniformItemSizes()) {
+        fail(QStringLiteral("the chat list measures its rows one by one"));
+    }
+    if (rows == 0) {
+        return;
+    }
+    const QString shown = list.shown_text_at(rows - 1);
+    const bool oneLine = std::none_of(shown.begin(), shown.end(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+    // A cut never leaves the first half of a character behind.
+    const bool splitPair = shown.size() >= 2 && shown.back() == vx::qt::shownCutMark &&
+                           shown.at(shown.size() - 2).isHighSurrogate();
+    if (shown.size() > kestrun::v5::Window::chatRowShownMax || !oneLine || splitPair) {
+        fail(QStringLiteral("the last chat row shows %1 units, on %2 line, of a text of %3")
+                 .arg(shown.size())
+                 .arg(oneLine ? "one" : "more than one")
+                 .arg(window.listChat->model()->index(rows - 1, 0).data().toString().size()));
+    }
 }
 
 void Invariants::check_own_rally(const Snapshot& before, const Snapshot& after, const QJsonObject& frame) {

@@ -58,6 +58,9 @@ private:
     /// or a start or stop of the opponent that crossed its serve.
     void check_own_rally(const Snapshot& before, const Snapshot& after, const QJsonObject& frame);
     void check_ball(const Snapshot& before, const Snapshot& after, bool tick, double distance);
+    /// The newest of `rows` chat rows shows a bounded line, and no row is
+    /// measured on its own.
+    void check_last_chat_row(int rows) const;
     bool ball_beyond(vx::math::ORIENT2D::Type side) const;
 
     const kestrun::v5::Window& window;

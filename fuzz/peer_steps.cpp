@@ -189,6 +189,14 @@ QJsonObject play_step(Bytes& in) {
     return play_frame(from, payload);
 }
 
+/// A chat line of up to 512 Ki units: a piece of the input repeated, with
+/// line breaks and characters outside the basic plane among it, so that a
+/// cut may fall anywhere.
+QString long_line(std::uint8_t size, Bytes& in) {
+    const QString piece = QString::fromUtf8(in.chunk(16)) + QStringLiteral("\n\U0001F600 \u20AC\r\n");
+    return piece.repeated(((size + 1) * 65536) / piece.size() + 1);
+}
+
 /// Whom a chat or error frame is addressed to: mostly as the server
 /// addresses it (a welcome and an error to this member, the rest to the
 /// group), now and then anyone else.
@@ -225,7 +233,11 @@ QJsonObject chat_step(Bytes& in) {
                 {"text", QStringLiteral("login refused: '%1' is logged in already").arg(ME)}};
     }
     const QString extraData = list < 8 ? lists[list] : QString::fromUtf8(in.chunk(32));
-    const std::uint8_t text = in.byte() % 4;
+    const std::uint8_t textByte = in.byte();
+    if (textByte >= 248) {
+        return chat_frame(subType, from, extraData, long_line(textByte - 248, in), to);
+    }
+    const std::uint8_t text = textByte % 4;
     return chat_frame(subType, from, extraData,
                       text == 0 ? QStringLiteral("hi") : text == 1 ? QString() : text == 2 ? OPPONENT
                                                                                      : QString::fromUtf8(in.chunk(32)),
