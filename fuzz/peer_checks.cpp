@@ -248,11 +248,13 @@ void Invariants::check_own_rally(const Snapshot& before, const Snapshot& after, 
     const bool stop = cmd == QLatin1String("stop") && !inRace && !after.master && !after.play;
     const bool crossingServe = cmd == QLatin1String("start") && inRace && before.sideServe == ORIENT2D::RIGHT &&
                                !after.master && after.play && after.sideServe == ORIENT2D::LEFT;
-    const bool leftByOpponent = before.connected2 && !after.connected2;
+    const QString from = field_of(frame, "from");
+    const bool leftByOpponent =
+        is_chat(frame, "bye") && (from == SERVER || (!before.opponent.isEmpty() && from == before.opponent));
     if (!stop && !crossingServe && !leftByOpponent) {
         fail(QStringLiteral("a '%1' frame from '%2' ended the rally this side computes (served from %3, %4 s in; "
                             "after: master:%5, play:%6)")
-                 .arg(cmd.isEmpty() ? field_of(frame, "type") : cmd, field_of(frame, "from"),
+                 .arg(cmd.isEmpty() ? field_of(frame, "type") : cmd, from,
                       QString::fromStdString(ORIENT2D::to_string(before.sideServe)))
                  .arg(static_cast<double>(before.tmRally))
                  .arg(after.master)
