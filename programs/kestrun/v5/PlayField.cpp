@@ -74,13 +74,11 @@ bool PlayField::is_ball_beyond_left() const { return left() > ball.pos.x + ball.
 bool PlayField::is_ball_beyond_right() const { return ball.pos.x - ball.size * 0.5f > right(); }
 
 void PlayField::set_state_RUN(bool on) { set_state_bit(PLAY_STATE::PLAY, on); }
-void PlayField::set_state_CONNECTED1(bool on) {
-    flagPeerOutPending = flagPeerOutPending && on;
-    set_state_bit(PLAY_STATE::CONNECTED1, on);
-}
+void PlayField::set_state_CONNECTED1(bool on) { set_state_bit(PLAY_STATE::CONNECTED1, on); }
 
 void PlayField::set_state_CONNECTED2(bool on) {
-    // The next opponent owes nothing of the last one's rally.
+    // The next opponent owes nothing of the last one's rally; a disconnection
+    // clears this bit too.
     flagPeerOutPending = flagPeerOutPending && on;
     set_state_bit(PLAY_STATE::CONNECTED2, on);
 }

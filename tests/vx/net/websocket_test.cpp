@@ -131,6 +131,13 @@ protected:
         ASSERT_TRUE(server->listen(0));
     }
 
+    /// A and B in group1, S alone in group2; A has heard of B.
+    bool log_in_two_groups(Client& a, Client& b, Client& stranger) {
+        return a.open(server->url()) && a.login("group1:A") && b.open(server->url()) && b.login("group1:B") &&
+               stranger.open(server->url()) && stranger.login("group2:S") &&
+               wait_until([&] { return !a.chats("join").empty(); }, kWaitMs);
+    }
+
     std::unique_ptr<ChatServer> server;
 };
 
@@ -266,10 +273,7 @@ TEST_F(SocketTest, LoginCarriesThePasswordButTheLogNever) {
 
 TEST_F(SocketTest, GroupMessagesReachTheOtherMemberOnlyAsCompactFrames) {
     Client a, b, stranger;
-    ASSERT_TRUE(a.open(server->url()) && a.login("group1:A"));
-    ASSERT_TRUE(b.open(server->url()) && b.login("group1:B"));
-    ASSERT_TRUE(stranger.open(server->url()) && stranger.login("group2:S"));
-    ASSERT_TRUE(wait_until([&] { return !a.chats("join").empty(); }, kWaitMs));
+    ASSERT_TRUE(log_in_two_groups(a, b, stranger));
     const size_t aFrames = a.texts.size();
     b.events.clear();
 
@@ -300,10 +304,7 @@ TEST_F(SocketTest, GroupMessagesReachTheOtherMemberOnlyAsCompactFrames) {
 
 TEST_F(SocketTest, TheServerPutsTheSendersOwnNameIntoFrom) {
     Client a, b, stranger;
-    ASSERT_TRUE(a.open(server->url()) && a.login("group1:A"));
-    ASSERT_TRUE(b.open(server->url()) && b.login("group1:B"));
-    ASSERT_TRUE(stranger.open(server->url()) && stranger.login("group2:S"));
-    ASSERT_TRUE(wait_until([&] { return !a.chats("join").empty(); }, kWaitMs));
+    ASSERT_TRUE(log_in_two_groups(a, b, stranger));
     b.objects.clear();
     b.texts.clear();
 

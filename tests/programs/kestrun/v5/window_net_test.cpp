@@ -82,6 +82,12 @@ protected:
         return wait_until([&] { return w.playField->is_state_CONNECTED1(); }, kWaitMs);
     }
 
+    /// The window logs in as alice and plays `bob`, a bare member.
+    bool play_against(Peer& bob) {
+        return connect_via_cmd(*window, "g1:alice") && bob.login(server->url(), "g1:bob") &&
+               wait_until([&] { return field().is_state_2_players(); }, kWaitMs);
+    }
+
     /// The objects the server received to "+" whose type is `type` and, for
     /// play messages, whose command is `cmd`.
     QList<QJsonObject> to_server(const QString& type, const QString& cmd = QString()) const {
@@ -209,10 +215,8 @@ TEST_F(WindowNetTest, RallyAgainstAPeerSendsEachActionOnce) {
 TEST_F(WindowNetTest, AChatLineLongerThanTheSocketsReadSliceStillArrives) {
     // The socket reads a burst a slice at a time; a frame larger than one
     // slice must still come through whole.
-    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
     Peer bob;
-    ASSERT_TRUE(bob.login(server->url(), "g1:bob"));
-    ASSERT_TRUE(wait_until([&] { return field().is_state_2_players(); }, kWaitMs));
+    ASSERT_TRUE(play_against(bob));
 
     vx::net::GMessage chat;
     chat.subType = "text";
@@ -255,10 +259,8 @@ TEST_F(WindowNetTest, DialogLogsInWithItsFormAndAJoinClosesItWhileTheSocketStays
 }
 
 TEST_F(WindowNetTest, AnsweringYesToTheDisconnectQuestionClosesNormally) {
-    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
     Peer bob;
-    ASSERT_TRUE(bob.login(server->url(), "g1:bob"));
-    ASSERT_TRUE(wait_until([&] { return field().is_state_2_players(); }, kWaitMs));
+    ASSERT_TRUE(play_against(bob));
     window->on_dialog_connect();
     auto boxes = window->findChildren<vx::qt::GMessageBox*>();
     ASSERT_EQ(boxes.size(), 1);
@@ -369,10 +371,8 @@ TEST_F(WindowNetTest, TwoWindowsPlayARallyToAPoint) {
 }
 
 TEST_F(WindowNetTest, AThirdMemberCannotSpeakInAnotherMembersName) {
-    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
     Peer bob, eve;
-    ASSERT_TRUE(bob.login(server->url(), "g1:bob"));
-    ASSERT_TRUE(wait_until([&] { return field().is_state_2_players(); }, kWaitMs));
+    ASSERT_TRUE(play_against(bob));
     ASSERT_TRUE(eve.login(server->url(), "g1:eve"));
     const std::string listed = "Window::on_XMessage, join from 'g1:eve' only listed: the opponent 'g1:bob' is present";
     ASSERT_TRUE(wait_until([&] { return log.contains(LEVEL_WARN, listed); }, kWaitMs));
@@ -427,10 +427,8 @@ TEST_F(WindowNetTest, ALoginUnderATakenNameIsRefusedAndOnlyLogged) {
 }
 
 TEST_F(WindowNetTest, ARunningGameThatReconnectsGetsItsNameBackAtOnce) {
-    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
     Peer bob;
-    ASSERT_TRUE(bob.login(server->url(), "g1:bob"));
-    ASSERT_TRUE(wait_until([&] { return field().is_state_2_players(); }, kWaitMs));
+    ASSERT_TRUE(play_against(bob));
 
     // Nobody else gets the name while the game holds it.
     Peer eve;
@@ -497,10 +495,8 @@ TEST_F(WindowNetTest, AMessageOverTheSocketsBoundClosesTheConnection) {
 }
 
 TEST_F(WindowNetTest, APeersStartCannotStealAnOutOfARallyThisSideComputes) {
-    ASSERT_TRUE(connect_via_cmd(*window, "g1:alice"));
     Peer bob;
-    ASSERT_TRUE(bob.login(server->url(), "g1:bob"));
-    ASSERT_TRUE(wait_until([&] { return field().is_state_2_players(); }, kWaitMs));
+    ASSERT_TRUE(play_against(bob));
     window->on_start_stop();
     ASSERT_TRUE(field().is_master());
     // Past the first moments of the rally, in which a start could have crossed it.
