@@ -213,11 +213,14 @@ void Window::gen_control_panel() {
     listChat->setMinimumHeight(50);
     listChat->set_row_limit(chatRowsMax);
     listChat->set_row_shown_max(chatRowShownMax);
+    // A row is what was said; the player neither edits it nor cuts it.
+    listChat->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     GPanel* row = panControl->gen_pan_horz(0);
     row->gen<GLabel>("chat")->setMinimumWidth(40);
     editChat = vx::qt::set_growable_horizontal(row->gen<GLineEdit>(QString()));
     editChat->setPlaceholderText(QStringLiteral("text..."));
+    editChat->setMaxLength(chatRowKeptMax);
     editChat->setEnabled(false);
     buttonSend = row->gen<GButton>(">>");
     buttonSend->setEnabled(false);
@@ -281,7 +284,7 @@ void Window::bind_socket() {
         indicator->setText(QStringLiteral("0"));
         vx::qt::set_background(indicator, Qt::transparent);
     };
-    webSocket.listener_text = [](const QString&) {};
+    webSocket.listener_text = [this](const QString& text) { frameText = text; };
     webSocket.listener_json = [this](const QJsonObject& object) { on_object(object); };
     webSocket.listener_ssl_errors = [](const QList<QSslError>& errors) {
         vx::pp_trace("SSL Errors: $", errors.size());

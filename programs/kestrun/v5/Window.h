@@ -22,6 +22,7 @@
 #include <QString>
 
 namespace vx::net {
+class GErrorMsg;
 class GMessage;
 class GPlay;
 }  // namespace vx::net
@@ -53,6 +54,14 @@ public:
     /// the panel ends in "…" at its edge anyway, and every paint lays out the
     /// text of each visible row again.
     static constexpr int chatRowShownMax = 200;
+    /// A chat row keeps at most this many characters of its line, as many as
+    /// the chat field lets a player type; a longer line ends in "…". The list
+    /// holds its rows whole, so a flood of long lines costs memory by this
+    /// bound, not by what a member sends.
+    static constexpr int chatRowKeptMax = 32767;
+    /// The log line of a received message shows at most this many characters
+    /// of its frame, and the frame's size.
+    static constexpr int receivedShownMax = 1000;
 
     Window();
     ~Window() override;
@@ -77,6 +86,8 @@ public:
     void on_login(const vx::net::GMessage& message);
     void on_login_friend(const vx::net::GMessage& message);
     void on_bye();
+    /// The server's ERROR: before its welcome, the refusal of this login.
+    void on_error_message(const vx::net::GErrorMsg& error);
     void send_message(const QString& text);
     void on_start_stop();
     void set_travel_time(int ms);
@@ -135,11 +146,17 @@ public:
     /// The dialog's OK refuses passwords of 2 characters or fewer; the
     /// console deliverable connects without that check.
     bool flagCheckPasswordLength = true;
+    /// The server welcomed this connection's login; until then the window
+    /// neither says it is online nor waits for a friend.
+    bool flagLoggedIn = false;
 
 private:
     /// The code and reason of the close handshake that ends the connection;
     /// empty for a normal close or none.
     QString closedWith;
+    /// The text of the frame being handled, for its log line; the socket
+    /// hands it over just before the frame's object.
+    QString frameText;
 
     void gen_control_panel();
     void gen_button_row();
@@ -153,6 +170,11 @@ private:
     void apply_and_send(const vx::net::GPlay& play);
     /// Only the current opponent may steer this field.
     bool is_from_opponent(const vx::net::GPlay& play) const;
+    /// Logs a received message as its frame's first characters and its size,
+    /// built only when the debug level is on.
+    void log_received(const QString& frame, const QJsonObject& object) const;
+    /// Appends "from:text" to the chat list, kept to `chatRowKeptMax`.
+    void add_chat_row(const QString& from, const QString& text);
     // The play field's reports (WindowNetPlay.cpp).
     void on_side_changed(vx::math::ORIENT2D::Type side);
     void on_ball_out_local(vx::math::ORIENT2D::Type side);

@@ -7,6 +7,7 @@
 #include "kestrun/v5/PlayField.h"
 #include "kestrun/v5/Window.h"
 #include "vx/log/pp.h"
+#include "vx/net/GErrorMsg.h"
 #include "vx/net/GLogin.h"
 #include "vx/qt/GApp.h"
 #include "vx/qt/GPanel.h"
@@ -14,12 +15,21 @@
 #include "vx/qt/components/GButtonGroup.h"
 #include "vx/qt/components/GLineEdit.h"
 #include "vx/qt/dialogs/GMessageBox.h"
+#include "vx/qt/guitools/ShownLine.h"
+#include "vx/str/xprint.h"
 
 #include <QUrl>
 
+#include <utility>
+
 namespace kestrun::v5 {
 
+using vx::str::qprintF;
+
 namespace {
+
+/// The refusal shows at most this much of the server's text, and of the name.
+constexpr int loginRefusalShownMax = 300;
 
 // Every attempt reads the CA file again: a server that made a new
 // certificate since the game started is reached without restarting it.
@@ -81,6 +91,12 @@ void Window::on_dialog_connect() {
 
 void Window::on_dialog_already_connected() {
     vx::pp("Window::on_dialog_already_connected");
+    // The waiting page says the player is online: only once the server
+    // welcomed the login, which it may still refuse.
+    if (!flagLoggedIn) {
+        vx::pp("Window::on_dialog_already_connected, waiting dialog not opened: the login is not welcomed");
+        return;
+    }
     // Queued: a join or a disconnect may have come in since.
     if (!playField->is_state_CONNECTED1() || playField->is_state_CONNECTED2()) {
         vx::pp_warn("Window::on_dialog_already_connected, waiting dialog not opened: the window is no longer "
@@ -131,6 +147,7 @@ void Window::disconnect() {
 
 void Window::on_connected() {
     vx::pp("Window::on_connected **");
+    flagLoggedIn = false;
     playField->set_state_CONNECTED1(true);
     buttonSend->setEnabled(true);
     if (diaConn) {
@@ -152,9 +169,10 @@ void Window::on_disconnected() {
         vx::pp_warn("Window::on_disconnected, the connection closed with $", closedWith);
         closedWith.clear();
     }
-    // A connection that never came up (refused, untrusted certificate) leaves
-    // the dialog open on its form, so the player can correct and retry.
-    const bool hadConnected = playField->is_state_CONNECTED1();
+    // A connection whose login the server never welcomed (the connection
+    // refused, the certificate untrusted, the login refused) leaves the
+    // dialog open on its form, so the player can correct and retry.
+    const bool hadLoggedIn = std::exchange(flagLoggedIn, false);
     setWindowTitle(title);
     buttonStart->setText(QStringLiteral("start"));
     me.reset();
@@ -163,10 +181,28 @@ void Window::on_disconnected() {
     playField->set_state_CONNECTED2(false);
     playField->set_state_RUN(false);
     panStacked->show_stacked_widget(panPlay);
-    if (diaConn && hadConnected) {
+    if (diaConn && hadLoggedIn) {
         diaConn->close_programmatic();
     }
     update_player_info();
+}
+
+void Window::on_error_message(const vx::net::GErrorMsg& error) {
+    // Once welcomed, an error refuses no login: it is only logged.
+    if (flagLoggedIn || error.from != QLatin1String("+") || error.to != user || !webSocket) {
+        vx::pp_error("Window::on_object, xmsg, type:<<<$>>> ?", error.type);
+        return;
+    }
+    const QString reason = vx::qt::shown_line(error.text, loginRefusalShownMax);
+    vx::pp_warn("Window::on_error_message, login of '$' refused: $", user, reason);
+    // Over the dialog when the player logged in from it: it stays open on
+    // its form to try another name.
+    QWidget* parent = diaConn ? static_cast<QWidget*>(diaConn.data()) : this;
+    auto* box = vx::qt::GMessageBox::show_error(
+        parent, QStringLiteral("Login refused"),
+        qprintF("The server refused the login of '$':\n$", vx::qt::shown_line(user, loginRefusalShownMax), reason));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    disconnect();
 }
 
 }  // namespace kestrun::v5

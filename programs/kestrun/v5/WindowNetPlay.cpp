@@ -8,22 +8,29 @@
 #include "kestrun/v5/Window.h"
 #include "vx/log/fatal.h"
 #include "vx/log/pp.h"
+#include "vx/net/GErrorMsg.h"
 #include "vx/net/GKeepAlive.h"
 #include "vx/net/GMessage.h"
 #include "vx/net/GPlay.h"
+#include "vx/net/json_dump.h"
 #include "vx/qt/components/GButton.h"
 #include "vx/qt/components/GLineEdit.h"
 #include "vx/qt/components/GListView.h"
 #include "vx/qt/GPanel.h"
 #include "vx/qt/event/Event.h"
+#include "vx/qt/guitools/ShownLine.h"
+
+#include <QJsonDocument>
 
 #include <memory>
+#include <utility>
 
 namespace kestrun::v5 {
 
 using vx::math::ORIENT2D::get_opposite;
 using vx::net::CONTROL_OWNER;
 using vx::net::GAbstractMessage;
+using vx::net::GErrorMsg;
 using vx::net::GMessage;
 using vx::net::GPlay;
 
@@ -51,11 +58,24 @@ bool accepts_welcome(const GMessage& message, const QString& user) {
     return true;
 }
 
+/// The group of a "group:name"; empty when the name has no group.
+QStringView group_of(const QString& member) {
+    const qsizetype colon = member.indexOf(u':');
+    return colon < 0 ? QStringView() : QStringView(member).left(colon);
+}
+
 /// A member that joins becomes the opponent, but takes no running match
-/// over: while there is an opponent, anyone else's join is only listed.
+/// over: while there is an opponent, anyone else's join is only listed. A
+/// server announces a join to the newcomer's own group alone, so a join from
+/// another group's member is no newcomer of ours.
 bool accepts_join(const GMessage& message, const QString& user, const QString& opponent) {
     if (message.from.isEmpty() || message.from == SERVER || message.from == user) {
         vx::pp_warn("Window::on_XMessage, join from '$' refused: it names no other member", message.from);
+        return false;
+    }
+    if (group_of(message.from).isEmpty() || group_of(message.from) != group_of(user)) {
+        vx::pp_warn("Window::on_XMessage, join from '$' only listed: it is not of this user's group '$'", message.from,
+                    group_of(user).toString());
         return false;
     }
     if (!opponent.isEmpty() && message.from != opponent) {
@@ -82,13 +102,11 @@ bool accepts_bye(const GMessage& message, const QString& user, const QString& op
 }  // namespace
 
 void Window::on_object(const QJsonObject& object) {
+    const QString frame = std::exchange(frameText, QString());
     const std::unique_ptr<GAbstractMessage> xmsg = GAbstractMessage::create_from_json(object);
     if (!xmsg) {
         vx::pp_error("Window::on_object, xmsg == nullptr");
         return;
-    }
-    if (xmsg->is_show_msg()) {
-        vx::pp("Window::on_object, xmsg, '$'", xmsg->to_string());
     }
     if (xmsg->is_GPing()) {
         vx::net::GBrelk reply;
@@ -100,20 +118,39 @@ void Window::on_object(const QJsonObject& object) {
         if (msg == nullptr) {
             vx::nullPointerHandling("v5/Window", __LINE__, QStringLiteral("msg == NULL"));
         }
+        log_received(frame, object);
         on_XMessage(*msg);
     } else if (xmsg->is_GPlay()) {
         const auto* msgPlay = dynamic_cast<const GPlay*>(xmsg.get());
         if (msgPlay == nullptr) {
             vx::nullPointerHandling("v5/Window", __LINE__, QStringLiteral("msgPlay == NULL"));
         }
-        vx::pp("PLAY message");
-        vx::pp("$", msgPlay->to_string());
+        // Who sent it comes first: a third member's frame costs no more
+        // than its parse, whatever its size.
         if (is_from_opponent(*msgPlay)) {
+            log_received(frame, object);
+            vx::pp("PLAY message");
             playField->on_play_message(*msgPlay, CONTROL_OWNER::REMOTE);
         }
+    } else if (xmsg->type == QLatin1String("ERROR")) {
+        log_received(frame, object);
+        on_error_message(dynamic_cast<const GErrorMsg&>(*xmsg));
     } else {
+        if (xmsg->is_show_msg()) {
+            log_received(frame, object);
+        }
         vx::pp_error("Window::on_object, xmsg, type:<<<$>>> ?", xmsg->type);
     }
+}
+
+void Window::log_received(const QString& frame, const QJsonObject& object) const {
+    if (!vx::log::should_log(vx::log::LEVEL_DEBUG)) {
+        return;
+    }
+    // Handed an object without its frame (by a test), the window writes the
+    // frame it stands for.
+    const QString text = frame.isEmpty() ? vx::net::json::to_json_string(object, QJsonDocument::Compact) : frame;
+    vx::pp("Window::on_object, xmsg, '$', $ characters", vx::qt::shown_line(text, receivedShownMax), text.size());
 }
 
 bool Window::is_from_opponent(const GPlay& play) const {
@@ -132,8 +169,7 @@ bool Window::is_from_opponent(const GPlay& play) const {
 }
 
 void Window::on_XMessage(const GMessage& message) {
-    listChat->gen_item(message.from + u':' + message.text);
-    listChat->scroll_to_end_later(QAbstractItemView::PositionAtBottom);
+    add_chat_row(message.from, message.text);
     if (message.subType == QLatin1String("welcome") && accepts_welcome(message, user)) {
         on_login(message);
         playField->play_sound(sounds::ENTER_ROOM);
@@ -158,6 +194,7 @@ void Window::on_bye() {
 
 void Window::on_login(const GMessage& message) {
     vx::pp("Window::on_login");
+    flagLoggedIn = true;
     vx::pp("WELCOME: '$'", message.extraData);
     me.name = user;
     const QString other = message.get_the_user(user);
@@ -202,7 +239,18 @@ void Window::send_message(const QString& text) {
     chat.to = QStringLiteral("#");
     chat.text = text;
     chat.send(webSocket);
-    listChat->gen_item(QStringLiteral("me:") + text);
+    add_chat_row(QStringLiteral("me"), text);
+}
+
+void Window::add_chat_row(const QString& from, const QString& text) {
+    // Only what the row keeps is copied, however long the line.
+    const qsizetype max = chatRowKeptMax;
+    QString line = from.left(max + 1);
+    if (line.size() <= max) {
+        line += u':';
+        line += QStringView(text).left(max + 1 - line.size());
+    }
+    listChat->gen_item(vx::qt::kept_text(line, chatRowKeptMax));
     listChat->scroll_to_end_later(QAbstractItemView::PositionAtBottom);
 }
 

@@ -1,6 +1,7 @@
 #include "vx/qt/guitools/ShownLine.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vx::qt {
 
@@ -19,6 +20,16 @@ bool is_line_break(QChar c) {
     default:
         return false;
     }
+}
+
+/// Ends a text that is longer than `max` units with the cut mark, never
+/// between the two halves of a surrogate pair.
+QString cut_to(QString text, qsizetype max) {
+    text.truncate(max - 1);
+    if (!text.isEmpty() && text.back().isHighSurrogate()) {
+        text.chop(1);
+    }
+    return text + shownCutMark;
 }
 
 }  // namespace
@@ -43,11 +54,15 @@ QString shown_line(QStringView text, int maxUnits) {
     if (next == text.size()) {
         return shown;
     }
-    shown.truncate(max - 1);
-    if (!shown.isEmpty() && shown.back().isHighSurrogate()) {
-        shown.chop(1);
+    return cut_to(std::move(shown), max);
+}
+
+QString kept_text(QStringView text, int maxUnits) {
+    const qsizetype max = std::max(maxUnits, 1);
+    if (text.size() <= max) {
+        return text.toString();
     }
-    return shown + shownCutMark;
+    return cut_to(text.left(max).toString(), max);
 }
 
 }  // namespace vx::qt

@@ -20,4 +20,9 @@ inline constexpr QChar shownBreakMark{u'\u21B5'};
 /// the part shown is read, so the cost does not grow with the text.
 QString shown_line(QStringView text, int maxUnits);
 
+/// `text` kept to at most `maxUnits` UTF-16 units (at least 1), line breaks
+/// and all: a longer text keeps its first `maxUnits` - 1 units (one less where
+/// the last would be the first half of a surrogate pair) and "…".
+QString kept_text(QStringView text, int maxUnits);
+
 }  // namespace vx::qt

@@ -1,16 +1,21 @@
 // The game window's chat list under a flood of chat frames handed to
-// on_object: bounded, newest lines kept in order, the last one in view; and
-// under one very long line: shown cut on one line, kept whole in the log.
+// on_object: bounded, newest lines kept in order, the last one in view; under
+// one very long line: kept cut, shown cut on one line, logged as a summary;
+// and its rows, which nobody edits.
 
 #include "window_fixture.h"
 
 #include "vx/qt/GPanel.h"
+#include "vx/qt/components/GLineEdit.h"
 #include "vx/qt/components/GListView.h"
+#include "vx/qt/guitools/ShownLine.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTest>
 
 #include <algorithm>
 #include <string>
@@ -44,12 +49,7 @@ TEST_F(WindowTest, ChatFloodKeepsTheNewestLinesInOrderWithTheLastInView) {
     EXPECT_TRUE(list.viewport()->rect().contains(last));
 }
 
-TEST_F(WindowTest, ALongChatLineIsShownCutOnOneLineWhileTheLogKeepsIt) {
-    // The recorder gets the log line; on the console it would be megabytes.
-    struct QuietConsole {
-        QuietConsole() { vx::log::consoleLogger.set_enabled(false); }
-        ~QuietConsole() { vx::log::consoleLogger.set_enabled(true); }
-    } quiet;
+TEST_F(WindowTest, ALongChatLineIsKeptCutShownOnOneLineAndLoggedAsASummary) {
     window->panControl->setVisible(true);
     vx::qt::GListView& list = *window->listChat;
     QString text;
@@ -62,7 +62,11 @@ TEST_F(WindowTest, ALongChatLineIsShownCutOnOneLineWhileTheLogKeepsIt) {
 
     ASSERT_EQ(list.model()->rowCount(), 1);
     const QModelIndex row = list.model()->index(0, 0);
-    EXPECT_EQ(list.string_at(0), "g1:bob:" + text);
+    const QString kept = list.string_at(0);
+    EXPECT_EQ(kept.size(), Window::chatRowKeptMax);
+    EXPECT_TRUE(kept.startsWith("g1:bob:lorem ipsum\ndolor lorem"));
+    EXPECT_EQ(kept.chopped(1), ("g1:bob:" + text).left(Window::chatRowKeptMax - 1));
+    EXPECT_TRUE(kept.endsWith(u'\u2026'));
     // What the row shows is what its delegate makes of its text.
     const auto* delegate = qobject_cast<const QStyledItemDelegate*>(list.itemDelegate());
     ASSERT_NE(delegate, nullptr);
@@ -79,7 +83,55 @@ TEST_F(WindowTest, ALongChatLineIsShownCutOnOneLineWhileTheLogKeepsIt) {
     EXPECT_EQ(list.visualRect(row).height(), list.visualRect(list.model()->index(1, 0)).height());
     EXPECT_TRUE(list.uniformItemSizes());
 
-    const std::vector<std::string> logged = log.texts_starting("Window::on_object, xmsg, 'CHAT/text");
+    // The log line holds the frame's first characters on one line, and its size.
+    const std::vector<std::string> logged = log.texts_starting("Window::on_object, xmsg, '");
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("text:'" + text.toStdString() + "'"), std::string::npos);
+    const QString line = QString::fromStdString(logged[0]);
+    const QString frameText = QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
+    EXPECT_EQ(line, QString("Window::on_object, xmsg, '%1', %2 characters")
+                        .arg(vx::qt::shown_line(frameText, Window::receivedShownMax))
+                        .arg(frameText.size()));
+    EXPECT_LT(line.size(), Window::receivedShownMax + 100);
+}
+
+TEST_F(WindowTest, ChatRowsKeepAtMostWhatThePlayerCanTypeAndAreNotEditable) {
+    vx::qt::GListView& list = *window->listChat;
+    const int max = Window::chatRowKeptMax;
+    EXPECT_EQ(window->editChat->maxLength(), max);
+    const QString smile = QStringLiteral("\U0001F600");
+    const QString from = "g1:bob";
+    const int room = max - static_cast<int>(from.size()) - 1;
+    const struct {
+        const char* what;
+        QString from;
+        QString text;
+        QString kept;
+    } cases[] = {
+        {"short", from, "hi\nthere", "g1:bob:hi\nthere"},
+        {"exactly the bound", from, QString(room, u'x'), from + ':' + QString(room, u'x')},
+        {"one more", from, QString(room + 1, u'x'), from + ':' + QString(room - 1, u'x') + u'\u2026'},
+        {"a pair across the bound", from, QString(room - 2, u'x') + smile + "y",
+         from + ':' + QString(room - 2, u'x') + u'\u2026'},
+        {"a sender's name over the bound", QString(max + 5, u'n'), "hi", QString(max - 1, u'n') + u'\u2026'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QJsonObject frame = chat("text", c.from);
+        frame["text"] = c.text;
+        window->on_object(frame);
+        EXPECT_TRUE(list.string_at(list.model()->rowCount() - 1) == c.kept);
+    }
+
+    // Neither F2 nor a double-click opens an editor on a row.
+    window->panControl->setVisible(true);
+    QCoreApplication::processEvents();
+    const QModelIndex row = list.model()->index(0, 0);
+    list.setCurrentIndex(row);
+    list.setFocus();
+    const auto editors = [&] { return list.viewport()->findChildren<QLineEdit*>().size(); };
+    QTest::keyClick(&list, Qt::Key_F2);
+    EXPECT_EQ(editors(), 0);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, list.visualRect(row).center());
+    EXPECT_EQ(editors(), 0);
+    EXPECT_TRUE(list.string_at(0) == "g1:bob:hi\nthere");
 }

@@ -13,10 +13,12 @@
 #include "vx/qt/GPanel.h"
 #include "vx/qt/components/GAction.h"
 #include "vx/qt/components/GButton.h"
+#include "vx/qt/components/GLabel.h"
 #include "vx/qt/components/GLineEdit.h"
 #include "vx/qt/components/GListView.h"
 #include "vx/qt/components/GRadioButton.h"
 #include "vx/qt/dialogs/GMessageBox.h"
+#include "vx/qt/guitools/ShownLine.h"
 
 #include "chatserver/ChatServer.h"
 #include "chatserver/TestCertificate.h"
@@ -224,7 +226,7 @@ TEST_F(WindowNetTest, AChatLineLongerThanTheSocketsReadSliceStillArrives) {
     chat.to = "#";
     chat.text = QString(600 * 1024, u'x');
     chat.send(bob.socket);
-    const QString expected = "g1:bob:" + chat.text;
+    const QString expected = vx::qt::kept_text("g1:bob:" + chat.text, Window::chatRowKeptMax);
     vx::qt::GListView& list = *window->listChat;
     EXPECT_TRUE(wait_until(
         [&] { return list.model()->rowCount() > 0 && list.string_at(list.model()->rowCount() - 1) == expected; },
@@ -408,22 +410,115 @@ TEST_F(WindowNetTest, AThirdMemberCannotSpeakInAnotherMembersName) {
     }
 }
 
-TEST_F(WindowNetTest, ALoginUnderATakenNameIsRefusedAndOnlyLogged) {
+TEST_F(WindowNetTest, ARefusedLoginIsShownWithTheServersTextAndItsConnectionClosed) {
     Peer bob;
     ASSERT_TRUE(bob.login(server->url(), "g1:bob"));
-    ASSERT_TRUE(connect_via_cmd(*window, "g1:bob"));
-    ASSERT_TRUE(wait_until([&] { return log.contains(LEVEL_ERROR, "Window::on_object, xmsg, type:<<<ERROR>>> ?"); },
-                           kWaitMs));
-    EXPECT_TRUE(log.contains(LEVEL_DEBUG,
-                             "Window::on_object, xmsg, 'ERROR/, from:'+', to:'g1:bob', code:1, text:'login refused: "
-                             "'g1:bob' is logged in already''"));
+    const QString because = "login refused: 'g1:bob' is logged in already";
+    // The refusal box, once it shows.
+    const auto refusal = [](QWidget& parent) -> vx::qt::GMessageBox* {
+        for (auto* box : parent.findChildren<vx::qt::GMessageBox*>()) {
+            if (box->isVisible() && box->windowTitle() == "Login refused") {
+                return box;
+            }
+        }
+        return nullptr;
+    };
+    // Nothing may say the player is online.
+    const auto online = [&] {
+        return window->diaConn && (window->diaConn->panStacked->current_stacked_widget() == window->diaConn->panWaiting ||
+                                   window->diaConn->labelWaiting->text().contains("You are online"));
+    };
+
+    // From the command line: a box over the window says why; the game closes
+    // the connection and opens no waiting page.
+    window->post_after_ini("g1:bob", "pw-g1:bob", "localhost", true);
+    vx::qt::GMessageBox* box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = refusal(*window)) != nullptr; }, kWaitMs));
+    EXPECT_EQ(box->text(), "The server refused the login of 'g1:bob':\n" + because);
+    EXPECT_EQ(box->parentWidget(), window.get());
+    ASSERT_TRUE(wait_until([&] { return !field().is_state_CONNECTED1(); }, kWaitMs));
     settle();
-    EXPECT_TRUE(window->is_connected());
-    EXPECT_FALSE(field().is_state_CONNECTED2());
-    EXPECT_TRUE(window->opponent.name.isEmpty());
+    EXPECT_FALSE(window->diaConn);
+    EXPECT_EQ(window->indicator->text(), "0");
+    EXPECT_TRUE(log.contains(LEVEL_WARN, "Window::on_error_message, login of 'g1:bob' refused: " + because.toStdString()));
     EXPECT_FALSE(log.contains(LEVEL_DEBUG, "Window::on_login"));
     EXPECT_EQ(bob.count("CHAT", "join"), 0);
     EXPECT_EQ(server->members("g1"), QStringList{"g1:bob"});
+    box->accept();
+
+    // From the dialog: the box comes over it, and the dialog stays on its
+    // form, where another name logs in.
+    window->on_dialog_connect();
+    ASSERT_TRUE(window->diaConn);
+    DialogConnection* dialog = window->diaConn;
+    dialog->editPassword->setText("pw-g1:bob");
+    click(*dialog, "OK");
+    bool saidOnline = false;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            saidOnline = saidOnline || online();
+            return (box = refusal(*dialog)) != nullptr;
+        },
+        kWaitMs));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            saidOnline = saidOnline || online();
+            return !field().is_state_CONNECTED1();
+        },
+        kWaitMs));
+    settle();
+    EXPECT_FALSE(saidOnline);
+    ASSERT_EQ(window->diaConn, dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->panStacked->current_stacked_widget(), dialog->panForm);
+    box->accept();
+
+    // Welcomed under another name, the window meets bob, who is waiting.
+    dialog->editUser->setText("carol");
+    click(*dialog, "OK");
+    ASSERT_TRUE(wait_until([&] { return field().is_state_2_players(); }, kWaitMs));
+    EXPECT_EQ(window->opponent.name, "g1:bob");
+    EXPECT_EQ(server->members("g1"), (QStringList{"g1:bob", "g1:carol"}));
+}
+
+TEST_F(WindowNetTest, AThirdMembersLargeFramesCostNoMoreThanTheirSummary) {
+    Peer bob, eve;
+    ASSERT_TRUE(play_against(bob));
+    ASSERT_TRUE(eve.login(server->url(), "g1:eve"));
+    // Under the server's bound on one message.
+    const QString large(1000 * 1000, u'x');
+
+    // A play frame of someone else's is dropped before anything is made of it.
+    log.clear();
+    vx::net::GPlay travel = vx::net::GPlay::from_args("g1:eve", "#", "brelk");
+    travel.set_travel(700);
+    QJsonObject payload = travel.payload.toObject();
+    payload.insert("filler", large);
+    travel.payload = payload;
+    travel.send(eve.socket);
+    const std::string ignored = "Window::on_object, play message from 'g1:eve' ignored, opponent 'g1:bob'";
+    ASSERT_TRUE(wait_until([&] { return log.contains(LEVEL_WARN, ignored); }, 20000));
+    EXPECT_TRUE(log.texts_starting("Window::on_object, xmsg, '").empty());
+    EXPECT_FALSE(log.contains(LEVEL_DEBUG, "PLAY message"));
+    EXPECT_NE(field().tm_travel(), 700);
+
+    // A chat line is listed, and logged as its frame's first characters.
+    log.clear();
+    vx::net::GMessage line;
+    line.subType = "text";
+    line.from = "g1:eve";
+    line.to = "#";
+    line.text = large;
+    line.send(eve.socket);
+    ASSERT_TRUE(wait_until([&] { return !log.texts_starting("Window::on_object, xmsg, '").empty(); }, 20000));
+    const std::vector<std::string> logged = log.texts_starting("Window::on_object, xmsg, '");
+    ASSERT_EQ(logged.size(), 1u);
+    const QString summary = QString::fromStdString(logged[0]);
+    EXPECT_TRUE(summary.startsWith("Window::on_object, xmsg, '{")) << logged[0].substr(0, 80);
+    EXPECT_TRUE(summary.endsWith(" characters")) << summary.right(40).toStdString();
+    EXPECT_LT(summary.size(), Window::receivedShownMax + 100);
+    EXPECT_EQ(window->listChat->string_at(window->listChat->model()->rowCount() - 1).size(), Window::chatRowKeptMax);
+    EXPECT_TRUE(field().is_state_2_players());
 }
 
 TEST_F(WindowNetTest, ARunningGameThatReconnectsGetsItsNameBackAtOnce) {
@@ -833,4 +928,37 @@ TEST_F(HostileMember, TheQueuedWaitingDialogOpensOnlyWhileStillAlone) {
     settle();
     ASSERT_TRUE(window->diaConn);
     EXPECT_EQ(window->diaConn->panStacked->current_stacked_widget(), window->diaConn->panWaiting);
+}
+
+TEST_F(HostileMember, AJoinFromAnotherGroupIsOnlyListedWhateverItsAddress) {
+    window->user = "g1:alice";
+    field().set_state_CONNECTED1(true);
+    window->on_object(welcome("g1:alice", "g1:alice"));
+    for (const char* sender : {"g2:eve", "g10:eve", "g:eve", "eve", ":eve"}) {
+        for (const char* to : {"*", "#", "g1:alice"}) {
+            SCOPED_TRACE(std::string(sender) + " to " + to);
+            log.clear();
+            const int rows = chat_rows();
+            QJsonObject frame = chat("join", sender, "g1:alice");
+            frame.insert("to", to);
+            window->on_object(frame);
+            EXPECT_FALSE(field().is_state_CONNECTED2());
+            EXPECT_TRUE(window->opponent.name.isEmpty());
+            EXPECT_EQ(chat_rows(), rows + 1);
+            EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{"Window::on_XMessage, join from '" + std::string(sender) +
+                                                               "' only listed: it is not of this user's group 'g1'"});
+        }
+    }
+    // A server may address its join to the group or to everyone: a member of
+    // the own group becomes the opponent either way.
+    for (const char* to : {"*", "#"}) {
+        SCOPED_TRACE(to);
+        QJsonObject frame = chat("join", "g1:bob", "g1:alice, g1:bob");
+        frame.insert("to", to);
+        window->on_object(frame);
+        EXPECT_TRUE(field().is_state_2_players());
+        EXPECT_EQ(window->opponent.name, "g1:bob");
+        window->on_object(chat("bye", "g1:bob", "g1:alice"));
+        EXPECT_FALSE(field().is_state_CONNECTED2());
+    }
 }
