@@ -54,6 +54,9 @@ QString play_command(const QJsonObject& frame) {
     return field_of(frame.value(QLatin1String("payload")).toObject(), "cmd");
 }
 
+/// The group of a "group:name"; a name without one has none.
+QString group_of(const QString& member) { return member.contains(u':') ? member.section(u':', 0, 0) : QString(); }
+
 QString points_text(const Snapshot& s) { return QStringLiteral("%1:%2").arg(s.pointsMe).arg(s.pointsOpponent); }
 
 }  // namespace
@@ -194,13 +197,21 @@ void Invariants::common(const Snapshot& before, const Snapshot& after, const QJs
             fail(QStringLiteral("the match against '%1' ended by a step from '%2'").arg(before.opponent, from));
         }
     }
+    // A join from a member of another group is no newcomer of ours: it
+    // changes nothing of the match.
+    const bool foreignJoin = is_chat(frame, "join") && group_of(field_of(frame, "from")) != group_of(ME);
+    if (foreignJoin && (after.opponent != before.opponent || after.connected2 != before.connected2 ||
+                        after.play != before.play || after.master != before.master)) {
+        fail(QStringLiteral("a join from '%1' of another group changed the match").arg(field_of(frame, "from")));
+    }
     // Nobody takes the opponent's place: it is named by the server's welcome
-    // to this member or by a join while no opponent is present.
+    // to this member or by a join of the own group while no opponent is
+    // present.
     if (after.opponent != before.opponent && !after.opponent.isEmpty()) {
         const bool present = before.connected2 && !before.opponent.isEmpty();
         const bool welcome =
             is_chat(frame, "welcome") && field_of(frame, "from") == SERVER && field_of(frame, "to") == ME;
-        const bool join = is_chat(frame, "join") && !present;
+        const bool join = is_chat(frame, "join") && !present && !foreignJoin;
         if (!welcome && !join) {
             fail(QStringLiteral("the opponent '%1' became '%2' by a step from '%3'")
                      .arg(before.opponent, after.opponent, field_of(frame, "from")));
@@ -219,6 +230,13 @@ void Invariants::check_last_chat_row(int rows) const {
     }
     if (rows == 0) {
         return;
+    }
+    // It keeps no more of its line than a player can type.
+    const int kept = static_cast<int>(list.model()->index(rows - 1, 0).data().toString().size());
+    if (kept > kestrun::v5::Window::chatRowKeptMax) {
+        fail(QStringLiteral("the last chat row keeps %1 units, more than its %2")
+                 .arg(kept)
+                 .arg(kestrun::v5::Window::chatRowKeptMax));
     }
     const QString shown = list.shown_text_at(rows - 1);
     const bool oneLine = std::none_of(shown.begin(), shown.end(), [](QChar c) {

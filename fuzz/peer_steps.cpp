@@ -127,6 +127,8 @@ void put(QJsonObject& obj, const char* key, Hint hint, Bytes& in) {
 
 QString member(Bytes& in) {
     switch (in.byte() % 8) {
+        case 3:
+            return STRANGER;
         case 4:
             return THIRD;
         case 5:

@@ -13,10 +13,12 @@
 
 namespace vx::fuzz::peer {
 
-/// The members of the group "g1" in every input, and the server.
+/// The members of the group "g1" in every input, a member of another group,
+/// and the server.
 inline const QString ME = QStringLiteral("g1:alice");
 inline const QString OPPONENT = QStringLiteral("g1:bob");
 inline const QString THIRD = QStringLiteral("g1:carol");
+inline const QString STRANGER = QStringLiteral("g2:eve");
 inline const QString SERVER = QStringLiteral("+");
 
 /// The input front to back; past its end every read gives zeros.
