@@ -183,6 +183,19 @@ inline QString chat_frame(const QString& from, int ident, const QString& text) {
     return QString::fromUtf8(QJsonDocument(chat_object(from, ident, text)).toJson(QJsonDocument::Compact));
 }
 
+/// `length` characters of words and blanks, all ASCII, so a frame carries
+/// them unescaped, one byte each.
+inline QString words(int length) {
+    const QString unit = QStringLiteral("lorem ipsum dolor sit amet ");
+    QString text;
+    text.reserve(length + unit.size());
+    while (text.size() < length) {
+        text += unit;
+    }
+    text.truncate(length);
+    return text;
+}
+
 /// The widest gap between two ticks of a 1 ms timer on the GUI thread since
 /// the last restart: how long the event loop was blocked at most.
 class StallMeter {

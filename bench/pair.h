@@ -10,7 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <vector>
 
 namespace vx::bench {
 
@@ -57,6 +60,61 @@ void run_pair(benchmark::State& state, int batch, Ours ours, Reference reference
     state.counters["ours_ns"] = oursNs;
     state.counters["ref_ns"] = referenceNs;
     state.counters["ratio"] = referenceNs > 0 ? oursNs / referenceNs : 0;
+}
+
+/// The median of `values`; 0 for none.
+inline double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+/// A paired measurement of calls too slow to batch: one call of each side
+/// per iteration, the order changing from one iteration to the next, with
+/// `between` run untimed before each pair (to clear what a call left
+/// behind). Reported as medians, so that a pair hit by a burst of load
+/// elsewhere does not move the figure: ns of each side (`ours_ns`, `ref_ns`),
+/// of the two sides' difference in the same iteration (`diff_ns`), and the
+/// ratio of the two medians.
+template <typename Ours, typename Reference, typename Between>
+void run_pair_median(benchmark::State& state, Ours ours, Reference reference, Between between) {
+    using Clock = std::chrono::steady_clock;
+    const auto time_call = [](auto& call) {
+        const auto start = Clock::now();
+        call();
+        return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    };
+    std::vector<double> oursNs;
+    std::vector<double> referenceNs;
+    std::vector<double> differenceNs;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        between();
+        state.ResumeTiming();
+        double oursTime = 0;
+        double referenceTime = 0;
+        if (oursFirst) {
+            oursTime = time_call(ours);
+            referenceTime = time_call(reference);
+        } else {
+            referenceTime = time_call(reference);
+            oursTime = time_call(ours);
+        }
+        oursFirst = !oursFirst;
+        oursNs.push_back(oursTime);
+        referenceNs.push_back(referenceTime);
+        differenceNs.push_back(oursTime - referenceTime);
+    }
+    const double oursMedian = median(oursNs);
+    const double referenceMedian = median(referenceNs);
+    state.counters["ours_ns"] = oursMedian;
+    state.counters["ref_ns"] = referenceMedian;
+    state.counters["diff_ns"] = median(differenceNs);
+    state.counters["ratio"] = referenceMedian > 0 ? oursMedian / referenceMedian : 0;
 }
 
 }  // namespace vx::bench
