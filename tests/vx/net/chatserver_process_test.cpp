@@ -1,6 +1,7 @@
 // The stand-alone chat server, as tests that run game processes use it, and
 // the key and certificate it keeps in files across restarts.
 
+#include "vx/net/GErrorMsg.h"
 #include "vx/net/GLogin.h"
 #include "vx/net/GMessage.h"
 #include "vx/net/GPlay.h"
@@ -184,6 +185,47 @@ TEST(ChatServerProcess, RefusedLoginsAndOversizedMessagesAreOneLineEachOnStandar
     EXPECT_EQ(lines[0], "chatserver: login of 'group1:A' refused: 'group1:A' is logged in already");
     EXPECT_TRUE(lines[1].startsWith("chatserver: 'group1:eve' disconnected with close code 1009 (too much data): "))
         << lines[1].constData();
+}
+
+TEST(ChatServerProcess, RefusedNamesAreShownEscapedOnOneLineEach) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString certPath = dir.filePath("server.pem");
+    ChatServerProcess server(VX_CHATSERVER_EXE, {"--port", "0", "--cert-out", certPath});
+    ASSERT_GT(server.port(), 0) << server.errors().constData();
+    vx::test::TestCertificate::trust(QSslCertificate::fromPath(certPath).front());
+    Member eve;
+    eve.socket.open(chat_url(server.port()));
+    ASSERT_TRUE(wait_until([&] { return eve.socket.is_connected(); }, 4000));
+
+    // A name that would forge a line of its own, and one that looks like another.
+    const struct {
+        QString name;
+        QString shown;
+        const char* why;
+    } refused[] = {
+        {QString::fromUtf8("g1:eve\nchatserver: login of 'g1:bob' refused\r\u202Eevil\u2028"),
+         R"(g1:eve\u{000A}chatserver: login of 'g1:bob' refused\u{000D}\u{202E}evil\u{2028})", "is not group:name"},
+        {QString::fromUtf8("g1:\u200Bbob\t"), R"(g1:\u{200B}bob\u{0009})", "holds a control or format character"},
+    };
+    QByteArray expected;
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.shown.toStdString());
+        const size_t count = eve.received.size();
+        GLogin login;
+        login.from = r.name;
+        login.to = "+";
+        login.send(eve.socket);
+        ASSERT_TRUE(wait_until([&] { return eve.received.size() == count + 1; }, 4000));
+        const QString why = QString("'%1' %2").arg(r.shown, r.why);
+        const auto* error = dynamic_cast<const GErrorMsg*>(eve.received.back().get());
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->text.toStdString(), ("login refused: " + why).toStdString());
+        expected += QString("chatserver: login of '%1' refused: %2\n").arg(r.shown, why).toUtf8();
+    }
+
+    server.stop();
+    EXPECT_EQ(server.errors().toStdString(), expected.toStdString());
 }
 
 TEST(ChatServerProcess, ARestartServesThePairItWroteAtItsFirstStart) {

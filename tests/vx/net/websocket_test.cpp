@@ -38,6 +38,23 @@ QUrl refused_url() {
     return QUrl(QStringLiteral("wss://127.0.0.1:%1/ws/chat?sessid=play").arg(closedPort));
 }
 
+/// The text the server passes on for `message` from `sender`.
+QByteArray passed_on(const GAbstractMessage& message, const QString& sender) {
+    QJsonObject obj;
+    message.to_json(obj);
+    obj.insert("from", sender);
+    return QJsonDocument(obj).toJson(QJsonDocument::Compact);
+}
+
+GMessage chat_line(const QString& from, const QString& to, const QString& text) {
+    GMessage chat;
+    chat.subType = "text";
+    chat.from = from;
+    chat.to = to;
+    chat.text = text;
+    return chat;
+}
+
 /// A socket whose listeners record what reaches them, in order.
 struct Client {
     GWebSocket socket;
@@ -46,8 +63,15 @@ struct Client {
     std::vector<QJsonObject> objects;
     std::vector<QAbstractSocket::SocketError> errors;
     std::vector<int> sslErrorCounts;
+    /// Text frames received, and of them the ones that ended a message.
+    int frames = 0;
+    int lastFrames = 0;
 
     Client() {
+        QObject::connect(&socket, &QWebSocket::textFrameReceived, &socket, [this](const QString&, bool isLast) {
+            ++frames;
+            lastFrames += isLast ? 1 : 0;
+        });
         socket.listener_connected += [this] { events.push_back("connected"); };
         socket.listener_disconnected += [this] { events.push_back("disconnected"); };
         socket.listener_text += [this](const QString& text) {
@@ -460,6 +484,232 @@ TEST_F(SocketTest, AMessageOverTheBoundDisconnectsItsSenderAndReachesNobody) {
         EXPECT_TRUE(server->log().back().startsWith(QString("'%1' disconnected with close code 1009 (too much data): ")
                                                         .arg(c.sender)))
             << server->log().back().toStdString();
+    }
+}
+
+TEST_F(SocketTest, EveryMessageIsPassedOnInOneFrameAlsoWhereQtsFramesWouldSplitACharacter) {
+    Client a, b, sender;
+    ASSERT_TRUE(a.open(server->url()) && a.login("group1:A"));
+    ASSERT_TRUE(b.open(server->url()) && b.login("group1:B"));
+    ASSERT_TRUE(sender.open(server->url()) && sender.login("group1:S"));
+    ASSERT_TRUE(wait_until([&] { return a.chats("join").size() == 2 && b.chats("join").size() == 1; }, kWaitMs));
+
+    // Lines of about 600 kB of three- and four-byte characters, shifted so
+    // that the end of Qt's default frame of 512 KiB falls inside one.
+    constexpr qsizetype qtFrame = 512 * 1024;
+    std::vector<QString> lines;
+    for (const QString& character : {QStringLiteral("\u20AC"), QStringLiteral("\U0001F600")}) {
+        for (qsizetype shift = 0; shift < character.toUtf8().size(); ++shift) {
+            const QString text = QString(shift, u'x') + character.repeated(600'000 / character.toUtf8().size());
+            const QByteArray frame = passed_on(chat_line("group1:S", "#", text), "group1:S");
+            if ((static_cast<uchar>(frame.at(qtFrame)) & 0xC0) == 0x80) {
+                lines.push_back(text);
+            }
+        }
+    }
+    ASSERT_EQ(lines.size(), 5u);
+    for (Client* receiver : {&a, &b}) {
+        receiver->frames = 0;
+        receiver->lastFrames = 0;
+    }
+    // The server's own socket refuses such a split as well: a member sends in one frame.
+    sender.socket.setOutgoingFrameSize(ChatServer::messageMax);
+    for (const QString& text : lines) {
+        chat_line("group1:S", "#", text).send(sender.socket);
+    }
+
+    for (Client* receiver : {&a, &b}) {
+        ASSERT_TRUE(wait_until([&] { return receiver->chats("text").size() == lines.size(); }, 4 * kWaitMs));
+        EXPECT_TRUE(receiver->socket.is_connected());
+        EXPECT_EQ(receiver->count("disconnected"), 0);
+        EXPECT_EQ(receiver->frames, static_cast<int>(lines.size()));
+        EXPECT_EQ(receiver->lastFrames, static_cast<int>(lines.size()));
+        const std::vector<GMessage> received = receiver->chats("text");
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(received[i].text, lines[i]) << i;
+        }
+    }
+    EXPECT_TRUE(sender.socket.is_connected());
+}
+
+TEST_F(SocketTest, AMessageThatGrowsAsTheServerWritesItAgainStillGoesInOneFrame) {
+    // Most growth: a text of control characters, which Qt's parser takes
+    // unescaped and the server writes as "\u0001", from a name as long as a
+    // LOGIN allows.
+    Client a, b, sender;
+    ASSERT_TRUE(a.open(server->url()) && a.login("group1:A"));
+    ASSERT_TRUE(b.open(server->url()) && b.login("group1:B"));
+    const QString name = "group1:" + QString(ChatServer::messageMax - 200, u'n');
+    ASSERT_TRUE(sender.open(server->url()));
+    sender.socket.send_object(QJsonObject{{"type", "LOGIN"}, {"subType", "login"}, {"from", name}, {"to", "+"}});
+    ASSERT_TRUE(wait_until([&] { return !sender.chats("welcome").empty(); }, kWaitMs));
+    ASSERT_TRUE(wait_until([&] { return a.chats("join").size() == 2 && b.chats("join").size() == 1; }, kWaitMs));
+    for (Client* receiver : {&a, &b}) {
+        receiver->frames = 0;
+        receiver->lastFrames = 0;
+    }
+    const QString text(ChatServer::messageMax - 100, QChar(1));
+    sender.socket.sendTextMessage(R"({"type":"CHAT","subType":"text","to":"#","text":")" + text + R"("})");
+
+    for (Client* receiver : {&a, &b}) {
+        ASSERT_TRUE(wait_until([&] { return receiver->chats("text").size() == 1; }, 4 * kWaitMs));
+        EXPECT_EQ(receiver->frames, 1);
+        EXPECT_EQ(receiver->lastFrames, 1);
+        EXPECT_GT(static_cast<quint64>(receiver->texts.back().size()), 7 * ChatServer::messageMax - 1000);
+        EXPECT_LE(static_cast<quint64>(receiver->texts.back().size()), ChatServer::frameMax);
+        EXPECT_EQ(receiver->chats("text").front().text, text);
+        EXPECT_EQ(receiver->chats("text").front().from, name);
+    }
+}
+
+TEST_F(SocketTest, AMessageThatDoesNotFitIntoOneFrameIsNotPassedOn) {
+    Client a, b, stranger;
+    ASSERT_TRUE(log_in_two_groups(a, b, stranger));
+    constexpr int frame = 64 * 1024;
+    server->set_outgoing_frame_size(frame);
+    b.frames = 0;
+    stranger.frames = 0;
+
+    const GMessage tooLarge = chat_line("group1:A", "*", QString(frame, u'x'));
+    tooLarge.send(a.socket);
+    const GMessage fits = chat_line("group1:A", "*", QString(frame - 200, u'y'));
+    ASSERT_LE(passed_on(fits, "group1:A").size(), frame);
+    fits.send(a.socket);
+
+    for (Client* receiver : {&b, &stranger}) {
+        ASSERT_TRUE(wait_until([&] { return !receiver->chats("text").empty(); }, kWaitMs));
+        settle();
+        ASSERT_EQ(receiver->chats("text").size(), 1u);
+        EXPECT_EQ(receiver->chats("text").front().text, fits.text);
+        EXPECT_EQ(receiver->frames, 1);
+    }
+    const QString refused = QString("a message of %1 bytes from 'group1:A' to '*' not passed on: it does not fit "
+                                    "into one frame of 65536 bytes")
+                                .arg(passed_on(tooLarge, "group1:A").size());
+    EXPECT_EQ(server->log(), QStringList{refused});
+    EXPECT_TRUE(a.socket.is_connected());
+    EXPECT_TRUE(a.server_errors().empty());
+}
+
+TEST_F(SocketTest, WelcomeJoinAndByeFromAMemberGoNowhereAndItsSenderGetsAnError) {
+    Client a, b, stranger;
+    ASSERT_TRUE(log_in_two_groups(a, b, stranger));
+    const std::vector<GMessage> aBefore = a.chats("join");
+    const struct {
+        Client* sender;
+        const char* name;
+        const char* subType;
+        const char* to;
+    } cases[] = {
+        {&stranger, "group2:S", "join", "*"}, {&b, "group1:B", "join", "#"},     {&b, "group1:B", "bye", "#"},
+        {&a, "group1:A", "bye", "*"},         {&a, "group1:A", "welcome", "#"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.subType + " to " + c.to);
+        const size_t errors = c.sender->server_errors().size();
+        GMessage greeting;
+        greeting.subType = c.subType;
+        greeting.from = c.subType == std::string("welcome") ? "+" : c.name;
+        greeting.to = c.to;
+        greeting.extraData = "group1:A, group1:B, group2:S";
+        greeting.send(c.sender->socket);
+        ASSERT_TRUE(wait_until([&] { return c.sender->server_errors().size() == errors + 1; }, kWaitMs));
+        const GErrorMsg error = c.sender->server_errors().back();
+        const QString why = QString("CHAT '%1' to '%2' not passed on: \"welcome\", \"join\" and \"bye\" are the "
+                                    "server's own")
+                                .arg(c.subType, c.to);
+        EXPECT_EQ(error.from, "+");
+        EXPECT_EQ(error.to, c.name);
+        EXPECT_EQ(error.code, ChatServer::greetingRefused);
+        EXPECT_EQ(error.text, why);
+        EXPECT_EQ(server->log().back(), why + QString(" from '%1'").arg(c.name));
+    }
+    EXPECT_EQ(server->log().size(), std::size(cases));
+
+    // A chat line sent after them reaches everybody, and nothing before it.
+    chat_line("group2:S", "*", "after").send(stranger.socket);
+    ASSERT_TRUE(wait_until([&] { return a.chats("text").size() == 1 && b.chats("text").size() == 1; }, kWaitMs));
+    EXPECT_EQ(a.chats("join").size(), aBefore.size());
+    EXPECT_TRUE(b.chats("join").empty());
+    for (const Client* member : {&a, &b, &stranger}) {
+        EXPECT_TRUE(member->chats("bye").empty());
+        EXPECT_EQ(member->chats("welcome").size(), 1u);
+        EXPECT_TRUE(member->socket.is_connected());
+    }
+    EXPECT_EQ(server->members("group1"), (QStringList{"group1:A", "group1:B"}));
+}
+
+TEST_F(SocketTest, NamesWithControlOrFormatCharactersAreRefusedAndShownEscaped) {
+    Client c;
+    ASSERT_TRUE(c.open(server->url()));
+    const struct {
+        char32_t character;
+        const char* shown;
+    } refused[] = {
+        {0x000A, "group1:a\\u{000A}b"},  {0x000D, "group1:a\\u{000D}b"},  {0x0009, "group1:a\\u{0009}b"},
+        {0x0000, "group1:a\\u{0000}b"},  {0x001B, "group1:a\\u{001B}b"},  {0x007F, "group1:a\\u{007F}b"},
+        {0x0085, "group1:a\\u{0085}b"},  {0x00AD, "group1:a\\u{00AD}b"},  {0x200B, "group1:a\\u{200B}b"},
+        {0x200F, "group1:a\\u{200F}b"},  {0x202E, "group1:a\\u{202E}b"},  {0x2066, "group1:a\\u{2066}b"},
+        {0x2028, "group1:a\\u{2028}b"},  {0x2029, "group1:a\\u{2029}b"},  {0xFEFF, "group1:a\\u{FEFF}b"},
+        {0xE0041, "group1:a\\u{E0041}b"}, {0xD800, "group1:a\\u{D800}b"},  {0xDC00, "group1:a\\u{DC00}b"},
+    };
+    size_t count = 0;
+    for (const auto& r : refused) {
+        const QString character = r.character > 0xFFFF ? QString::fromUcs4(&r.character, 1)
+                                                        : QString(QChar(static_cast<char16_t>(r.character)));
+        const QString name = "group1:a" + character + "b";
+        SCOPED_TRACE(r.shown);
+        c.send_login(name);
+        ++count;
+        ASSERT_TRUE(wait_until([&] { return c.server_errors().size() == count; }, kWaitMs));
+        const QString why = QString("'%1' holds a control or format character").arg(r.shown);
+        EXPECT_EQ(c.server_errors().back().text, "login refused: " + why);
+        EXPECT_EQ(c.server_errors().back().code, ChatServer::loginRefused);
+        EXPECT_EQ(c.server_errors().back().to, name);
+        EXPECT_EQ(server->log().back(), QString("login of '%1' refused: %2").arg(r.shown, why));
+    }
+    EXPECT_EQ(server->log().size(), count);
+    EXPECT_TRUE(c.chats("welcome").empty());
+    EXPECT_TRUE(server->members("group1").isEmpty());
+
+    // Letters of any script, marks, symbols and blanks log in.
+    for (const char* allowed :
+         {"group1:Zo\u00EB", "group1:\u1F08\u03BB\u03AD\u03BE\u03B1\u03BD\u03B4\u03C1\u03BF\u03C2",
+          "group1:\u674E\u5C0F\u9F99", "group1:\u0645\u0631\u062D\u0628\u0627", "group1:e\u0301",
+          "group1:\U0001F600", "group1:a b", "group1:a\u00A0b"}) {
+        SCOPED_TRACE(allowed);
+        Client member;
+        ASSERT_TRUE(member.open(server->url()));
+        EXPECT_TRUE(member.login(allowed));
+        EXPECT_EQ(member.chats("welcome").front().extraData, allowed);
+    }
+    EXPECT_EQ(server->log().size(), count);
+}
+
+TEST_F(SocketTest, TheServerKeepsOnlyTheLoginOfAStrangerAndTheNewestFramesOfAMember) {
+    Client a;
+    ASSERT_TRUE(a.open(server->url()));
+    const QString pad(1000 * 1000, u'x');
+    for (int i = 0; i < 64; ++i) {
+        a.socket.send_object(QJsonObject{
+            {"type", "PLAY"}, {"subType", ""}, {"from", "group1:A"}, {"to", "+"}, {"ident", i}, {"pad", pad}});
+    }
+    // The LOGIN after them is the only frame kept.
+    ASSERT_TRUE(a.login("group1:A"));
+    ASSERT_EQ(server->to_server().size(), 1);
+    EXPECT_EQ(server->to_server().front().value("type").toString(), "LOGIN");
+
+    const int sent = ChatServer::toServerKept + 5;
+    for (int i = 0; i < sent; ++i) {
+        a.socket.send_object(
+            QJsonObject{{"type", "BRELK"}, {"subType", ""}, {"from", "group1:A"}, {"to", "+"}, {"ident", i}});
+    }
+    ASSERT_TRUE(
+        wait_until([&] { return server->to_server().back().value("ident").toInt() == sent - 1; }, kWaitMs));
+    ASSERT_EQ(server->to_server().size(), ChatServer::toServerKept);
+    for (int i = 0; i < ChatServer::toServerKept; ++i) {
+        EXPECT_EQ(server->to_server()[i].value("type").toString(), "BRELK");
+        EXPECT_EQ(server->to_server()[i].value("ident").toInt(), sent - ChatServer::toServerKept + i);
     }
 }
 

@@ -383,26 +383,32 @@ TEST_F(WindowNetTest, AThirdMemberCannotSpeakInAnotherMembersName) {
     window->on_start_stop();
     ASSERT_TRUE(field().is_state_PLAY());
 
-    const std::string notAboutBob =
-        "Window::on_XMessage, bye from 'g1:eve' only listed: it is not about the opponent 'g1:bob'";
+    // The server passes no greeting on from a member (its sender gets an
+    // error): no refusal reaches the window.
     const struct {
         const char* what;
         QJsonObject frame;
         std::string refusal;
     } forgeries[] = {
-        {"a welcome from the server", chat("welcome", "+", "g1:alice, g1:eve"),
-         "Window::on_XMessage, welcome from 'g1:eve' refused: only the server '+' welcomes"},
-        {"bob's bye", chat("bye", "g1:bob", "g1:alice, g1:eve"), notAboutBob},
-        {"the server's bye naming bob", chat("bye", "+", "g1:bob"), notAboutBob},
+        {"a welcome from the server", chat("welcome", "+", "g1:alice, g1:eve"), ""},
+        {"bob's bye", chat("bye", "g1:bob", "g1:alice, g1:eve"), ""},
+        {"the server's bye naming bob", chat("bye", "+", "g1:bob"), ""},
         {"bob's stop", play("g1:bob", QJsonObject{{"cmd", "stop"}}),
          "Window::on_object, play message from 'g1:eve' ignored, opponent 'g1:bob'"},
     };
     for (const auto& f : forgeries) {
         SCOPED_TRACE(f.what);
         log.clear();
+        const int errors = eve.count("ERROR", "");
         eve.socket.send_object(f.frame);
-        ASSERT_TRUE(wait_until([&] { return log.contains(LEVEL_WARN, f.refusal); }, kWaitMs));
-        EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{f.refusal});
+        if (f.refusal.empty()) {
+            ASSERT_TRUE(wait_until([&] { return eve.count("ERROR", "") == errors + 1; }, kWaitMs));
+            settle();
+            EXPECT_TRUE(at(LEVEL_WARN).empty());
+        } else {
+            ASSERT_TRUE(wait_until([&] { return log.contains(LEVEL_WARN, f.refusal); }, kWaitMs));
+            EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{f.refusal});
+        }
         EXPECT_TRUE(field().is_state_2_players());
         EXPECT_TRUE(field().is_state_PLAY());
         EXPECT_EQ(window->opponent.name, "g1:bob");
