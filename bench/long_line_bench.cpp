@@ -12,7 +12,7 @@
 // of the window is repainted. The first argument is the line: words (0), one word
 // without a blank (1), short lines joined by newlines (2); the second opens
 // the on-screen log panel too, at the debug level, so the window's log line
-// of the message (with the whole text) is shown there. Reported: the longest
+// of the message (a summary of its frame) is shown there. Reported: the longest
 // stall of the event loop (the widest gap between ticks of a 1 ms timer on the
 // GUI thread) while the line arrives and is shown, and over the repaint.
 
@@ -163,7 +163,9 @@ Stalls long_line(vx::bench::LocalChatServer& server, const QString& member, cons
     result.repaintMs = stall.stop();
 
     const int rows = window.listChat->model()->rowCount();
-    result.ok = handled && painted.seen && rows > 0 && window.listChat->string_at(rows - 1).size() > kLongLine;
+    // The row keeps as much of the line as a player can type.
+    result.ok = handled && painted.seen && rows > 0 &&
+                window.listChat->string_at(rows - 1).size() == kestrun::v5::Window::chatRowKeptMax;
     return result;
 }
 
