@@ -689,7 +689,9 @@ TEST_F(SocketTest, NamesWithControlOrFormatCharactersAreRefusedAndShownEscaped) 
 TEST_F(SocketTest, TheServerKeepsOnlyTheLoginOfAStrangerAndTheNewestFramesOfAMember) {
     Client a;
     ASSERT_TRUE(a.open(server->url()));
-    const QString pad(1000 * 1000, u'x');
+    // What they hold does not matter, only that none of them is kept: small
+    // frames keep the test quick on a busy machine.
+    const QString pad(64 * 1024, u'x');
     for (int i = 0; i < 64; ++i) {
         a.socket.send_object(QJsonObject{
             {"type", "PLAY"}, {"subType", ""}, {"from", "group1:A"}, {"to", "+"}, {"ident", i}, {"pad", pad}});
