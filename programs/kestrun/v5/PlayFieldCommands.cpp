@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kestrun::v5 {
 
@@ -60,6 +61,9 @@ bool is_finite(const glm::vec2& v) { return std::isfinite(v.x) && std::isfinite(
 glm::vec2 normalised(const glm::vec2& v) { return glm::vec2(glm::normalize(glm::dvec2(v))); }
 
 void refuse(const std::string& what) { vx::pp_warn("PlayField::on_play_message, " + what); }
+
+/// One more start message; a flood of them stops counting at the top.
+void count_one(int& count) { count = std::min(count, std::numeric_limits<int>::max() - 1) + 1; }
 
 }  // namespace
 
@@ -91,7 +95,7 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
         }
     } else if (msg.is_cmd_start()) {
         // Every start counts, whatever becomes of it: the sender counted it.
-        ++(remote ? startsReceived : startsSent);
+        count_one(remote ? startsReceived : startsSent);
         const ORIENT2D::Type side = msg.get_orient();
         const int msTravel = msg.get_int(QStringLiteral("msTravel"), 5000);
         const int msMin = travel_ms_min(owner);
@@ -118,7 +122,7 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
         refuse(xprintF(0, "stop refused: it crossed this side's serve from $", ORIENT2D::to_string(sideServe)));
         if (!seen && !flagServedAgain) {
             flagServedAgain = true;
-            ++startsSent;
+            count_one(startsSent);
             listener_serve_again.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
         }
     } else if (msg.is_cmd_stop()) {
