@@ -103,6 +103,9 @@ void reset(StartState state, bool ownRight) {
     field.playStateFired = 0;
     field.flagMaster = true;
     field.flagPeerOutPending = false;
+    field.startsSent = 0;
+    field.startsReceived = 0;
+    field.startsSentAtServe = 0;
     field.tmRally = 0.0f;
     field.sideServe = ORIENT2D::LEFT;
     field.ball = kestrun::v5::Ball();

@@ -6,6 +6,7 @@
 #include "kestrun/v5/DialogConnection.h"
 #include "kestrun/v5/PlayField.h"
 #include "kestrun/v5/PlayStats.h"
+#include "vx/net/PlayMessage.h"
 #include "vx/qt/components/GListView.h"
 #include "vx/qt/guitools/ShownLine.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace vx::fuzz::peer {
 
@@ -23,6 +25,9 @@ using kestrun::v5::PlayField;
 
 /// The paddles' centre heights on the 400-unit field.
 constexpr float PADDLE_REACH = 160.0f;
+/// The travel times a peer's start may set, in milliseconds.
+constexpr double TRAVEL_MS_MIN_PEER = 100.0;
+constexpr double TRAVEL_MS_MAX = 10000.0;
 
 [[noreturn]] void fail(const QString& what) {
     std::fprintf(stderr, "fuzz_peer: INVARIANT BROKEN: %s\n", what.toUtf8().constData());
@@ -72,6 +77,7 @@ Snapshot Snapshot::of(const kestrun::v5::Window& window) {
     s.master = field.is_master();
     s.peerOutPending = field.flagPeerOutPending;
     s.tmRally = field.tmRally;
+    s.startsSentAtServe = field.startsSentAtServe;
     s.sideServe = field.sideServe;
     s.dialogOpen = window.diaConn && window.diaConn->isVisible();
     s.sideOwn = field.sideOwn;
@@ -254,27 +260,58 @@ void Invariants::check_last_chat_row(int rows) const {
 }
 
 void Invariants::check_own_rally(const Snapshot& before, const Snapshot& after, const QJsonObject& frame) {
-    if (!before.master || !before.play || frame.isEmpty() || (after.master && after.play)) {
+    if (!before.master || !before.play || frame.isEmpty()) {
+        return;
+    }
+    // Whether the opponent's start or stop had not seen our serve: by its
+    // count of our starts, or without one (an older game's, or no count) by
+    // the first RACE_MS of the rally's play.
+    const QString cmd = play_command(frame);
+    QJsonObject payload = frame.value(QLatin1String("payload")).toObject();
+    const std::optional<int> seen = vx::net::PlayMessage(payload).get_count(QStringLiteral("servesSeen"));
+    const bool crossed = seen ? *seen < before.startsSentAtServe : before.tmRally * 1000.0f < PlayField::RACE_MS;
+    const QString from = field_of(frame, "from");
+    const bool fromOpponent = !before.opponent.isEmpty() && from == before.opponent;
+    // A stop that had seen our serve stops it here as on the opponent's
+    // screen, and a well-formed serve from the left that crossed ours from
+    // the right stays here as there: else both sides would compute.
+    if (fromOpponent && cmd == QLatin1String("stop") && seen && !crossed && after.play) {
+        fail(QStringLiteral("a stop that had seen %1 of our starts left our rally served as start %2 running")
+                 .arg(*seen)
+                 .arg(before.startsSentAtServe));
+    }
+    const QJsonValue msTravel = payload.value(QLatin1String("msTravel"));
+    const bool leftServe = payload.value(QLatin1String("orient")) == QJsonValue(QStringLiteral("LEFT")) &&
+                           msTravel.isDouble() && msTravel.toDouble() >= TRAVEL_MS_MIN_PEER &&
+                           msTravel.toDouble() <= TRAVEL_MS_MAX && msTravel.toDouble() == std::floor(msTravel.toDouble());
+    if (fromOpponent && cmd == QLatin1String("start") && crossed && leftServe && before.sideServe == ORIENT2D::RIGHT &&
+        (after.master || !after.play || after.sideServe != ORIENT2D::LEFT)) {
+        fail(QStringLiteral("the serve from the left that crossed ours from the right (servesSeen %1, %2 s in) did "
+                            "not take over: master:%3, play:%4")
+                 .arg(seen ? QString::number(*seen) : QStringLiteral("none"))
+                 .arg(static_cast<double>(before.tmRally))
+                 .arg(after.master)
+                 .arg(after.play));
+    }
+    if (after.master && after.play) {
         return;
     }
     // Our own outs and the local keys end it without a frame. A received
-    // frame ends it as a stop once the serve has reached the peer, as the
-    // serve from the left that crossed ours from the right, or as the
-    // opponent's leaving.
-    const QString cmd = play_command(frame);
-    const bool inRace = before.tmRally * 1000.0f < PlayField::RACE_MS;
-    const bool stop = cmd == QLatin1String("stop") && !inRace && !after.master && !after.play;
-    const bool crossingServe = cmd == QLatin1String("start") && inRace && before.sideServe == ORIENT2D::RIGHT &&
-                               !after.master && after.play && after.sideServe == ORIENT2D::LEFT;
-    const QString from = field_of(frame, "from");
-    const bool leftByOpponent =
-        is_chat(frame, "bye") && (from == SERVER || (!before.opponent.isEmpty() && from == before.opponent));
+    // frame ends it as a stop that had seen our serve, as the serve from the
+    // left that crossed ours from the right, or as the opponent's leaving.
+    const bool stop = fromOpponent && cmd == QLatin1String("stop") && !crossed && !after.master && !after.play;
+    const bool crossingServe = fromOpponent && cmd == QLatin1String("start") && crossed &&
+                               before.sideServe == ORIENT2D::RIGHT && !after.master && after.play &&
+                               after.sideServe == ORIENT2D::LEFT;
+    const bool leftByOpponent = is_chat(frame, "bye") && (from == SERVER || fromOpponent);
     if (!stop && !crossingServe && !leftByOpponent) {
-        fail(QStringLiteral("a '%1' frame from '%2' ended the rally this side computes (served from %3, %4 s in; "
-                            "after: master:%5, play:%6)")
+        fail(QStringLiteral("a '%1' frame from '%2' ended the rally this side computes (served from %3 as start %4, "
+                            "%5 s in, servesSeen %6; after: master:%7, play:%8)")
                  .arg(cmd.isEmpty() ? field_of(frame, "type") : cmd, from,
                       QString::fromStdString(ORIENT2D::to_string(before.sideServe)))
+                 .arg(before.startsSentAtServe)
                  .arg(static_cast<double>(before.tmRally))
+                 .arg(seen ? QString::number(*seen) : QStringLiteral("none"))
                  .arg(after.master)
                  .arg(after.play));
     }

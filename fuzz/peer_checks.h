@@ -27,6 +27,8 @@ struct Snapshot {
     bool peerOutPending = false;
     /// Seconds of play in the rally, and the side it was served from.
     float tmRally = 0.0f;
+    /// Our starts sent with the serve of the rally this side computes.
+    int startsSentAtServe = 0;
     vx::math::ORIENT2D::Type sideServe = vx::math::ORIENT2D::LEFT;
     bool dialogOpen = false;
     vx::math::ORIENT2D::Type sideOwn = vx::math::ORIENT2D::LEFT;
@@ -55,7 +57,9 @@ private:
     /// The rules every step keeps; `frame` is empty for local steps and ticks.
     void common(const Snapshot& before, const Snapshot& after, const QJsonObject& frame, bool tick, double distance);
     /// A rally this side computes ends only by its own out, a local stop,
-    /// or a start or stop of the opponent that crossed its serve.
+    /// the opponent's stop that had seen its serve, the serve from the left
+    /// that crossed it, or the opponent's leaving; and the opponent's stop
+    /// that had seen its serve does end it.
     void check_own_rally(const Snapshot& before, const Snapshot& after, const QJsonObject& frame);
     void check_ball(const Snapshot& before, const Snapshot& after, bool tick, double distance);
     /// The newest of `rows` chat rows shows a bounded line, and no row is

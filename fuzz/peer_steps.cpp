@@ -13,7 +13,7 @@ namespace {
 
 /// What a payload value stands for, which picks its table of texts and its
 /// well-formed value.
-enum class Hint { CMD, ORIENT, KEYS, MS, POS, DIR, VELOCITY, SIDE, POINTS };
+enum class Hint { CMD, ORIENT, KEYS, MS, POS, DIR, VELOCITY, SIDE, POINTS, SEEN };
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
@@ -34,6 +34,7 @@ const char* const vectorTexts[] = {"0,0",         "-370,0",      "370,120",   "3
                                    "100,300",     "1e30,1e30",   "-3.4e38,0", "0.97014254,0.24253564", ",",
                                    "8000,0",      "1,",          " 5 , 5 ",   "-0,-0"};
 const char* const sideTexts[] = {"LEFT", "RIGHT", "left", "", "paddle"};
+const char* const seenTexts[] = {"0", "1", "2", "-1", "1e3", ""};
 
 double number(Bytes& in) { return numbers[in.byte() % (sizeof numbers / sizeof numbers[0])]; }
 
@@ -61,6 +62,10 @@ QJsonValue good_value(Hint hint, Bytes& in) {
             return QString::fromLatin1(sideTexts[pick % 2]);
         case Hint::POINTS:
             return pick % 12;
+        case Hint::SEEN:
+            // Our starts the peer had seen: in the start states at most one
+            // was sent, so these are stale, right and from the future.
+            return pick % 4;
     }
     return QJsonValue();
 }
@@ -78,6 +83,8 @@ QString table_text(Hint hint, std::uint8_t pick) {
             return from(keyTexts);
         case Hint::SIDE:
             return from(sideTexts);
+        case Hint::SEEN:
+            return from(seenTexts);
         default:
             return from(vectorTexts);
     }
@@ -125,6 +132,13 @@ void put(QJsonObject& obj, const char* key, Hint hint, Bytes& in) {
     }
 }
 
+/// A start's or stop's "servesSeen", which an older peer's lacks.
+void put_serves_seen(QJsonObject& obj, Bytes& in) {
+    if (in.byte() % 4 != 0) {
+        put(obj, "servesSeen", Hint::SEEN, in);
+    }
+}
+
 QString member(Bytes& in) {
     switch (in.byte() % 8) {
         case 3:
@@ -168,6 +182,10 @@ QJsonObject play_step(Bytes& in) {
         case 3:
             put(payload, "orient", Hint::ORIENT, in);
             put(payload, "msTravel", Hint::MS, in);
+            put_serves_seen(payload, in);
+            break;
+        case 4:
+            put_serves_seen(payload, in);
             break;
         case 6:
             put(payload, "msTravel", Hint::MS, in);

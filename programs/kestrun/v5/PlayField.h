@@ -28,6 +28,7 @@
 #include <glm/vec2.hpp>
 
 #include <cstdint>
+#include <optional>
 
 namespace kestrun::v5 {
 
@@ -81,12 +82,16 @@ public:
     void set_state_CONNECTED2(bool on);
 
     bool is_master() const { return flagMaster; }
-    /// A frame of the peer that reaches a rally this side computes within
-    /// its first `RACE_MS` of play was sent before our serve reached the
-    /// peer: its start or stop crossed ours on the way.
+    /// An older peer's start or stop, one without "servesSeen", that reaches
+    /// a rally this side computes within its first `RACE_MS` of play is
+    /// taken to have been sent before our serve reached the peer: to have
+    /// crossed it on the way.
     static constexpr float RACE_MS = 250.0f;
     /// This side computes a rally that has run less than `RACE_MS`.
     bool is_serve_in_race() const;
+    /// What this side's next start or stop carries as "servesSeen": the
+    /// opponent's start messages it has received in the match.
+    int serves_seen() const { return startsReceived; }
     bool is_left_side() const;
 
     /// Travel time max(ms, 1) / 1000 s and the ball's speed from it; returns
@@ -183,6 +188,15 @@ public:
     bool flagPeerOutPending = false;
     /// The current rally's serve went out once more (listener_serve_again).
     bool flagServedAgain = false;
+    /// Start messages of the match: those this side sent (its serves, a
+    /// serve sent again included) and those it received from the opponent,
+    /// whatever became of them. Counted by origin, both sides agree on them
+    /// whatever either accepted; both count from 0 when the match begins.
+    int startsSent = 0;
+    int startsReceived = 0;
+    /// startsSent with the serve of the rally this side computes: a peer's
+    /// start or stop that had seen fewer of our starts crossed that serve.
+    int startsSentAtServe = 0;
 
 protected:
     void showEvent(QShowEvent* ev) override;
@@ -197,9 +211,16 @@ private:
     Paddle& paddle_on(vx::math::ORIENT2D::Type side);
     /// The paddle's centre height kept inside the field.
     float clamp_paddle_y(const Paddle& paddle, float y) const;
+    /// The "servesSeen" of a peer's start or stop; nothing for an older
+    /// peer's, or (with a warning line) for one that is no count.
+    static std::optional<int> serves_seen_of(const vx::net::PlayMessage& msg);
+    /// Whether a peer's start or stop that had seen `servesSeen` of our
+    /// starts (nothing: an older peer's) was sent before our serve of the
+    /// rally this side computes reached the peer.
+    bool crossed_own_serve(std::optional<int> servesSeen) const;
     /// Whether a peer's start from `side` takes over the rally this side
     /// computes: only a serve that crossed ours and wins the race.
-    bool takes_crossing_serve(vx::math::ORIENT2D::Type side) const;
+    bool takes_crossing_serve(vx::math::ORIENT2D::Type side, std::optional<int> servesSeen) const;
     /// Moves the paddle by dy, kept inside the field, and repaints.
     void step_paddle(Paddle& paddle, float dy);
     /// Builds the "setPos" message for the paddle at height y.

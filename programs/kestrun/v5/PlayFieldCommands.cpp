@@ -10,9 +10,15 @@
 //
 // Two honest players race only within one round trip: two serves that cross
 // (the one from the left stays on both screens), a stop that crosses a
-// serve (the serve stays and is sent again), or a stop that crosses the out
-// the peer found (the out counts). A start or stop reaching a rally this side
-// serves within its first RACE_MS of play is taken to be such a crossing.
+// serve (the serve stays), or a stop that crosses the out the peer found
+// (the out counts). Each start and stop says how many of the other side's
+// starts its sender had received in the match ("servesSeen"); one that had
+// seen fewer than our serve of the rally this side computes crossed that
+// serve, whatever the delay, and one that had seen it is a plain start or
+// stop of that rally. An older peer's start or stop, without the key, is
+// taken to have crossed our serve when it reaches the rally within its first
+// RACE_MS of play; after such a stop the serve is sent once more, as that
+// peer may have pressed just as the serve arrived.
 
 #include "kestrun/v5/PlayField.h"
 #include "kestrun/v5/Sounds.h"
@@ -26,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kestrun::v5 {
 
@@ -55,6 +62,9 @@ glm::vec2 normalised(const glm::vec2& v) { return glm::vec2(glm::normalize(glm::
 
 void refuse(const std::string& what) { vx::pp_warn("PlayField::on_play_message, " + what); }
 
+/// One more start message; a flood of them stops counting at the top.
+void count_one(int& count) { count = std::min(count, std::numeric_limits<int>::max() - 1) + 1; }
+
 }  // namespace
 
 void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner) {
@@ -65,6 +75,8 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
     QJsonObject obj = play.payload.toObject();
     const vx::net::PlayMessage msg(obj);
     const bool remote = owner == vx::net::REMOTE;
+    const std::optional<int> seen =
+        remote && (msg.is_cmd_start() || msg.is_cmd_stop()) ? serves_seen_of(msg) : std::nullopt;
 
     if (msg.is_cmd_key_pressed()) {
         on_key_sequence(msg.get_key_sequence(), true, owner);
@@ -82,30 +94,35 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
             listener_orient.fire_event(sideOwn, vx::FIRE_EVENT::DIRECT);
         }
     } else if (msg.is_cmd_start()) {
+        // Every start counts, whatever becomes of it: the sender counted it.
+        count_one(remote ? startsReceived : startsSent);
         const ORIENT2D::Type side = msg.get_orient();
         const int msTravel = msg.get_int(QStringLiteral("msTravel"), 5000);
         const int msMin = travel_ms_min(owner);
         if (msTravel < msMin || msTravel > TRAVEL_MS_MAX) {
             refuse(xprintF(0, "start refused: msTravel:$ outside $..$", msTravel, msMin, TRAVEL_MS_MAX));
-        } else if (remote && flagMaster && is_state_PLAY() && !takes_crossing_serve(side)) {
+        } else if (remote && flagMaster && is_state_PLAY() && !takes_crossing_serve(side, seen)) {
             refuse(xprintF(0, "start $ refused: this side computes the rally it served from $",
                            ORIENT2D::to_string(side), ORIENT2D::to_string(sideServe)));
         } else {
             flagMaster = owner == vx::net::LOCAL;
             flagPeerOutPending = false;
+            startsSentAtServe = startsSent;
             listener_master.fire_event(flagMaster, vx::FIRE_EVENT::DIRECT);
             on_play(side, static_cast<unsigned long long>(msTravel));
             listener_started.fire_event(owner, vx::FIRE_EVENT::DIRECT);
             play_sound(sounds::SERVE);
         }
-    } else if (msg.is_cmd_stop() && remote && is_serve_in_race()) {
-        // The peer stopped the last rally before ours reached it, or pressed
-        // just as ours arrived: the serve stays, and is sent once more, so
-        // that the peer follows it whichever it was. Once a rally, so that
-        // stops cannot make this side send without end.
+    } else if (msg.is_cmd_stop() && remote && crossed_own_serve(seen)) {
+        // The peer stopped before our serve reached it: it follows the serve
+        // when it arrives. An older peer may also have pressed just as the
+        // serve arrived, so it hears of the serve once more, whichever it
+        // was; once a rally, so that stops cannot make this side send
+        // without end.
         refuse(xprintF(0, "stop refused: it crossed this side's serve from $", ORIENT2D::to_string(sideServe)));
-        if (!flagServedAgain) {
+        if (!seen && !flagServedAgain) {
             flagServedAgain = true;
+            count_one(startsSent);
             listener_serve_again.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
         }
     } else if (msg.is_cmd_stop()) {
@@ -163,11 +180,30 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
     update();
 }
 
-bool PlayField::takes_crossing_serve(ORIENT2D::Type side) const {
+std::optional<int> PlayField::serves_seen_of(const vx::net::PlayMessage& msg) {
+    const QString key = QStringLiteral("servesSeen");
+    const std::optional<int> seen = msg.get_count(key);
+    if (!seen && msg.has(key)) {
+        refuse(xprintF(0, "$: servesSeen is no count of 0..2147483647, judged as an older peer's",
+                       msg.is_cmd_start() ? "start" : "stop"));
+    }
+    return seen;
+}
+
+bool PlayField::crossed_own_serve(std::optional<int> servesSeen) const {
+    if (!flagMaster || !is_state_PLAY()) {
+        return false;
+    }
+    // A count above the starts we sent is no honest peer's; taking it as
+    // seen gives a lying peer nothing it could not get by waiting.
+    return servesSeen ? *servesSeen < startsSentAtServe : is_serve_in_race();
+}
+
+bool PlayField::takes_crossing_serve(ORIENT2D::Type side, std::optional<int> servesSeen) const {
     // Both sides apply the same rule, so exactly one of two crossing serves
     // stays: the one from the left. A serve from this side's own side is no
-    // peer's, and a rally past the race window was seen by the peer.
-    if (!is_serve_in_race() || side == sideServe || side != ORIENT2D::LEFT) {
+    // peer's, and a start that had seen our serve is no crossing one.
+    if (!crossed_own_serve(servesSeen) || side == sideServe || side != ORIENT2D::LEFT) {
         return false;
     }
     vx::pp_info("PlayField::on_play_message, start LEFT crossed this side's serve from $ and wins: the other side "

@@ -275,12 +275,14 @@ void Window::on_start_stop() {
         }
         return;
     }
+    // Each start and stop tells the opponent which of its serves this side
+    // had seen, so that it can tell one that crossed its serve.
     GPlay play = new_play(user);
     if (playField->is_state_PLAY()) {
-        play.set_stop();
+        play.set_stop(playField->serves_seen());
     } else {
         vx::pp("Window::on_start_stop");
-        play.set_start(playField->sideOwn, static_cast<quint64>(playField->tm_travel()));
+        play.set_start(playField->sideOwn, static_cast<quint64>(playField->tm_travel()), playField->serves_seen());
     }
     apply_and_send(play);
 }
@@ -427,7 +429,7 @@ void Window::on_serve_again() {
     vx::pp_info("Window::on_serve_again, serve from $ sent once more",
                 vx::math::ORIENT2D::to_string(playField->sideServe));
     GPlay serve = new_play(user);
-    serve.set_start(playField->sideServe, static_cast<quint64>(playField->tm_travel()));
+    serve.set_start(playField->sideServe, static_cast<quint64>(playField->tm_travel()), playField->serves_seen());
     serve.send(webSocket);
     send_ball_sync();
 }

@@ -79,12 +79,15 @@ void GPlay::set_orient(vx::math::ORIENT2D::Type orient) {
     view.set_orient(orient);
 }
 
-void GPlay::set_start(vx::math::ORIENT2D::Type orient, quint64 msTravel) {
+void GPlay::set_start(vx::math::ORIENT2D::Type orient, quint64 msTravel, std::optional<int> servesSeen) {
     QJsonObject obj;
     PlayMessage view(obj, &payload);
     view.set_cmd(QStringLiteral("start"));
     view.set_orient(orient);
     view.set_int(QStringLiteral("msTravel"), static_cast<qint32>(msTravel));
+    if (servesSeen) {
+        view.set_int(QStringLiteral("servesSeen"), *servesSeen);
+    }
 }
 
 void GPlay::set_travel(quint64 msTravel) {
@@ -102,10 +105,13 @@ void GPlay::set_points(qint32 countPointsMe, qint32 countPointsOpponent) {
     view.set_int(QStringLiteral("countPointsOpponent"), countPointsOpponent);
 }
 
-void GPlay::set_stop() {
+void GPlay::set_stop(std::optional<int> servesSeen) {
     QJsonObject obj;
     PlayMessage view(obj, &payload);
     view.set_cmd(QStringLiteral("stop"));
+    if (servesSeen) {
+        view.set_int(QStringLiteral("servesSeen"), *servesSeen);
+    }
 }
 
 void GPlay::set_ball_out_of_field(vx::math::ORIENT2D::Type orient) {

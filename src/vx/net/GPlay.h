@@ -10,6 +10,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <optional>
 #include <vector>
 
 namespace vx::net {
@@ -41,10 +42,13 @@ public:
     /// "keyPressed" for a key press, "keyReleased" for any other event.
     void set_key_event(const QKeyEvent* ev);
     void set_orient(vx::math::ORIENT2D::Type orient);
-    void set_start(vx::math::ORIENT2D::Type orient, quint64 msTravel);
+    /// A start or stop with `servesSeen` tells how many of the opponent's
+    /// start messages its sender had received in the match ("servesSeen");
+    /// without it, it is an older game's.
+    void set_start(vx::math::ORIENT2D::Type orient, quint64 msTravel, std::optional<int> servesSeen = std::nullopt);
     void set_travel(quint64 msTravel);
     void set_points(qint32 countPointsMe, qint32 countPointsOpponent);
-    void set_stop();
+    void set_stop(std::optional<int> servesSeen = std::nullopt);
     void set_ball_out_of_field(vx::math::ORIENT2D::Type orient);
     void set_ball(const glm::vec2& pos, const glm::vec2& dir, float velocity);
     void set_string(const QString& key, const QString& value);

@@ -6,6 +6,9 @@
 #include "vx/net/json_value.h"
 #include "vx/str/xprint.h"
 
+#include <cmath>
+#include <limits>
+
 namespace vx::net {
 
 namespace {
@@ -109,6 +112,21 @@ bool PlayMessage::get_bool(const QString& key, bool def) const {
     }
     vx::pp_error("PlayMessage::get_bool, '$' missing or invalid", key);
     return def;
+}
+
+bool PlayMessage::has(const QString& key) const { return obj->contains(key); }
+
+std::optional<int> PlayMessage::get_count(const QString& key) const {
+    const QJsonValue value = obj->value(key);
+    if (!value.isDouble()) {
+        return std::nullopt;
+    }
+    // NaN fails both comparisons.
+    const double number = value.toDouble();
+    if (!(number >= 0.0 && number <= std::numeric_limits<int>::max()) || number != std::floor(number)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(number);
 }
 
 void PlayMessage::set_vector2(const QString& key, const glm::vec2& v) {

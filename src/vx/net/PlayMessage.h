@@ -13,6 +13,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <optional>
 #include <string>
 
 namespace vx::net {
@@ -59,6 +60,11 @@ public:
     double get_double(const QString& key, double def) const;
     /// Booleans, numbers (0 is false) and the strings true/false/1/0.
     bool get_bool(const QString& key, bool def) const;
+    bool has(const QString& key) const;
+    /// The whole number under `key` within 0..INT_MAX; nothing when the key
+    /// is missing or holds anything else. Logs nothing: whether a missing
+    /// count is an error is the caller's to say.
+    std::optional<int> get_count(const QString& key) const;
 
     void set_vector2(const QString& key, const glm::vec2& v);
     glm::vec2 get_vector2(const QString& key, const glm::vec2& def) const;

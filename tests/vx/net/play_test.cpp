@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <glm/vec2.hpp>
 
@@ -40,7 +42,10 @@ TEST_F(PlayPayload, EverySetterWritesItsCommandAndKeysOnly) {
         {[&] { play.set_start(ORIENT2D::LEFT, 2500); }, R"({"cmd":"start","msTravel":2500,"orient":"LEFT"})"},
         {[&] { play.set_travel(0x100000BB8ull); }, R"({"cmd":"travel","msTravel":3000})"},
         {[&] { play.set_points(3, -1); }, R"({"cmd":"points","countPointsMe":3,"countPointsOpponent":-1})"},
+        {[&] { play.set_start(ORIENT2D::RIGHT, 1000, 3); },
+         R"({"cmd":"start","msTravel":1000,"orient":"RIGHT","servesSeen":3})"},
         {[&] { play.set_stop(); }, R"({"cmd":"stop"})"},
+        {[&] { play.set_stop(0); }, R"({"cmd":"stop","servesSeen":0})"},
         {[&] { play.set_ball_out_of_field(ORIENT2D::RIGHT); }, R"({"cmd":"out_of_field","orient":"RIGHT"})"},
         {[&] { play.set_ball({400.f, 200.5f}, {123.4567f, -1.f}, 0.1f); },
          R"({"cmd":"setBall","dir":"123.457,-1","pos":"400,200.5","velocity":0.10000000149011612})"},
@@ -194,6 +199,23 @@ TEST_F(PlayPayload, StringGettersReportMissingEmptyAndMistypedKeys) {
     };
     EXPECT_EQ(at(LEVEL_ERROR), expected);
     EXPECT_FALSE(obj.contains("missing"));
+}
+
+TEST_F(PlayPayload, ACountIsAWholeNumberOfAnIntsRangeOrNothing) {
+    QJsonObject obj = parse(R"({"zero":0,"minusZero":-0.0,"max":2147483647,"seven":7,
+        "above":2147483648,"negative":-1,"half":0.5,"huge":1e300,"text":"7","no":null,"flag":true,"list":[7]})");
+    const PlayMessage view(obj);
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"zero", 0},           {"minusZero", 0},         {"max", 2147483647},     {"seven", 7},
+        {"above", std::nullopt}, {"negative", std::nullopt}, {"half", std::nullopt}, {"huge", std::nullopt},
+        {"text", std::nullopt}, {"no", std::nullopt},      {"flag", std::nullopt},  {"list", std::nullopt},
+        {"missing", std::nullopt},
+    };
+    for (const auto& [key, count] : cases) {
+        EXPECT_EQ(view.get_count(key), count) << key;
+        EXPECT_EQ(view.has(key), std::string(key) != "missing") << key;
+    }
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(PlayPayload, NumberAndBoolGettersWithTheirDefaults) {

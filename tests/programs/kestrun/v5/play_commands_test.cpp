@@ -263,28 +263,40 @@ TEST_F(RemoteRefusals, APeerCannotFreezeTeleportOrCheat) {
 
 TEST_F(RemoteRefusals, APeersStartTakesARallyThisSideComputesOnlyAsTheCrossingServeFromTheLeft) {
     // The peer's start, then its out naming this side: the point it claims
-    // comes only with a serve it took over.
+    // comes only with a serve it took over. This side's serve is its first
+    // start of the match, so a start that had seen it says "servesSeen":1.
     const auto race = PlayField::RACE_MS / 1000.0f;
+    const std::string refusedLeft =
+        "PlayField::on_play_message, start RIGHT refused: this side computes the rally it served from LEFT";
+    const std::string refusedRight =
+        "PlayField::on_play_message, start LEFT refused: this side computes the rally it served from RIGHT";
+    const std::string wins = "PlayField::on_play_message, start LEFT crossed this side's serve from RIGHT and wins: "
+                             "the other side computes";
     const struct {
         const char* name;
         const char* ownServe;
         float played;
         const char* peerServe;
+        /// The start's "servesSeen" as JSON text; empty for an older peer's start.
+        const char* seen;
         bool taken;
-        const char* line;
+        std::string line;
     } cases[] = {
-        {"crossing serves: the left one stays here", "LEFT", 0.0f, "RIGHT", false,
-         "PlayField::on_play_message, start RIGHT refused: this side computes the rally it served from LEFT"},
-        {"crossing serves: the left one is the peer's", "RIGHT", race * 0.9f, "LEFT", true,
-         "PlayField::on_play_message, start LEFT crossed this side's serve from RIGHT and wins: the other side "
-         "computes"},
-        {"a serve after the race window", "RIGHT", race, "LEFT", false,
-         "PlayField::on_play_message, start LEFT refused: this side computes the rally it served from RIGHT"},
-        {"a serve from this side's own side", "RIGHT", 0.0f, "RIGHT", false,
+        // An older peer's start crossed our serve if it came within the race window.
+        {"crossing serves: the left one stays here", "LEFT", 0.0f, "RIGHT", "", false, refusedLeft},
+        {"crossing serves: the left one is the peer's", "RIGHT", race * 0.9f, "LEFT", "", true, wins},
+        {"a serve after the race window", "RIGHT", race, "LEFT", "", false, refusedRight},
+        {"a serve from this side's own side", "RIGHT", 0.0f, "RIGHT", "", false,
          "PlayField::on_play_message, start RIGHT refused: this side computes the rally it served from RIGHT"},
+        // With the count, by what the peer had seen, however long ours ran.
+        {"crossing serves with the count: the left one stays here", "LEFT", 2.0f, "RIGHT", "0", false, refusedLeft},
+        {"crossing serves with the count: the left one is the peer's", "RIGHT", 2.0f, "LEFT", "0", true, wins},
+        {"a serve that had seen ours, at once", "RIGHT", 0.0f, "LEFT", "1", false, refusedRight},
+        {"a serve that counts more of ours than were sent", "RIGHT", 0.0f, "LEFT", "7", false, refusedRight},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        field.set_state_CONNECTED2(true);
         field.sideOwn = ORIENT2D::from_string(c.ownServe);
         field.on_play_message(message((std::string(R"({"cmd":"start","msTravel":5000,"orient":")") + c.ownServe +
                                        "\"}")
@@ -296,8 +308,10 @@ TEST_F(RemoteRefusals, APeersStartTakesARallyThisSideComputesOnlyAsTheCrossingSe
         int outs = 0;
         field.listener_out_of_field = [&](ORIENT2D::Type) { ++outs; };
         log.clear();
+        const std::string seen = *c.seen != '\0' ? std::string(R"(,"servesSeen":)") + c.seen : std::string();
         field.on_play_message(
-            message((std::string(R"({"cmd":"start","msTravel":1000,"orient":")") + c.peerServe + "\"}").c_str()),
+            message((std::string(R"({"cmd":"start","msTravel":1000,"orient":")") + c.peerServe + "\"" + seen + "}")
+                        .c_str()),
             REMOTE);
         EXPECT_TRUE(field.is_state_PLAY());
         EXPECT_EQ(field.is_master(), !c.taken);
@@ -312,7 +326,7 @@ TEST_F(RemoteRefusals, APeersStartTakesARallyThisSideComputesOnlyAsTheCrossingSe
 
     // Following the peer's rally, its next serve is taken as before.
     field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), REMOTE);
-    field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":2000})"), REMOTE);
+    field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":2000,"servesSeen":0})"), REMOTE);
     EXPECT_FALSE(field.is_master());
     EXPECT_EQ(field.tm_travel(), 2000);
 }
@@ -323,33 +337,107 @@ TEST_F(RemoteRefusals, APeersStopThatCrossedThisSidesServeLeavesTheRallyRunning)
         const char* name;
         CONTROL_OWNER server;
         float played;
+        /// The stop's "servesSeen" as JSON text; empty for an older peer's stop.
+        const char* seen;
         bool stops;
+        /// An older peer may have pressed just as the serve arrived: it
+        /// hears of the serve once more.
+        int servedAgain;
     } cases[] = {
-        {"this side's serve, within the race window", LOCAL, race * 0.9f, false},
-        {"this side's serve, later", LOCAL, race, true},
-        {"the peer's serve", REMOTE, 0.0f, true},
+        {"this side's serve, within the race window", LOCAL, race * 0.9f, "", false, 1},
+        {"this side's serve, later", LOCAL, race, "", true, 0},
+        {"the peer's serve", REMOTE, 0.0f, "", true, 0},
+        // The peer that stopped before our serve reached it follows the
+        // serve when it arrives: nothing needs to go out again.
+        {"a stop that had not seen this side's serve, later", LOCAL, 2.0f, "0", false, 0},
+        {"a stop that had seen this side's serve, at once", LOCAL, 0.0f, "1", true, 0},
+        {"a stop with the count, the peer's serve", REMOTE, 0.0f, "0", true, 0},
     };
     int servedAgain = 0;
     field.listener_serve_again += [&] { ++servedAgain; };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        field.set_state_CONNECTED2(true);
         field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), c.server);
         if (c.played > 0.0f) {
             field.next_frame(c.played);
         }
         log.clear();
         servedAgain = 0;
+        const std::string seen = *c.seen != '\0' ? std::string(R"(,"servesSeen":)") + c.seen : std::string();
         // The serve goes out once more for the first stop only.
         for (int i = 0; i < 2; ++i) {
-            field.on_play_message(message(R"({"cmd":"stop"})"), REMOTE);
+            field.on_play_message(message((R"({"cmd":"stop")" + seen + "}").c_str()), REMOTE);
         }
         EXPECT_EQ(field.is_state_PLAY(), !c.stops);
         EXPECT_EQ(field.is_master(), !c.stops);
-        EXPECT_EQ(servedAgain, c.stops ? 0 : 1);
+        EXPECT_EQ(servedAgain, c.servedAgain);
+        // A serve sent again is one more start of this side's.
+        EXPECT_EQ(field.startsSent, (c.server == LOCAL ? 1 : 0) + c.servedAgain);
         const std::string refused = "PlayField::on_play_message, stop refused: it crossed this side's serve from LEFT";
         EXPECT_EQ(at(LEVEL_WARN), (c.stops ? std::vector<std::string>{} : std::vector<std::string>{refused, refused}));
         field.on_stop();
     }
+}
+
+TEST_F(RemoteRefusals, StartsCountByOriginFromEachMatchsBeginning) {
+    // What this side sends as "servesSeen": the opponent's starts received,
+    // taken or refused; its own starts count as sent.
+    field.set_state_CONNECTED2(true);
+    field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), LOCAL);
+    field.on_play_message(message(R"({"cmd":"start","orient":"RIGHT","msTravel":5000,"servesSeen":1})"), REMOTE);
+    field.on_play_message(message(R"({"cmd":"start","orient":"RIGHT","msTravel":5})"), REMOTE);
+    EXPECT_TRUE(field.is_master());
+    EXPECT_EQ(field.serves_seen(), 2);
+    field.on_play_message(message(R"({"cmd":"stop","servesSeen":1})"), REMOTE);
+    field.on_play_message(message(R"({"cmd":"start","orient":"RIGHT","msTravel":5000,"servesSeen":1})"), REMOTE);
+    field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), LOCAL);
+    EXPECT_EQ(field.serves_seen(), 3);
+    EXPECT_EQ(field.startsSent, 2);
+    EXPECT_EQ(field.startsSentAtServe, 2);
+
+    // A match that ends, and the next one, count from 0 on both sides.
+    field.set_state_CONNECTED2(false);
+    EXPECT_EQ(field.serves_seen(), 0);
+    EXPECT_EQ(field.startsSent, 0);
+    field.set_state_CONNECTED2(true);
+    field.on_play_message(message(R"({"cmd":"start","orient":"RIGHT","msTravel":5000})"), REMOTE);
+    EXPECT_EQ(field.serves_seen(), 1);
+    field.set_state_CONNECTED2(true);
+    EXPECT_EQ(field.serves_seen(), 0);
+}
+
+TEST_F(RemoteRefusals, ACountThatIsNoCountIsJudgedAsAnOlderPeers) {
+    // Within the race window an older peer's stop crossed our serve: it is
+    // refused and the serve sent again; past it, it stops the rally.
+    const auto race = PlayField::RACE_MS / 1000.0f;
+    const char* const values[] = {"-1",  "0.5",  R"("0")", "null", "true",       "2147483648",
+                                  "1e300", "[0]", "{}",     "-0.5", R"("1e999")"};
+    int servedAgain = 0;
+    field.listener_serve_again += [&] { ++servedAgain; };
+    for (const char* value : values) {
+        for (const bool inRace : {true, false}) {
+            SCOPED_TRACE(std::string(value) + (inRace ? ", within the race window" : ", past it"));
+            field.set_state_CONNECTED2(true);
+            field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), LOCAL);
+            field.next_frame(inRace ? race * 0.5f : 2.0f);
+            servedAgain = 0;
+            log.clear();
+            field.on_play_message(message((std::string(R"({"cmd":"stop","servesSeen":)") + value + "}").c_str()),
+                                  REMOTE);
+            EXPECT_EQ(field.is_state_PLAY(), inRace);
+            EXPECT_EQ(servedAgain, inRace ? 1 : 0);
+            const std::string noCount =
+                "PlayField::on_play_message, stop: servesSeen is no count of 0..2147483647, judged as an older peer's";
+            EXPECT_EQ(at(LEVEL_WARN).front(), noCount);
+            field.on_stop();
+        }
+    }
+    // The key is read where a start or stop could cross a serve, and only there.
+    log.clear();
+    field.on_play_message(message(R"({"cmd":"travel","msTravel":1000,"servesSeen":-1})"), REMOTE);
+    field.on_play_message(message(R"({"cmd":"start","orient":"RIGHT","msTravel":1000,"servesSeen":-1})"), LOCAL);
+    EXPECT_TRUE(at(LEVEL_WARN).empty());
 }
 
 TEST_F(RemoteRefusals, AnOutThatCrossedOurStopOfThePeersRallyCountsOnce) {

@@ -689,18 +689,29 @@ protected:
 };
 
 TEST_F(ServeRace, TwoServesThatCrossLeaveTheServeFromTheLeftOnBothScreens) {
-    for (const bool aliceLeft : {true, false}) {
-        SCOPED_TRACE(aliceLeft ? "alice on the left" : "alice on the right");
-        if (!aliceLeft) {
+    // Each start says that it had seen none of the other's: they crossed,
+    // also after a long way, when both rallies are past 250 ms of play.
+    const struct {
+        bool aliceLeft;
+        float played;
+    } cases[] = {{true, 0.0f}, {false, 0.0f}, {true, 0.4f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.aliceLeft ? "alice on the left" : "alice on the right") + ", played " +
+                     std::to_string(c.played) + " s");
+        if (c.aliceLeft != alice().playField->is_left_side()) {
             alice().on_switch_side();
-            ASSERT_TRUE(wait_until([&] { return bob().playField->sideOwn == LEFT; }, kWaitMs));
+            ASSERT_TRUE(wait_until([&] { return bob().playField->is_left_side() != c.aliceLeft; }, kWaitMs));
         }
-        Window& left = aliceLeft ? alice() : bob();
-        Window& right = aliceLeft ? bob() : alice();
+        Window& left = c.aliceLeft ? alice() : bob();
+        Window& right = c.aliceLeft ? bob() : alice();
         log.clear();
         hold_frames(left, right, true);
         left.on_start_stop();
         right.on_start_stop();
+        if (c.played > 0.0f) {
+            left.playField->next_frame(c.played);
+            right.playField->next_frame(c.played);
+        }
         ASSERT_TRUE(left.playField->is_master() && right.playField->is_master());
         ASSERT_TRUE(wait_until([&] { return log.contains(LEVEL_WARN,
                                                    "PlayField::on_play_message, start RIGHT refused: this side "
@@ -716,10 +727,15 @@ TEST_F(ServeRace, TwoServesThatCrossLeaveTheServeFromTheLeftOnBothScreens) {
 TEST_F(ServeRace, AServeThatCrossesAStopStaysOnBothScreens) {
     alice().on_start_stop();
     ASSERT_TRUE(wait_until([&] { return bob().playField->is_state_PLAY(); }, kWaitMs));
-    for (const bool aliceServesAgain : {true, false}) {
-        SCOPED_TRACE(aliceServesAgain ? "alice serves again" : "bob serves");
-        Window& server = aliceServesAgain ? alice() : bob();
-        Window& stopper = aliceServesAgain ? bob() : alice();
+    const struct {
+        bool aliceServesAgain;
+        float played;
+    } cases[] = {{true, 0.0f}, {true, 0.4f}, {false, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.aliceServesAgain ? "alice serves again" : "bob serves") + ", played " +
+                     std::to_string(c.played) + " s");
+        Window& server = c.aliceServesAgain ? alice() : bob();
+        Window& stopper = c.aliceServesAgain ? bob() : alice();
         // The rally runs past the race window before anyone presses.
         settle(2 * static_cast<int>(PlayField::RACE_MS));
         log.clear();
@@ -727,6 +743,11 @@ TEST_F(ServeRace, AServeThatCrossesAStopStaysOnBothScreens) {
         stopper.on_start_stop();
         server.on_start_stop();
         server.on_start_stop();
+        // The stop said it had not seen the new serve, however long that
+        // serve has run when the stop reaches it.
+        if (c.played > 0.0f) {
+            server.playField->next_frame(c.played);
+        }
         ASSERT_TRUE(server.playField->is_master() && server.playField->is_state_PLAY());
         ASSERT_FALSE(stopper.playField->is_state_PLAY());
         const std::string refused = "PlayField::on_play_message, stop refused: it crossed this side's serve from " +
@@ -739,26 +760,57 @@ TEST_F(ServeRace, AServeThatCrossesAStopStaysOnBothScreens) {
     play_to_masters_point(bob(), alice());
 }
 
-TEST_F(ServeRace, AStopJustAfterTheServeArrivedIsAnsweredWithTheServe) {
-    // Bob presses as alice's serve arrives: his press stops it on his screen
-    // only, and alice's serve comes back to him where its ball is by then.
+TEST_F(ServeRace, AStopAfterTheServeArrivedStopsItOnBothScreens) {
+    // Bob presses as alice's serve arrives: his stop says he had seen it, so
+    // alice's rally stops too, young as it is.
     hold_frames(alice(), bob(), true);
     alice().on_start_stop();
     ASSERT_TRUE(wait_until([&] { return bob().playField->is_state_PLAY(); }, kWaitMs));
     bob().on_start_stop();
-    ASSERT_FALSE(bob().playField->is_state_PLAY());
-    alice().playField->next_frame(0.1f);
-    // The ball's position travels with two decimals.
-    ASSERT_TRUE(wait_until(
-        [&] {
-            return bob().playField->is_state_PLAY() &&
-                   glm::distance(bob().playField->ball.pos, alice().playField->ball.pos) < 0.01f;
-        },
-        kWaitMs));
-    EXPECT_TRUE(log.contains(LEVEL_WARN, "PlayField::on_play_message, stop refused: it crossed this side's serve from LEFT"));
+    ASSERT_TRUE(wait_until([&] { return !alice().playField->is_state_PLAY(); }, kWaitMs));
+    settle(100);
+    EXPECT_FALSE(bob().playField->is_state_PLAY());
+    EXPECT_FALSE(log.contains(LEVEL_WARN, "PlayField::on_play_message, stop refused: it crossed this side's serve "
+                                          "from LEFT"));
     hold_frames(alice(), bob(), false);
-    expect_one_rally(alice(), bob());
-    play_to_masters_point(alice(), bob());
+    bob().on_start_stop();
+    ASSERT_TRUE(wait_until([&] { return alice().playField->is_state_PLAY(); }, kWaitMs));
+    expect_one_rally(bob(), alice());
+    play_to_masters_point(bob(), alice());
+}
+
+TEST_F(WindowNetTest, AnOlderPeersStopJustAfterTheServeArrivedIsAnsweredWithTheServe) {
+    // Bob's game sends no "servesSeen": his stop within the first 250 ms of
+    // alice's rally may have crossed her serve or come as it arrived, so her
+    // serve stays and goes to him once more, where its ball is by then.
+    Peer bob;
+    ASSERT_TRUE(play_against(bob));
+    field().timer.stop();
+    window->on_start_stop();
+    ASSERT_TRUE(wait_until([&] { return bob.count("PLAY", "start") == 1; }, kWaitMs));
+    vx::net::GPlay stop = vx::net::GPlay::from_args("g1:bob", "#", "brelk");
+    stop.set_stop();
+    stop.send(bob.socket);
+    ASSERT_TRUE(wait_until([&] { return bob.count("PLAY", "start") == 2 && bob.count("PLAY", "setBall") == 1; },
+                           kWaitMs));
+    EXPECT_TRUE(field().is_state_PLAY());
+    EXPECT_TRUE(field().is_master());
+    EXPECT_TRUE(log.contains(LEVEL_WARN, "PlayField::on_play_message, stop refused: it crossed this side's serve "
+                                         "from LEFT"));
+    // Each start says that alice had received none of bob's.
+    for (const QJsonObject& obj : bob.objects) {
+        if (Peer::payload_cmd(obj) == "start") {
+            EXPECT_EQ(obj.value("payload").toObject().value("servesSeen"), QJsonValue(0));
+        }
+    }
+    EXPECT_EQ(field().startsSent, 2);
+
+    // Once a rally: a second stop is refused without a serve.
+    stop.send(bob.socket);
+    ASSERT_TRUE(wait_until([&] { return at(LEVEL_WARN).size() == 2; }, kWaitMs));
+    settle(100);
+    EXPECT_EQ(bob.count("PLAY", "start"), 2);
+    EXPECT_TRUE(field().is_state_PLAY());
 }
 
 TEST_F(ServeRace, AnOutThatCrossesAStopCountsOnBothScreens) {
