@@ -3,7 +3,7 @@
 // network paths, closing while connected, and a match of two windows; and
 // the chat frames a hostile group member sends.
 
-#include "window_fixture.h"
+#include "server_fixture.h"
 
 #include "kestrun/v5/DialogConnection.h"
 #include "vx/net/GAbstractMessage.h"
@@ -37,6 +37,7 @@
 #include <vector>
 
 using namespace kestrun::v5;
+using kestrun::v5::test::ServerWindowTest;
 using kestrun::v5::test::WindowTest;
 using vx::log::LEVEL_DEBUG;
 using vx::log::LEVEL_ERROR;
@@ -57,28 +58,8 @@ using Peer = vx::test::ChatPeer;
 
 }  // namespace
 
-class WindowNetTest : public WindowTest {
+class WindowNetTest : public ServerWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        WindowTest::SetUpTestSuite();
-        TestCertificate::trusted();
-    }
-
-    void SetUp() override {
-        const TestCertificate& cert = TestCertificate::trusted();
-        ASSERT_TRUE(cert.is_valid());
-        server = std::make_unique<ChatServer>(cert.certificate, cert.key);
-        ASSERT_TRUE(server->listen(0));
-        // The window takes the local server's URL when it is built.
-        qputenv("KESTRUN_LOCAL_PORT", QByteArray::number(server->port()));
-        WindowTest::SetUp();
-    }
-
-    void TearDown() override {
-        window.reset();
-        qunsetenv("KESTRUN_LOCAL_PORT");
-    }
-
     static bool connect_via_cmd(Window& w, const QString& user) {
         w.post_after_ini(user, "pw-" + user, "localhost", true);
         return wait_until([&] { return w.playField->is_state_CONNECTED1(); }, kWaitMs);
@@ -111,8 +92,6 @@ protected:
         }
         FAIL() << "no button " << text.toStdString();
     }
-
-    std::unique_ptr<ChatServer> server;
 };
 
 TEST_F(WindowNetTest, CommandLineLoginLogsInAndWaitsOnTheDialogsWaitingPage) {

@@ -3,7 +3,7 @@
 // through the server leaves their match, their points and their connections
 // as they were, and no one takes a name over while its holder is away.
 
-#include "window_fixture.h"
+#include "server_fixture.h"
 
 #include "kestrun/v5/DialogConnection.h"
 #include "vx/net/GErrorMsg.h"
@@ -14,7 +14,6 @@
 #include "vx/qt/components/GListView.h"
 
 #include "chatserver/ChatServer.h"
-#include "chatserver/TestCertificate.h"
 #include "support/ChatPeer.h"
 #include "support/test_env.h"
 
@@ -23,10 +22,9 @@
 #include <vector>
 
 using namespace kestrun::v5;
-using kestrun::v5::test::WindowTest;
+using kestrun::v5::test::ServerWindowTest;
 using vx::math::ORIENT2D::RIGHT;
 using vx::test::ChatServer;
-using vx::test::TestCertificate;
 using vx::test::settle;
 using vx::test::wait_until;
 
@@ -49,27 +47,11 @@ vx::net::GMessage chat_message(const QString& subType, const QString& from, cons
 
 }  // namespace
 
-class WindowServerTest : public WindowTest {
+class WindowServerTest : public ServerWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        WindowTest::SetUpTestSuite();
-        TestCertificate::trusted();
-    }
-
-    void SetUp() override {
-        const TestCertificate& cert = TestCertificate::trusted();
-        ASSERT_TRUE(cert.is_valid());
-        server = std::make_unique<ChatServer>(cert.certificate, cert.key);
-        ASSERT_TRUE(server->listen(0));
-        // The window takes the local server's URL when it is built.
-        qputenv("KESTRUN_LOCAL_PORT", QByteArray::number(server->port()));
-        WindowTest::SetUp();
-    }
-
     void TearDown() override {
         other.reset();
-        window.reset();
-        qunsetenv("KESTRUN_LOCAL_PORT");
+        ServerWindowTest::TearDown();
     }
 
     Window& alice() { return *window; }
@@ -127,7 +109,6 @@ protected:
     /// The server's join of carol is the newest chat row.
     static bool carol_listed(Window& w) { return chat_rows(w) > 0 && last_chat_row(w) == "g1:carol:"; }
 
-    std::unique_ptr<ChatServer> server;
     std::unique_ptr<Window> other;
 };
 
