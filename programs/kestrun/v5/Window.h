@@ -49,7 +49,7 @@ public:
     static constexpr int chatRowsMax = 1000;
     /// A chat row shows at most this many characters of its line, on one
     /// line, so that a long line costs no more to lay out and paint than a
-    /// short one; the log line of the message keeps the whole text. It is
+    /// short one; the row itself keeps up to `chatRowKeptMax`. It is
     /// about what a chat panel across a wide window holds: a row wider than
     /// the panel ends in "…" at its edge anyway, and every paint lays out the
     /// text of each visible row again.
