@@ -108,6 +108,15 @@ void Window::on_object(const QJsonObject& object) {
         vx::pp_error("Window::on_object, xmsg == nullptr");
         return;
     }
+    const auto* msgPlay = dynamic_cast<const GPlay*>(xmsg.get());
+    // Who sent a play frame comes first: a third member's costs no more than
+    // its parse, whatever its size.
+    if (msgPlay != nullptr && !is_from_opponent(*msgPlay)) {
+        return;
+    }
+    if (xmsg->is_show_msg()) {
+        log_received(frame, object);
+    }
     if (xmsg->is_GPing()) {
         vx::net::GBrelk reply;
         reply.from = user;
@@ -118,27 +127,16 @@ void Window::on_object(const QJsonObject& object) {
         if (msg == nullptr) {
             vx::nullPointerHandling("v5/Window", __LINE__, QStringLiteral("msg == NULL"));
         }
-        log_received(frame, object);
         on_XMessage(*msg);
     } else if (xmsg->is_GPlay()) {
-        const auto* msgPlay = dynamic_cast<const GPlay*>(xmsg.get());
         if (msgPlay == nullptr) {
             vx::nullPointerHandling("v5/Window", __LINE__, QStringLiteral("msgPlay == NULL"));
         }
-        // Who sent it comes first: a third member's frame costs no more
-        // than its parse, whatever its size.
-        if (is_from_opponent(*msgPlay)) {
-            log_received(frame, object);
-            vx::pp("PLAY message");
-            playField->on_play_message(*msgPlay, CONTROL_OWNER::REMOTE);
-        }
+        vx::pp("PLAY message");
+        playField->on_play_message(*msgPlay, CONTROL_OWNER::REMOTE);
     } else if (xmsg->type == QLatin1String("ERROR")) {
-        log_received(frame, object);
         on_error_message(dynamic_cast<const GErrorMsg&>(*xmsg));
     } else {
-        if (xmsg->is_show_msg()) {
-            log_received(frame, object);
-        }
         vx::pp_error("Window::on_object, xmsg, type:<<<$>>> ?", xmsg->type);
     }
 }
