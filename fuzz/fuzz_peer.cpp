@@ -102,10 +102,8 @@ void reset(StartState state, bool ownRight) {
     field.playState = 0;
     field.playStateFired = 0;
     field.flagMaster = true;
-    field.flagPeerOutPending = false;
-    field.startsSent = 0;
-    field.startsReceived = 0;
-    field.startsSentAtServe = 0;
+    field.rallies.reset();
+    field.sides = kestrun::v5::SideSettlement();
     field.tmRally = 0.0f;
     field.sideServe = ORIENT2D::LEFT;
     field.ball = kestrun::v5::Ball();

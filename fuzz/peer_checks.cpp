@@ -75,9 +75,9 @@ Snapshot Snapshot::of(const kestrun::v5::Window& window) {
     s.connected2 = field.is_state_CONNECTED2();
     s.play = field.is_state_PLAY();
     s.master = field.is_master();
-    s.peerOutPending = field.flagPeerOutPending;
+    s.peerOutPending = field.rallies.peerOutPending;
     s.tmRally = field.tmRally;
-    s.startsSentAtServe = field.startsSentAtServe;
+    s.startsSentAtServe = field.rallies.startsSentAtServe;
     s.sideServe = field.sideServe;
     s.dialogOpen = window.diaConn && window.diaConn->isVisible();
     s.sideOwn = field.sideOwn;

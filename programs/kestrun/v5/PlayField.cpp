@@ -77,15 +77,15 @@ void PlayField::set_state_RUN(bool on) { set_state_bit(PLAY_STATE::PLAY, on); }
 void PlayField::set_state_CONNECTED1(bool on) { set_state_bit(PLAY_STATE::CONNECTED1, on); }
 
 void PlayField::set_state_CONNECTED2(bool on) {
-    // The next opponent owes nothing of the last one's rally; a disconnection
-    // clears this bit too.
-    flagPeerOutPending = flagPeerOutPending && on;
     // A match begins (the server's welcome, an opponent's join) or ends: both
-    // sides count its start messages from 0. The opponent's first message of
-    // the match reaches us after the welcome or join that set this bit.
-    startsSent = 0;
-    startsReceived = 0;
-    startsSentAtServe = 0;
+    // sides count its start messages from 0, and the next opponent owes
+    // nothing of the last one's rallies; a disconnection clears this bit too.
+    // The opponent's first message of the match reaches us after the welcome
+    // or join that set this bit.
+    rallies.reset();
+    if (!on) {
+        sides.on_unpaired();
+    }
     set_state_bit(PLAY_STATE::CONNECTED2, on);
 }
 

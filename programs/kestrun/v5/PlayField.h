@@ -10,6 +10,7 @@
 // Everything runs on the GUI thread.
 
 #include "kestrun/v5/Ball.h"
+#include "kestrun/v5/MatchRules.h"
 #include "vx/listener/Listener.h"
 #include "vx/math/orient2d.h"
 #include "vx/net/GPlay.h"
@@ -91,7 +92,7 @@ public:
     bool is_serve_in_race() const;
     /// What this side's next start or stop carries as "servesSeen": the
     /// opponent's start messages it has received in the match.
-    int serves_seen() const { return startsReceived; }
+    int serves_seen() const { return rallies.startsReceived; }
     bool is_left_side() const;
 
     /// Travel time max(ms, 1) / 1000 s and the ball's speed from it; returns
@@ -150,6 +151,11 @@ public:
     /// The peer stopped while this side's serve was on its way or had only
     /// just reached it: the peer must hear of the serve once more.
     vx::Listener<vx::NO_PAYLOAD> listener_serve_again;
+    /// The other player must hear this side's side: the answer to its switch.
+    vx::Listener<vx::NO_PAYLOAD> listener_tell_side;
+    /// A crossing serve of the other player beat this side's latest serve,
+    /// whose point had counted: true when this side had won it.
+    vx::Listener<bool> listener_point_taken_back;
     /// A "travel" command was applied, with its milliseconds.
     vx::Listener<int> listener_travel_time;
     QColor colorBackground{Qt::black};
@@ -183,20 +189,16 @@ public:
     vx::net::IConnectionState& connection;
     /// This side computes the ball, its hits and its exit.
     bool flagMaster = true;
-    /// This side stopped a rally the peer computed: the out the peer found
-    /// in it may still be on its way, and counts until the next start.
-    bool flagPeerOutPending = false;
     /// The current rally's serve went out once more (listener_serve_again).
     bool flagServedAgain = false;
-    /// Start messages of the match: those this side sent (its serves, a
-    /// serve sent again included) and those it received from the opponent,
-    /// whatever became of them. Counted by origin, both sides agree on them
-    /// whatever either accepted; both count from 0 when the match begins.
-    int startsSent = 0;
-    int startsReceived = 0;
-    /// startsSent with the serve of the rally this side computes: a peer's
-    /// start or stop that had seen fewer of our starts crossed that serve.
-    int startsSentAtServe = 0;
+    /// Whether the out being reported (listener_out_of_field) ends the
+    /// running rally: not an owed out of the other player's rally that this
+    /// side stopped, counted while this side's own serve runs.
+    bool outEndsRally = true;
+    /// The counts and rallies that tell crossing serves and outs apart.
+    RallyLedger rallies;
+    /// Whether both sides know who plays left.
+    SideSettlement sides;
 
 protected:
     void showEvent(QShowEvent* ev) override;
@@ -211,16 +213,22 @@ private:
     Paddle& paddle_on(vx::math::ORIENT2D::Type side);
     /// The paddle's centre height kept inside the field.
     float clamp_paddle_y(const Paddle& paddle, float y) const;
-    /// The "servesSeen" of a peer's start or stop; nothing for an older
-    /// peer's, or (with a warning line) for one that is no count.
-    static std::optional<int> serves_seen_of(const vx::net::PlayMessage& msg);
-    /// Whether a peer's start or stop that had seen `servesSeen` of our
-    /// starts (nothing: an older peer's) was sent before our serve of the
-    /// rally this side computes reached the peer.
+    /// A count of 0..2^31-1 under `key` of a peer's message; nothing when it
+    /// is absent (an older peer's), or (with a warning line) no count.
+    static std::optional<int> count_of(const vx::net::PlayMessage& msg, const QString& key);
+    /// Whether a peer's stop that had seen `servesSeen` of our starts
+    /// (nothing: an older peer's) was sent before the serve of the rally this
+    /// side computes reached the peer.
     bool crossed_own_serve(std::optional<int> servesSeen) const;
-    /// Whether a peer's start from `side` takes over the rally this side
-    /// computes: only a serve that crossed ours and wins the race.
-    bool takes_crossing_serve(vx::math::ORIENT2D::Type side, std::optional<int> servesSeen) const;
+    /// Whether a peer's start from `side` is played; one that beats this
+    /// side's latest serve voids that serve's rally. A refusal is one line.
+    bool accepts_peer_start(vx::math::ORIENT2D::Type side, std::optional<int> servesSeen);
+    /// The older peer's rule: a start from `side` without a count takes over
+    /// the rally this side computes only as the crossing serve from the left
+    /// within the rally's first RACE_MS of play.
+    bool takes_crossing_serve(vx::math::ORIENT2D::Type side) const;
+    void on_orientation(const vx::net::PlayMessage& msg, vx::net::CONTROL_OWNER owner);
+    void on_out_of_field(const vx::net::PlayMessage& msg, vx::net::CONTROL_OWNER owner);
     /// Moves the paddle by dy, kept inside the field, and repaints.
     void step_paddle(Paddle& paddle, float dy);
     /// Builds the "setPos" message for the paddle at height y.

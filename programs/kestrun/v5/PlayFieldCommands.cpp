@@ -4,21 +4,10 @@
 // A REMOTE command comes from the network and is checked before it is
 // applied: whatever the other side sends, it must not freeze the ball, move
 // this player's own paddle, put a paddle outside the field, report an out
-// outside a rally or to the side that computes the ball, swap sides during
-// a rally, or take a rally this side computes over with a start of its own.
-// Each refusal is one warning line.
-//
-// Two honest players race only within one round trip: two serves that cross
-// (the one from the left stays on both screens), a stop that crosses a
-// serve (the serve stays), or a stop that crosses the out the peer found
-// (the out counts). Each start and stop says how many of the other side's
-// starts its sender had received in the match ("servesSeen"); one that had
-// seen fewer than our serve of the rally this side computes crossed that
-// serve, whatever the delay, and one that had seen it is a plain start or
-// stop of that rally. An older peer's start or stop, without the key, is
-// taken to have crossed our serve when it reaches the rally within its first
-// RACE_MS of play; after such a stop the serve is sent once more, as that
-// peer may have pressed just as the serve arrived.
+// of a rally it does not compute, swap sides during a rally, or take a rally
+// this side computes over with a start of its own. Each refusal is one
+// warning line. Which serve, stop, out and side stands where two honest
+// players' presses cross is the rule of MatchRules.h.
 
 #include "kestrun/v5/PlayField.h"
 #include "kestrun/v5/Sounds.h"
@@ -32,7 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <utility>
 
 namespace kestrun::v5 {
 
@@ -62,8 +51,9 @@ glm::vec2 normalised(const glm::vec2& v) { return glm::vec2(glm::normalize(glm::
 
 void refuse(const std::string& what) { vx::pp_warn("PlayField::on_play_message, " + what); }
 
-/// One more start message; a flood of them stops counting at the top.
-void count_one(int& count) { count = std::min(count, std::numeric_limits<int>::max() - 1) + 1; }
+const char* cmd_text(const vx::net::PlayMessage& msg) {
+    return msg.is_cmd_start() ? "start" : msg.is_cmd_stop() ? "stop" : "out_of_field";
+}
 
 }  // namespace
 
@@ -75,39 +65,31 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
     QJsonObject obj = play.payload.toObject();
     const vx::net::PlayMessage msg(obj);
     const bool remote = owner == vx::net::REMOTE;
-    const std::optional<int> seen =
-        remote && (msg.is_cmd_start() || msg.is_cmd_stop()) ? serves_seen_of(msg) : std::nullopt;
+    const std::optional<int> seen = remote && (msg.is_cmd_start() || msg.is_cmd_stop())
+                                        ? count_of(msg, QStringLiteral("servesSeen"))
+                                        : std::nullopt;
 
     if (msg.is_cmd_key_pressed()) {
         on_key_sequence(msg.get_key_sequence(), true, owner);
     } else if (msg.is_cmd_setPos()) {
         on_set_pos(msg, owner);
     } else if (msg.is_cmd_orient()) {
-        // The payload names the sender's side; this player takes the other one.
-        const ORIENT2D::Type sender = msg.get_orient();
-        if (sender != ORIENT2D::LEFT && sender != ORIENT2D::RIGHT) {
-            vx::pp_error("PlayField::on_play_message, orient <<<$>>> not supported", ORIENT2D::to_string(sender));
-        } else if (remote && is_state_PLAY()) {
-            refuse("orientation refused: sides do not change during a rally");
-        } else {
-            sideOwn = ORIENT2D::get_opposite(sender);
-            listener_orient.fire_event(sideOwn, vx::FIRE_EVENT::DIRECT);
-        }
+        on_orientation(msg, owner);
     } else if (msg.is_cmd_start()) {
         // Every start counts, whatever becomes of it: the sender counted it.
-        count_one(remote ? startsReceived : startsSent);
+        rallies.count_start(remote);
         const ORIENT2D::Type side = msg.get_orient();
         const int msTravel = msg.get_int(QStringLiteral("msTravel"), 5000);
         const int msMin = travel_ms_min(owner);
         if (msTravel < msMin || msTravel > TRAVEL_MS_MAX) {
             refuse(xprintF(0, "start refused: msTravel:$ outside $..$", msTravel, msMin, TRAVEL_MS_MAX));
-        } else if (remote && flagMaster && is_state_PLAY() && !takes_crossing_serve(side, seen)) {
-            refuse(xprintF(0, "start $ refused: this side computes the rally it served from $",
-                           ORIENT2D::to_string(side), ORIENT2D::to_string(sideServe)));
-        } else {
-            flagMaster = owner == vx::net::LOCAL;
-            flagPeerOutPending = false;
-            startsSentAtServe = startsSent;
+        } else if (!remote || accepts_peer_start(side, seen)) {
+            flagMaster = !remote;
+            if (remote) {
+                rallies.on_peer_serve();
+            } else {
+                rallies.on_own_serve(side);
+            }
             listener_master.fire_event(flagMaster, vx::FIRE_EVENT::DIRECT);
             on_play(side, static_cast<unsigned long long>(msTravel));
             listener_started.fire_event(owner, vx::FIRE_EVENT::DIRECT);
@@ -122,27 +104,19 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
         refuse(xprintF(0, "stop refused: it crossed this side's serve from $", ORIENT2D::to_string(sideServe)));
         if (!seen && !flagServedAgain) {
             flagServedAgain = true;
-            count_one(startsSent);
+            rallies.count_start(false);
+            rallies.startsSentAtServe = rallies.startsSent;
             listener_serve_again.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
         }
     } else if (msg.is_cmd_stop()) {
         // Our stop of the peer's rally can cross the out the peer found in it.
-        flagPeerOutPending = !remote && !flagMaster && is_state_PLAY();
+        rallies.peerOutPending = !remote && !flagMaster && is_state_PLAY();
         flagMaster = false;
         listener_master.fire_event(flagMaster, vx::FIRE_EVENT::DIRECT);
         on_stop();
         listener_stopped.fire_event(owner, vx::FIRE_EVENT::DIRECT);
     } else if (msg.is_cmd_out_of_field()) {
-        const ORIENT2D::Type side = msg.get_orient();
-        if (remote && !is_state_PLAY() && !flagPeerOutPending) {
-            refuse(xprintF(0, "out_of_field $ refused: no rally is running", ORIENT2D::to_string(side)));
-        } else if (remote && flagMaster) {
-            // The side that computes the ball sees the outs itself.
-            refuse(xprintF(0, "out_of_field $ refused: this side finds the outs itself", ORIENT2D::to_string(side)));
-        } else {
-            flagPeerOutPending = false;
-            listener_out_of_field.fire_event(side, vx::FIRE_EVENT::DIRECT);
-        }
+        on_out_of_field(msg, owner);
     } else if (msg.is_cmd_travel()) {
         const int msTravel = msg.get_int(QStringLiteral("msTravel"), 0);
         vx::pp_info("tmTravel, ms:$", msTravel);
@@ -180,14 +154,128 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
     update();
 }
 
-std::optional<int> PlayField::serves_seen_of(const vx::net::PlayMessage& msg) {
-    const QString key = QStringLiteral("servesSeen");
-    const std::optional<int> seen = msg.get_count(key);
-    if (!seen && msg.has(key)) {
-        refuse(xprintF(0, "$: servesSeen is no count of 0..2147483647, judged as an older peer's",
-                       msg.is_cmd_start() ? "start" : "stop"));
+void PlayField::on_orientation(const vx::net::PlayMessage& msg, CONTROL_OWNER owner) {
+    // The payload names the sender's side; this player takes the other one.
+    const ORIENT2D::Type sender = msg.get_orient();
+    const bool remote = owner == vx::net::REMOTE;
+    const bool isSwitch = remote && msg.has(QStringLiteral("switch")) && msg.get_bool(QStringLiteral("switch"), false);
+    if (sender != ORIENT2D::LEFT && sender != ORIENT2D::RIGHT) {
+        vx::pp_error("PlayField::on_play_message, orient <<<$>>> not supported", ORIENT2D::to_string(sender));
+        return;
     }
-    return seen;
+    if (remote && is_state_PLAY()) {
+        refuse("orientation refused: sides do not change during a rally");
+    } else {
+        sideOwn = ORIENT2D::get_opposite(sender);
+        if (remote) {
+            sides.on_settled();
+        }
+        listener_orient.fire_event(sideOwn, vx::FIRE_EVENT::DIRECT);
+    }
+    // A switch is answered either way: the switching side learns which side
+    // this one plays.
+    if (isSwitch) {
+        listener_tell_side.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
+    }
+}
+
+bool PlayField::accepts_peer_start(ORIENT2D::Type side, std::optional<int> servesSeen) {
+    const bool running = flagMaster && is_state_PLAY();
+    if (side == sideOwn) {
+        // Only a serve sent before our switch reached the peer, or before the
+        // peer's side reached us, comes from our own side: its sender played
+        // the other side then, and the serve stands.
+        if (!sides.serve_crossed_own_switch() && sides.may_serve()) {
+            refuse(xprintF(0, "start $ refused: it is this side's own side", ORIENT2D::to_string(side)));
+            return false;
+        }
+        if (running) {
+            refuse(xprintF(0, "start $ refused: this side computes the rally it served from $",
+                           ORIENT2D::to_string(side), ORIENT2D::to_string(sideServe)));
+            return false;
+        }
+        vx::pp_info("PlayField::on_play_message, start $ crossed this side's switch: this side plays $ again",
+                    ORIENT2D::to_string(side), ORIENT2D::to_string(ORIENT2D::get_opposite(side)));
+        sideOwn = ORIENT2D::get_opposite(side);
+        sides.on_settled();
+        listener_orient.fire_event(sideOwn, vx::FIRE_EVENT::DIRECT);
+        return true;
+    }
+    if (!servesSeen) {
+        if (running && !takes_crossing_serve(side)) {
+            refuse(xprintF(0, "start $ refused: this side computes the rally it served from $",
+                           ORIENT2D::to_string(side), ORIENT2D::to_string(sideServe)));
+            return false;
+        }
+        return true;
+    }
+    if (rallies.crossed_own_serve(*servesSeen)) {
+        if (!RallyLedger::wins_crossing(side, rallies.sideOwnServe)) {
+            refuse(xprintF(0, "start $ refused: it crossed this side's serve from $, which stays",
+                           ORIENT2D::to_string(side), ORIENT2D::to_string(rallies.sideOwnServe)));
+            return false;
+        }
+        vx::pp_info("PlayField::on_play_message, start $ crossed this side's serve from $ and wins: the other side "
+                    "computes",
+                    ORIENT2D::to_string(side), ORIENT2D::to_string(rallies.sideOwnServe));
+        // The rally of the serve it beat counts for nothing on either screen.
+        if (const std::optional<bool> mine = std::exchange(rallies.ownServeWonByUs, std::nullopt)) {
+            vx::pp_info("PlayField::on_play_message, the point of the serve it beat is taken back");
+            listener_point_taken_back.fire_event(*mine, vx::FIRE_EVENT::DIRECT);
+        }
+        return true;
+    }
+    if (running) {
+        refuse(xprintF(0, "start $ refused: this side computes the rally it served from $", ORIENT2D::to_string(side),
+                       ORIENT2D::to_string(sideServe)));
+        return false;
+    }
+    return true;
+}
+
+void PlayField::on_out_of_field(const vx::net::PlayMessage& msg, CONTROL_OWNER owner) {
+    const ORIENT2D::Type side = msg.get_orient();
+    const bool running = flagMaster && is_state_PLAY();
+    if (owner == vx::net::LOCAL) {
+        // This side's own rally: its point counts here at once, and is taken
+        // back only should a crossing serve beat the serve.
+        rallies.ownServeWonByUs = side != sideOwn;
+        outEndsRally = true;
+        listener_out_of_field.fire_event(side, vx::FIRE_EVENT::DIRECT);
+        return;
+    }
+    if (const std::optional<int> serve = count_of(msg, QStringLiteral("serve"))) {
+        if (!rallies.takes_peer_out(*serve)) {
+            refuse(xprintF(0, "out_of_field $ refused: serve $ is no rally of the other player's that this side owes "
+                              "an out",
+                           ORIENT2D::to_string(side), *serve));
+            return;
+        }
+        // An owed out of a rally this side stopped counts also while this
+        // side's own serve runs, which it leaves running.
+        outEndsRally = !running;
+        listener_out_of_field.fire_event(side, vx::FIRE_EVENT::DIRECT);
+        return;
+    }
+    if (!is_state_PLAY() && !rallies.peerOutPending) {
+        refuse(xprintF(0, "out_of_field $ refused: no rally is running", ORIENT2D::to_string(side)));
+    } else if (flagMaster) {
+        // The side that computes the ball sees the outs itself.
+        refuse(xprintF(0, "out_of_field $ refused: this side finds the outs itself", ORIENT2D::to_string(side)));
+    } else {
+        rallies.peerOutPending = false;
+        rallies.peerOutOwed = false;
+        outEndsRally = true;
+        listener_out_of_field.fire_event(side, vx::FIRE_EVENT::DIRECT);
+    }
+}
+
+std::optional<int> PlayField::count_of(const vx::net::PlayMessage& msg, const QString& key) {
+    const std::optional<int> count = msg.get_count(key);
+    if (!count && msg.has(key)) {
+        refuse(xprintF(0, "$: $ is no count of 0..2147483647, judged as an older peer's", cmd_text(msg), key));
+    }
+    return count;
 }
 
 bool PlayField::crossed_own_serve(std::optional<int> servesSeen) const {
@@ -196,14 +284,13 @@ bool PlayField::crossed_own_serve(std::optional<int> servesSeen) const {
     }
     // A count above the starts we sent is no honest peer's; taking it as
     // seen gives a lying peer nothing it could not get by waiting.
-    return servesSeen ? *servesSeen < startsSentAtServe : is_serve_in_race();
+    return servesSeen ? rallies.crossed_own_serve(*servesSeen) : is_serve_in_race();
 }
 
-bool PlayField::takes_crossing_serve(ORIENT2D::Type side, std::optional<int> servesSeen) const {
+bool PlayField::takes_crossing_serve(ORIENT2D::Type side) const {
     // Both sides apply the same rule, so exactly one of two crossing serves
-    // stays: the one from the left. A serve from this side's own side is no
-    // peer's, and a start that had seen our serve is no crossing one.
-    if (!crossed_own_serve(servesSeen) || side == sideServe || side != ORIENT2D::LEFT) {
+    // stays: the one from the left.
+    if (!is_serve_in_race() || !RallyLedger::wins_crossing(side, sideServe)) {
         return false;
     }
     vx::pp_info("PlayField::on_play_message, start LEFT crossed this side's serve from $ and wins: the other side "

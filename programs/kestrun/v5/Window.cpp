@@ -324,6 +324,8 @@ void Window::bind_play_field() {
     playField->listener_master = [](const bool&) {};
     playField->listener_one_hit = [this] { on_one_hit(); };
     playField->listener_serve_again = [this] { on_serve_again(); };
+    playField->listener_tell_side = [this] { on_tell_side(); };
+    playField->listener_point_taken_back = [this](const bool& mine) { on_point_taken_back(mine); };
     playField->listener_travel_time = [this](const int& ms) { on_travel_time_shown(ms); };
 }
 

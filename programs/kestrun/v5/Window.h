@@ -10,6 +10,7 @@
 // (connecting, disconnecting, the connection dialog) and WindowHotkeys.cpp
 // (hot keys, options menu, invitation and offline hint).
 
+#include "kestrun/v5/MatchRules.h"
 #include "kestrun/v5/Player.h"
 #include "vx/math/orient2d.h"
 #include "vx/net/GWebSocket.h"
@@ -62,6 +63,10 @@ public:
     /// The log line of a received message shows at most this many characters
     /// of its frame, and the frame's size.
     static constexpr int receivedShownMax = 1000;
+    /// A member's name in a log line shows at most this many UTF-16 units,
+    /// on one line: a name the server allows ("group:name" of up to 64
+    /// characters each) whole.
+    static constexpr int nameShownMax = 2 * 64 * 2 + 1;
 
     Window();
     ~Window() override;
@@ -86,6 +91,10 @@ public:
     void on_login(const vx::net::GMessage& message);
     void on_login_friend(const vx::net::GMessage& message);
     void on_bye();
+    /// The pair the roster gives now: a match ends when the opponent left,
+    /// and one begins when the first two of the list are this user and
+    /// someone else.
+    void update_pair();
     /// The server's ERROR: before its welcome, the refusal of this login.
     void on_error_message(const vx::net::GErrorMsg& error);
     void send_message(const QString& text);
@@ -149,6 +158,12 @@ public:
     /// The server welcomed this connection's login; until then the window
     /// neither says it is online nor waits for a friend.
     bool flagLoggedIn = false;
+    /// The group's members in the order every member keeps, and the pair.
+    GroupRoster roster;
+    /// A press that came before the sides were settled, served once they are.
+    bool flagServeHeld = false;
+    /// The hint on the play field while a press is held.
+    static const QString sidesHint;
 
 private:
     /// The code and reason of the close handshake that ends the connection;
@@ -184,6 +199,16 @@ private:
     void on_serve_again();
     /// Sends the ball of the rally this side computes.
     void send_ball_sync();
+    /// A match with `other` begins: the earlier of the two in the list tells
+    /// its side, the other waits for it.
+    void start_match(const QString& other);
+    /// Tells the opponent this side's side: the answer to its switch.
+    void on_tell_side();
+    /// A crossing serve beat this side's latest serve: its point counts no more.
+    void on_point_taken_back(bool mine);
+    /// Serves the held press once the sides are settled.
+    void serve_held_press();
+    void drop_held_press();
     void on_travel_time_shown(int ms);
     /// Creates, prefills and shows the modal connection dialog.
     void open_dialog();

@@ -27,6 +27,8 @@
 
 namespace kestrun::v5 {
 
+const QString Window::sidesHint = QStringLiteral("waiting for the opponent's side\u2026");
+
 using vx::math::ORIENT2D::get_opposite;
 using vx::net::CONTROL_OWNER;
 using vx::net::GAbstractMessage;
@@ -43,16 +45,19 @@ GPlay new_play(const QString& user) {
 /// The server's own address; any member can put any other "from" on the wire.
 const QLatin1String SERVER("+");
 
+/// A member's name as a log line quotes it: cut, on one line.
+QString quoted_name(const QString& member) { return vx::qt::shown_line(member, Window::nameShownMax); }
+
 /// The server greets the member who has just logged in, in a welcome to that
 /// member alone; any other welcome would pick the opponent.
 bool accepts_welcome(const GMessage& message, const QString& user) {
     if (message.from != SERVER) {
-        vx::pp_warn("Window::on_XMessage, welcome from '$' refused: only the server '+' welcomes", message.from);
+        vx::pp_warn("Window::on_XMessage, welcome from '$' refused: only the server '+' welcomes", quoted_name(message.from));
         return false;
     }
     if (message.to != user) {
-        vx::pp_warn("Window::on_XMessage, welcome to '$' refused: it is not addressed to this user '$'", message.to,
-                    user);
+        vx::pp_warn("Window::on_XMessage, welcome to '$' refused: it is not addressed to this user '$'",
+                    quoted_name(message.to), quoted_name(user));
         return false;
     }
     return true;
@@ -64,39 +69,26 @@ QStringView group_of(const QString& member) {
     return colon < 0 ? QStringView() : QStringView(member).left(colon);
 }
 
-/// A member that joins becomes the opponent, but takes no running match
-/// over: while there is an opponent, anyone else's join is only listed. A
-/// server announces a join to the newcomer's own group alone, so a join from
-/// another group's member is no newcomer of ours.
-bool accepts_join(const GMessage& message, const QString& user, const QString& opponent) {
+/// A join names the member who came: another member of this user's group.
+/// A server announces a join to the newcomer's own group alone, so a join
+/// from another group's member is no newcomer of ours.
+bool accepts_join(const GMessage& message, const QString& user) {
     if (message.from.isEmpty() || message.from == SERVER || message.from == user) {
-        vx::pp_warn("Window::on_XMessage, join from '$' refused: it names no other member", message.from);
+        vx::pp_warn("Window::on_XMessage, join from '$' refused: it names no other member", quoted_name(message.from));
         return false;
     }
     if (group_of(message.from).isEmpty() || group_of(message.from) != group_of(user)) {
-        vx::pp_warn("Window::on_XMessage, join from '$' only listed: it is not of this user's group '$'", message.from,
-                    group_of(user).toString());
-        return false;
-    }
-    if (!opponent.isEmpty() && message.from != opponent) {
-        vx::pp_warn("Window::on_XMessage, join from '$' only listed: the opponent '$' is present", message.from,
-                    opponent);
+        vx::pp_warn("Window::on_XMessage, join from '$' only listed: it is not of this user's group '$'",
+                    quoted_name(message.from), quoted_name(group_of(user).toString()));
         return false;
     }
     return true;
 }
 
-/// A bye ends the match only when it is about the opponent: the server passes
-/// on a leaver's bye in the leaver's name, or names the leaver in its own.
-bool accepts_bye(const GMessage& message, const QString& user, const QString& opponent) {
-    const bool aboutOpponent =
-        !opponent.isEmpty() &&
-        (message.from == opponent || (message.from == SERVER && message.get_the_user(user) == opponent));
-    if (!aboutOpponent) {
-        vx::pp_warn("Window::on_XMessage, bye from '$' only listed: it is not about the opponent '$'", message.from,
-                    opponent);
-    }
-    return aboutOpponent;
+/// The member a bye is about: the server passes on a leaver's bye in the
+/// leaver's name, or names the leaver in its own.
+QString leaver_of(const GMessage& message, const QString& user) {
+    return message.from == SERVER ? message.get_the_user(user) : message.from;
 }
 
 }  // namespace
@@ -155,12 +147,12 @@ bool Window::is_from_opponent(const GPlay& play) const {
     // A server that echoes or a third member of the group must not steer
     // this field: only the current opponent's actions apply.
     if (play.from == user) {
-        vx::pp_warn("Window::on_object, own play message ignored, from '$'", play.from);
+        vx::pp_warn("Window::on_object, own play message ignored, from '$'", quoted_name(play.from));
         return false;
     }
     if (opponent.name.isEmpty() || play.from != opponent.name) {
-        vx::pp_warn("Window::on_object, play message from '$' ignored, opponent '$'", play.from,
-                            opponent.name);
+        vx::pp_warn("Window::on_object, play message from '$' ignored, opponent '$'", quoted_name(play.from),
+                    quoted_name(opponent.name));
         return false;
     }
     return true;
@@ -168,16 +160,36 @@ bool Window::is_from_opponent(const GPlay& play) const {
 
 void Window::on_XMessage(const GMessage& message) {
     add_chat_row(message.from, message.text);
-    if (message.subType == QLatin1String("welcome") && accepts_welcome(message, user)) {
+    const QString& subType = message.subType;
+    if (subType == QLatin1String("welcome") && accepts_welcome(message, user)) {
         on_login(message);
         playField->play_sound(sounds::ENTER_ROOM);
-    } else if (message.subType == QLatin1String("join") && accepts_join(message, user, opponent.name)) {
-        on_login_friend(message);
-        playField->play_sound(sounds::ENTER_ROOM);
-    } else if (message.subType == QLatin1String("bye") && accepts_bye(message, user, opponent.name)) {
-        vx::pp_info("BYE");
-        on_bye();
-        playField->play_sound(sounds::LEFT_ROOM);
+    } else if (subType == QLatin1String("join") && flagLoggedIn && accepts_join(message, user)) {
+        roster.on_join(message.from);
+        if (opponent.name.isEmpty() && roster.opponent_of(user) == message.from) {
+            on_login_friend(message);
+            playField->play_sound(sounds::ENTER_ROOM);
+        } else {
+            vx::pp_warn("Window::on_XMessage, join from '$' only listed: the group's first two play", quoted_name(message.from));
+            playField->play_sound(sounds::CHAT);
+        }
+    } else if (subType == QLatin1String("bye")) {
+        const QString leaver = leaver_of(message, user);
+        // Nobody says this user left while its connection lasts.
+        if (leaver != user) {
+            roster.on_bye(leaver);
+        }
+        if (!opponent.name.isEmpty() && leaver == opponent.name) {
+            vx::pp_info("BYE");
+            on_bye();
+            playField->play_sound(sounds::LEFT_ROOM);
+        } else {
+            vx::pp_warn("Window::on_XMessage, bye from '$' only listed: it is not about the opponent '$'",
+                        quoted_name(message.from), quoted_name(opponent.name));
+            playField->play_sound(sounds::CHAT);
+        }
+        // Whoever left, the first two of the list play.
+        update_pair();
     } else {
         playField->play_sound(sounds::CHAT);
     }
@@ -190,17 +202,51 @@ void Window::on_bye() {
     buttonStart->setText(QStringLiteral("start"));
 }
 
+void Window::update_pair() {
+    const QString other = roster.opponent_of(user);
+    if (other == opponent.name) {
+        return;
+    }
+    if (!opponent.name.isEmpty()) {
+        vx::pp_info("Window::update_pair, '$' no longer plays this user", quoted_name(opponent.name));
+        on_bye();
+    }
+    if (!other.isEmpty()) {
+        start_match(other);
+        panStacked->show_stacked_widget(panPlay);
+        update_player_info();
+    }
+}
+
+void Window::start_match(const QString& other) {
+    me.name = user;
+    opponent.name = other;
+    const bool tellsSides = roster.tells_sides(user);
+    if (tellsSides) {
+        GPlay orientation = new_play(user);
+        orientation.set_orient(playField->sideOwn);
+        orientation.send(webSocket);
+    }
+    playField->set_state_CONNECTED2(true);
+    playField->sides.on_pair(tellsSides);
+    opponent.side = get_opposite(playField->sideOwn);
+    vx::pp_info("me: {$}, opponent{$}", me.to_string(), opponent.to_string());
+}
+
 void Window::on_login(const GMessage& message) {
     vx::pp("Window::on_login");
     flagLoggedIn = true;
-    vx::pp("WELCOME: '$'", message.extraData);
+    vx::pp("WELCOME: '$'", vx::qt::shown_line(message.extraData, receivedShownMax));
     me.name = user;
-    const QString other = message.get_the_user(user);
+    roster.on_welcome(user, message.get_user_from_extra_data());
+    const QString other = roster.opponent_of(user);
+    if (other != opponent.name && !opponent.name.isEmpty()) {
+        on_bye();
+    }
     if (!other.isEmpty()) {
-        opponent.name = other;
-        playField->set_state_CONNECTED2(true);
-        opponent.side = get_opposite(playField->sideOwn);
-        vx::pp_info("me: {$}, opponent{$}", me.to_string(), opponent.to_string());
+        if (other != opponent.name) {
+            start_match(other);
+        }
     } else {
         vx::pp_info("USER: '$'", user);
     }
@@ -214,14 +260,7 @@ void Window::on_login(const GMessage& message) {
 
 void Window::on_login_friend(const GMessage& message) {
     vx::pp("Window::on_login_friend");
-    me.name = user;
-    opponent.name = message.from;
-    GPlay orientation = new_play(user);
-    orientation.set_orient(playField->sideOwn);
-    orientation.send(webSocket);
-    playField->set_state_CONNECTED2(true);
-    opponent.side = get_opposite(playField->sideOwn);
-    vx::pp_info("me: {$}, opponent{$}", me.to_string(), opponent.to_string());
+    start_match(message.from);
     panStacked->show_stacked_widget(panPlay);
     update_player_info();
 }
@@ -273,6 +312,15 @@ void Window::on_start_stop() {
         }
         return;
     }
+    // Before the sides are settled a serve could come from the wrong side:
+    // the press waits for them.
+    if (!playField->is_state_PLAY() && playField->is_state_2_players() && !playField->sides.may_serve()) {
+        vx::pp_info("Window::on_start_stop, the serve waits for the opponent's side");
+        flagServeHeld = true;
+        playField->textMessage = sidesHint;
+        playField->update();
+        return;
+    }
     // Each start and stop tells the opponent which of its serves this side
     // had seen, so that it can tell one that crossed its serve.
     GPlay play = new_play(user);
@@ -316,6 +364,12 @@ void Window::on_switch_side() {
     if (playField->is_state_PLAY()) {
         return;
     }
+    // One switch at a time in a match, so that two that cross settle alike.
+    const bool paired = playField->is_state_2_players();
+    if (paired && !playField->sides.may_switch()) {
+        vx::pp_info("Window::on_switch_side, refused: the opponent has not taken the other side yet");
+        return;
+    }
     const auto side = playField->sideOwn == vx::math::ORIENT2D::LEFT ? vx::math::ORIENT2D::RIGHT
                                                                       : vx::math::ORIENT2D::LEFT;
     playField->sideOwn = side;
@@ -323,16 +377,21 @@ void Window::on_switch_side() {
     update_player_info();
     if (webSocket) {
         GPlay play = new_play(user);
-        play.set_orient(side);
+        play.set_orient(side, paired);
         play.send(webSocket);
+        if (paired) {
+            playField->sides.on_own_switch();
+        }
     }
     playField->update();
 }
 
 void Window::on_confirmed_out_of_field(vx::math::ORIENT2D::Type side) {
     vx::pp_warn("CONFIRMED- ball out of field:$", vx::math::ORIENT2D::to_string(side));
-    playField->set_state_RUN(false);
-    buttonStart->setText(QStringLiteral("start"));
+    if (playField->outEndsRally) {
+        playField->set_state_RUN(false);
+        buttonStart->setText(QStringLiteral("start"));
+    }
     if (side == playField->sideOwn) {
         playField->play_sound(sounds::POINT_LOST);
         vx::pp_info("point for opponent");
@@ -371,6 +430,7 @@ void Window::on_play_state_changed() {
             diaConn->close_programmatic();
         }
     } else if (connected1) {
+        drop_held_press();
         me.countPoints = 0;
         opponent.countPoints = 0;
         opponent.name.clear();
@@ -379,6 +439,7 @@ void Window::on_play_state_changed() {
     } else if (connected2) {
         vx::pp("CONNECTED2 only ???");
     } else {
+        drop_held_press();
         indicator->setText(QStringLiteral("0"));
     }
     update_player_info();
@@ -392,12 +453,51 @@ void Window::on_side_changed(vx::math::ORIENT2D::Type side) {
     opponent.side = get_opposite(side);
     vx::pp_info("orient changed, me: {$}, opponent{$}", me.to_string(), opponent.to_string());
     update_player_info();
+    serve_held_press();
+}
+
+void Window::serve_held_press() {
+    if (!flagServeHeld || !playField->sides.may_serve()) {
+        return;
+    }
+    drop_held_press();
+    // The opponent's side has just come: nothing of its can run yet.
+    if (playField->is_state_2_players() && !playField->is_state_PLAY()) {
+        vx::pp_info("Window::serve_held_press, the sides are settled: serving");
+        on_start_stop();
+    }
+}
+
+void Window::drop_held_press() {
+    flagServeHeld = false;
+    if (playField->textMessage == sidesHint) {
+        playField->textMessage.clear();
+        playField->update();
+    }
+}
+
+void Window::on_tell_side() {
+    if (!webSocket) {
+        return;
+    }
+    GPlay orientation = new_play(user);
+    orientation.set_orient(playField->sideOwn);
+    orientation.send(webSocket);
+}
+
+void Window::on_point_taken_back(bool mine) {
+    Player& scorer = mine ? me : opponent;
+    if (scorer.countPoints > 0) {
+        --scorer.countPoints;
+    }
+    vx::pp_info("point taken back from $: a crossing serve beat the serve it was won in", mine ? "me" : "opponent");
+    update_player_info();
 }
 
 void Window::on_ball_out_local(vx::math::ORIENT2D::Type side) {
     vx::pp_warn("Window::ini, * ball out of field:$", vx::math::ORIENT2D::to_string(side));
     GPlay play = new_play(user);
-    play.set_ball_out_of_field(side);
+    play.set_ball_out_of_field(side, playField->rallies.startsSentAtServe);
     apply_and_send(play);
 }
 

@@ -72,11 +72,14 @@ void GPlay::set_key_event(const QKeyEvent* ev) {
     view.set_key_sequence(vx::qt::event::key::to_key_sequence(ev), ev->type() == QEvent::KeyPress);
 }
 
-void GPlay::set_orient(vx::math::ORIENT2D::Type orient) {
+void GPlay::set_orient(vx::math::ORIENT2D::Type orient, bool isSwitch) {
     QJsonObject obj;
     PlayMessage view(obj, &payload);
     view.set_cmd(QStringLiteral("orientation"));
     view.set_orient(orient);
+    if (isSwitch) {
+        view.set_bool(QStringLiteral("switch"), true);
+    }
 }
 
 void GPlay::set_start(vx::math::ORIENT2D::Type orient, quint64 msTravel, std::optional<int> servesSeen) {
@@ -114,11 +117,14 @@ void GPlay::set_stop(std::optional<int> servesSeen) {
     }
 }
 
-void GPlay::set_ball_out_of_field(vx::math::ORIENT2D::Type orient) {
+void GPlay::set_ball_out_of_field(vx::math::ORIENT2D::Type orient, std::optional<int> serve) {
     QJsonObject obj;
     PlayMessage view(obj, &payload);
     view.set_cmd(QStringLiteral("out_of_field"));
     view.set_orient(orient);
+    if (serve) {
+        view.set_int(QStringLiteral("serve"), *serve);
+    }
 }
 
 void GPlay::set_ball(const glm::vec2& pos, const glm::vec2& dir, float velocity) {

@@ -41,7 +41,9 @@ public:
 
     /// "keyPressed" for a key press, "keyReleased" for any other event.
     void set_key_event(const QKeyEvent* ev);
-    void set_orient(vx::math::ORIENT2D::Type orient);
+    /// The sender's side; with `isSwitch` ("switch": true) the sender has
+    /// just switched to it and waits for the other side's answer.
+    void set_orient(vx::math::ORIENT2D::Type orient, bool isSwitch = false);
     /// A start or stop with `servesSeen` tells how many of the opponent's
     /// start messages its sender had received in the match ("servesSeen");
     /// without it, it is an older game's.
@@ -49,7 +51,9 @@ public:
     void set_travel(quint64 msTravel);
     void set_points(qint32 countPointsMe, qint32 countPointsOpponent);
     void set_stop(std::optional<int> servesSeen = std::nullopt);
-    void set_ball_out_of_field(vx::math::ORIENT2D::Type orient);
+    /// An out with `serve` names the rally it ends: the count of its sender's
+    /// start messages at that rally's serve ("serve").
+    void set_ball_out_of_field(vx::math::ORIENT2D::Type orient, std::optional<int> serve = std::nullopt);
     void set_ball(const glm::vec2& pos, const glm::vec2& dir, float velocity);
     void set_string(const QString& key, const QString& value);
 

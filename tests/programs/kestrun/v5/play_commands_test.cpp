@@ -165,6 +165,8 @@ TEST_F(PlayCommands, SetPosSetBallAndOutOfFieldOnTheFollowingSide) {
     field.on_play_message(message(R"({"cmd":"setPos","pos":"-380,-30","object":"paddle","side":"LEFT"})"), LOCAL);
     EXPECT_FLOAT_EQ(field.paddleLeft.pos.y, -30.0f);
 
+    // The peer serves from its side, the other one.
+    field.sideOwn = ORIENT2D::RIGHT;
     field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), REMOTE);
     field.on_play_message(message(R"({"cmd":"setBall","pos":"10,20","dir":"-0.6,0.8","velocity":400})"), REMOTE);
     EXPECT_EQ(field.ball.pos, glm::vec2(10.0f, 20.0f));
@@ -198,6 +200,7 @@ TEST_F(RemoteRefusals, APeerCannotFreezeTeleportOrCheat) {
         std::string warning;
     };
     const auto serve_remote = [&]() {
+        field.sideOwn = ORIENT2D::RIGHT;
         field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), REMOTE);
     };
     const auto serve_local = [&]() {
@@ -238,12 +241,13 @@ TEST_F(RemoteRefusals, APeerCannotFreezeTeleportOrCheat) {
          [&] { EXPECT_TRUE(field.is_state_PLAY()); },
          "PlayField::on_play_message, out_of_field LEFT refused: this side finds the outs itself"},
         {"orientation during a rally", serve_remote, R"({"cmd":"orientation","orient":"RIGHT"})",
-         [&] { EXPECT_EQ(field.sideOwn, ORIENT2D::LEFT); },
+         [&] { EXPECT_EQ(field.sideOwn, ORIENT2D::RIGHT); },
          "PlayField::on_play_message, orientation refused: sides do not change during a rally"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         field.on_stop();
+        field.sideOwn = ORIENT2D::LEFT;
         field.flagMaster = true;
         field.set_tm_travel(5000);
         field.ball = Ball();
@@ -287,9 +291,10 @@ TEST_F(RemoteRefusals, APeersStartTakesARallyThisSideComputesOnlyAsTheCrossingSe
         {"crossing serves: the left one is the peer's", "RIGHT", race * 0.9f, "LEFT", "", true, wins},
         {"a serve after the race window", "RIGHT", race, "LEFT", "", false, refusedRight},
         {"a serve from this side's own side", "RIGHT", 0.0f, "RIGHT", "", false,
-         "PlayField::on_play_message, start RIGHT refused: this side computes the rally it served from RIGHT"},
+         "PlayField::on_play_message, start RIGHT refused: it is this side's own side"},
         // With the count, by what the peer had seen, however long ours ran.
-        {"crossing serves with the count: the left one stays here", "LEFT", 2.0f, "RIGHT", "0", false, refusedLeft},
+        {"crossing serves with the count: the left one stays here", "LEFT", 2.0f, "RIGHT", "0", false,
+         "PlayField::on_play_message, start RIGHT refused: it crossed this side's serve from LEFT, which stays"},
         {"crossing serves with the count: the left one is the peer's", "RIGHT", 2.0f, "LEFT", "0", true, wins},
         {"a serve that had seen ours, at once", "RIGHT", 0.0f, "LEFT", "1", false, refusedRight},
         {"a serve that counts more of ours than were sent", "RIGHT", 0.0f, "LEFT", "7", false, refusedRight},
@@ -373,7 +378,7 @@ TEST_F(RemoteRefusals, APeersStopThatCrossedThisSidesServeLeavesTheRallyRunning)
         EXPECT_EQ(field.is_master(), !c.stops);
         EXPECT_EQ(servedAgain, c.servedAgain);
         // A serve sent again is one more start of this side's.
-        EXPECT_EQ(field.startsSent, (c.server == LOCAL ? 1 : 0) + c.servedAgain);
+        EXPECT_EQ(field.rallies.startsSent, (c.server == LOCAL ? 1 : 0) + c.servedAgain);
         const std::string refused = "PlayField::on_play_message, stop refused: it crossed this side's serve from LEFT";
         EXPECT_EQ(at(LEVEL_WARN), (c.stops ? std::vector<std::string>{} : std::vector<std::string>{refused, refused}));
         field.on_stop();
@@ -393,13 +398,13 @@ TEST_F(RemoteRefusals, StartsCountByOriginFromEachMatchsBeginning) {
     field.on_play_message(message(R"({"cmd":"start","orient":"RIGHT","msTravel":5000,"servesSeen":1})"), REMOTE);
     field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), LOCAL);
     EXPECT_EQ(field.serves_seen(), 3);
-    EXPECT_EQ(field.startsSent, 2);
-    EXPECT_EQ(field.startsSentAtServe, 2);
+    EXPECT_EQ(field.rallies.startsSent, 2);
+    EXPECT_EQ(field.rallies.startsSentAtServe, 2);
 
     // A match that ends, and the next one, count from 0 on both sides.
     field.set_state_CONNECTED2(false);
     EXPECT_EQ(field.serves_seen(), 0);
-    EXPECT_EQ(field.startsSent, 0);
+    EXPECT_EQ(field.rallies.startsSent, 0);
     field.set_state_CONNECTED2(true);
     field.on_play_message(message(R"({"cmd":"start","orient":"RIGHT","msTravel":5000})"), REMOTE);
     EXPECT_EQ(field.serves_seen(), 1);
@@ -537,6 +542,7 @@ TEST_F(RemoteRefusals, ASyncedBallStaysInsideTheFieldAndTheGamesSpeeds) {
         {R"("pos":"0,0","dir":"1,0","velocity":-1)", served, {}, 160.0f,
          "PlayField::on_play_message, setBall refused: velocity:-1.00 is not above 0 and up to 8000.00"},
     };
+    field.sideOwn = ORIENT2D::RIGHT;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.values);
         field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), REMOTE);

@@ -271,8 +271,8 @@ TEST_F(ServeCrossing, CrossingPressesLeaveOneSideComputingAndTheSamePointsOnAnyL
                 }
                 Player* follower = master == &left ? &right : &left;
                 expect_one_computing(*master, *follower);
-                EXPECT_EQ(left.field.startsSent, right.field.startsReceived);
-                EXPECT_EQ(right.field.startsSent, left.field.startsReceived);
+                EXPECT_EQ(left.field.rallies.startsSent, right.field.rallies.startsReceived);
+                EXPECT_EQ(right.field.rallies.startsSent, left.field.rallies.startsReceived);
                 play_to_masters_point(*master, *follower);
             }
         }

@@ -57,6 +57,14 @@ protected:
                 {"ident", 0},     {"game", "brelk"}, {"payload", payload}};
     }
 
+    /// The welcome of `user` into a group where `opponent` waits, and the
+    /// opponent's side, which it tells as the pair forms: `user` then plays
+    /// LEFT.
+    void pair_with(const QString& user, const QString& opponent) {
+        window->on_object(welcome(user, opponent + ", " + user));
+        window->on_object(play(opponent, QJsonObject{{"cmd", "orientation"}, {"orient", "RIGHT"}}));
+    }
+
     PlayField& field() { return *window->playField; }
 
     std::unique_ptr<Window> window;

@@ -355,7 +355,7 @@ TEST_F(WindowNetTest, AThirdMemberCannotSpeakInAnotherMembersName) {
     Peer bob, eve;
     ASSERT_TRUE(play_against(bob));
     ASSERT_TRUE(eve.login(server->url(), "g1:eve"));
-    const std::string listed = "Window::on_XMessage, join from 'g1:eve' only listed: the opponent 'g1:bob' is present";
+    const std::string listed = "Window::on_XMessage, join from 'g1:eve' only listed: the group's first two play";
     ASSERT_TRUE(wait_until([&] { return log.contains(LEVEL_WARN, listed); }, kWaitMs));
     // Without frame ticks the ball never leaves: only a message ends the rally.
     field().timer.stop();
@@ -693,8 +693,8 @@ TEST_F(ServeRace, TwoServesThatCrossLeaveTheServeFromTheLeftOnBothScreens) {
         }
         ASSERT_TRUE(left.playField->is_master() && right.playField->is_master());
         ASSERT_TRUE(wait_until([&] { return log.contains(LEVEL_WARN,
-                                                   "PlayField::on_play_message, start RIGHT refused: this side "
-                                                   "computes the rally it served from LEFT") &&
+                                                   "PlayField::on_play_message, start RIGHT refused: it crossed this "
+                                                   "side's serve from LEFT, which stays") &&
                                             !right.playField->is_master(); },
                                kWaitMs));
         hold_frames(left, right, false);
@@ -782,7 +782,7 @@ TEST_F(WindowNetTest, AnOlderPeersStopJustAfterTheServeArrivedIsAnsweredWithTheS
             EXPECT_EQ(obj.value("payload").toObject().value("servesSeen"), QJsonValue(0));
         }
     }
-    EXPECT_EQ(field().startsSent, 2);
+    EXPECT_EQ(field().rallies.startsSent, 2);
 
     // Once a rally: a second stop is refused without a serve.
     stop.send(bob.socket);
@@ -819,7 +819,7 @@ protected:
     void start_match() {
         window->user = "g1:alice";
         field().set_state_CONNECTED1(true);
-        window->on_object(welcome("g1:alice", "g1:alice, g1:bob"));
+        pair_with("g1:alice", "g1:bob");
         if (!field().is_state_PLAY()) {
             window->on_start_stop();
         }
@@ -926,7 +926,7 @@ TEST_F(HostileMember, AJoinWhileAnOpponentIsPresentTakesNothingOver) {
         window->on_object(chat("join", sender, "g1:alice, g1:bob, g1:eve"));
         expect_match_runs();
         EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{"Window::on_XMessage, join from '" + std::string(sender) +
-                                                           "' only listed: the opponent 'g1:bob' is present"});
+                                                           "' only listed: the group's first two play"});
     }
     // The real opponent still steers the field, the newcomer does not.
     window->on_object(play("g1:eve", QJsonObject{{"cmd", "travel"}, {"msTravel", 700}}));
@@ -934,14 +934,16 @@ TEST_F(HostileMember, AJoinWhileAnOpponentIsPresentTakesNothingOver) {
     window->on_object(play("g1:bob", QJsonObject{{"cmd", "travel"}, {"msTravel", 700}}));
     EXPECT_EQ(field().tm_travel(), 700);
 
-    // Alone, a join naming no other member is refused too.
+    // Once the opponent leaves, the next of the group's list plays alice, and
+    // a join naming no other member is refused.
     window->on_object(chat("bye", "g1:bob", "g1:alice"));
+    EXPECT_EQ(window->opponent.name, "g1:eve");
     for (const char* sender : {"g1:alice", "+", ""}) {
         SCOPED_TRACE(sender);
         log.clear();
         window->on_object(chat("join", sender, "g1:alice"));
-        EXPECT_FALSE(field().is_state_CONNECTED2());
-        EXPECT_TRUE(window->opponent.name.isEmpty());
+        EXPECT_TRUE(field().is_state_2_players());
+        EXPECT_EQ(window->opponent.name, "g1:eve");
         EXPECT_EQ(at(LEVEL_WARN), std::vector<std::string>{"Window::on_XMessage, join from '" + std::string(sender) +
                                                            "' refused: it names no other member"});
     }

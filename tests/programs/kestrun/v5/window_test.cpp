@@ -112,7 +112,7 @@ TEST_F(WindowTest, WelcomeAloneOrWithAnotherMemberSetsStateAndSides) {
     EXPECT_EQ(log.count(LEVEL_INFO, "USER: 'g1:alice'"), 1);
     EXPECT_FALSE(window->buttonStart->isEnabled());
 
-    window->on_object(welcome("g1:alice", "g1:alice, g1:bob"));
+    pair_with("g1:alice", "g1:bob");
     EXPECT_EQ(window->indicator->text(), "2");
     EXPECT_TRUE(field().is_state_2_players());
     EXPECT_EQ(window->opponent.name, "g1:bob");
@@ -141,7 +141,7 @@ TEST_F(WindowTest, JoinTakesTheNewcomerAsOpponentAndShowsThePlayPage) {
 TEST_F(WindowTest, ByeDuringARallyStopsItAndResetsTheStartButton) {
     window->user = "g1:alice";
     field().set_state_CONNECTED1(true);
-    window->on_object(welcome("g1:alice", "g1:alice, g1:bob"));
+    pair_with("g1:alice", "g1:bob");
     window->me.countPoints = 3;
     window->on_start_stop();
     ASSERT_TRUE(field().is_state_PLAY());
@@ -160,7 +160,7 @@ TEST_F(WindowTest, ByeDuringARallyStopsItAndResetsTheStartButton) {
 TEST_F(WindowTest, OnlyTheOpponentsPlayMessagesApply) {
     window->user = "g1:alice";
     field().set_state_CONNECTED1(true);
-    window->on_object(welcome("g1:alice", "g1:alice, g1:bob"));
+    pair_with("g1:alice", "g1:bob");
     const QJsonObject travel{{"cmd", "travel"}, {"msTravel", 700}};
     for (const char* sender : {"g1:alice", "g1:eve", ""}) {
         window->on_object(play(sender, travel));
@@ -246,7 +246,7 @@ TEST_F(WindowTest, OptionsMenuFollowsTheStateWhenItOpens) {
     // A travel time no entry offers: nothing checked.
     window->user = "g1:alice";
     field().set_state_CONNECTED1(true);
-    window->on_object(welcome("g1:alice", "g1:alice, g1:bob"));
+    pair_with("g1:alice", "g1:bob");
     window->on_object(play("g1:bob", QJsonObject{{"cmd", "travel"}, {"msTravel", 1100}}));
     window->on_menu_options();
     menu = window->findChildren<vx::qt::GMenu*>(Qt::FindDirectChildrenOnly).last();

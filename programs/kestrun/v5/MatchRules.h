@@ -1,0 +1,162 @@
+#pragma once
+// What two games must agree on, settled by rules each computes from the
+// messages both see, never by timing or by which message came first. The
+// server keeps each member's messages in order, but messages of two members
+// may cross on their way.
+//
+// Pairs. Every member keeps its group's list: the members of the server's
+// welcome, in its order (the order they logged in), with the own name last,
+// then each join appended and each bye removed. The first two of that list
+// play each other; everyone else waits. Every member computes the same pairs
+// from the same list: a pair is mutual, nobody has two opponents, an arrival
+// never breaks a match, a departure breaks only the leaver's, and when one
+// of the two players leaves, the next member in the list takes its place.
+//
+// Sides. In a pair, the earlier member of the list keeps its side and tells
+// it ("orientation") as the pair forms; the later one takes the other side
+// when that arrives and cannot serve before: a press is held until then. A
+// switch of sides between rallies is told with "switch": true and answered
+// by the other side with its own side, so both know the switch arrived. A
+// start of the other player from this side's own side is refused, unless it
+// crossed this side's unanswered switch: then the serve wins, and this side
+// takes the other side again (the other player refuses the switch during
+// its rally and answers with its side, which agrees).
+//
+// Serves. Each start and stop carries "servesSeen", the count of the other
+// player's starts its sender had received in the match; both count every
+// start by origin from the match's beginning, whatever became of it. A
+// start or stop that had seen fewer starts than this side's latest serve
+// crossed that serve. Of two crossing serves the one from the left stays on
+// both screens, also when the other serve's rally has ended by then: a
+// crossing serve that loses is refused, one that wins takes over, and the
+// rally of the serve it beat counts for nothing (an out already counted for
+// it is taken back). A stop that crossed this side's running serve is
+// refused; one that had seen it stops the rally on both screens. A start or
+// stop without the count, from an earlier version of the game, is judged by
+// the first RACE_MS of play instead.
+//
+// Outs. The side that serves computes its rally and reports its out, with
+// "serve": the count of its own starts at that serve. An out counts on the
+// other screen only for the other player's rally this side last followed,
+// once, also after this side stopped that rally and served again; an out
+// of a serve this side refused, or of an older rally, counts on neither
+// screen. An out without "serve" is judged as by an earlier version: only
+// during the other player's rally, or once after this side stopped it
+// until the next start.
+
+#include "vx/math/orient2d.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace kestrun::v5 {
+
+/// The group's members as every member sees them, and who plays whom.
+class GroupRoster {
+public:
+    /// Offline: nobody is listed.
+    void clear();
+    /// The server's welcome to `user`, listing the members present; only
+    /// members of `user`'s group count, each once, and `user` goes last.
+    void on_welcome(const QString& user, const std::vector<QString>& present);
+    /// Returns whether `member` was added.
+    bool on_join(const QString& member);
+    /// Returns whether `member` was listed.
+    bool on_bye(const QString& member);
+    /// The member `user` plays: the other of the list's first two, or empty.
+    QString opponent_of(const QString& user) const;
+    /// Of the two players, `user` is the one who keeps its side and tells it.
+    bool tells_sides(const QString& user) const;
+    const QStringList& members() const { return list; }
+
+private:
+    QString group;
+    QStringList list;
+    /// The names of `list`, so that a long welcome costs no quadratic look-ups.
+    QSet<QString> listed;
+};
+
+/// Who plays left: settled before this side may serve.
+class SideSettlement {
+public:
+    enum class State {
+        /// Both sides know who plays left (or no match runs).
+        Settled,
+        /// The later member of a new pair waits for the other's side.
+        AwaitingTheirs,
+        /// This side switched and waits for the answer; it may serve meanwhile,
+        /// as its switch reaches the other side before its serve.
+        AwaitingAnswer,
+    };
+
+    /// A pair forms: the member that tells its side is settled at once.
+    void on_pair(bool tellsSides) { state = tellsSides ? State::Settled : State::AwaitingTheirs; }
+    void on_unpaired() { state = State::Settled; }
+    /// This side switched while paired.
+    void on_own_switch() { state = State::AwaitingAnswer; }
+    /// The other player's side arrived (its announcement, an answer or its
+    /// own switch), or a start settled the sides.
+    void on_settled() { state = State::Settled; }
+
+    /// This side may serve.
+    bool may_serve() const { return state != State::AwaitingTheirs; }
+    /// This side may switch again: one switch at a time, so that switches
+    /// that cross settle alike on both sides.
+    bool may_switch() const { return state == State::Settled; }
+    /// A start of the other player from this side's own side crossed our
+    /// switch, which it had not seen.
+    bool serve_crossed_own_switch() const { return state == State::AwaitingAnswer; }
+    State get() const { return state; }
+
+private:
+    State state = State::Settled;
+};
+
+/// The start messages of a match counted by origin, this side's latest serve
+/// and the other player's rally this side followed last.
+struct RallyLedger {
+    /// Starts this side sent (its serves, a serve sent again included) and
+    /// received from the other player, whatever became of them.
+    int startsSent = 0;
+    int startsReceived = 0;
+    /// startsSent at this side's latest serve; 0 before the first.
+    int startsSentAtServe = 0;
+    /// The side this side's latest serve came from.
+    vx::math::ORIENT2D::Type sideOwnServe = vx::math::ORIENT2D::LEFT;
+    /// Who won the point of this side's latest serve, while it counts (true:
+    /// this side): a crossing serve that beats that serve takes it back.
+    std::optional<bool> ownServeWonByUs;
+    /// startsReceived at the other player's serve this side accepted last; 0
+    /// for none in this match.
+    int peerServeFollowed = 0;
+    /// The out of that rally has not counted yet.
+    bool peerOutOwed = false;
+    /// This side stopped the other player's rally, whose out counts once
+    /// until the next start (for an out without "serve").
+    bool peerOutPending = false;
+
+    /// A match begins or ends: both sides count from 0.
+    void reset() { *this = RallyLedger(); }
+    /// One more start of this side (`remote` false) or of the other player.
+    void count_start(bool remote);
+    /// This side serves: its rally is the latest serve.
+    void on_own_serve(vx::math::ORIENT2D::Type side);
+    /// This side follows the other player's latest start.
+    void on_peer_serve();
+    /// A start or stop of the other player that had seen `servesSeen` of our
+    /// starts was sent before our latest serve reached it.
+    bool crossed_own_serve(int servesSeen) const { return servesSeen < startsSentAtServe; }
+    /// Of two crossing serves, the one from the left stays.
+    static bool wins_crossing(vx::math::ORIENT2D::Type peerSide, vx::math::ORIENT2D::Type ownSide) {
+        return peerSide == vx::math::ORIENT2D::LEFT && ownSide == vx::math::ORIENT2D::RIGHT;
+    }
+    /// Whether an out with "serve": `serve` from the other player counts
+    /// here; it is then no longer owed.
+    bool takes_peer_out(int serve);
+};
+
+}  // namespace kestrun::v5
