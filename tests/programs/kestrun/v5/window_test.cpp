@@ -138,6 +138,42 @@ TEST_F(WindowTest, JoinTakesTheNewcomerAsOpponentAndShowsThePlayPage) {
     EXPECT_EQ(window->panStacked->current_stacked_widget(), window->panPlay);
 }
 
+TEST_F(WindowTest, APressBeforeTheOpponentsSideIsHeldAndServedFromTheSideItGives) {
+    using vx::math::ORIENT2D::LEFT;
+    using vx::math::ORIENT2D::RIGHT;
+    const QJsonObject bobLeft{{"cmd", "orientation"}, {"orient", "LEFT"}};
+    window->user = "g1:alice";
+    field().set_state_CONNECTED1(true);
+    // Bob was there first: he keeps his side and tells it.
+    window->on_object(welcome("g1:alice", "g1:bob, g1:alice"));
+    ASSERT_TRUE(field().is_state_2_players());
+    window->on_start_stop();
+    EXPECT_FALSE(field().is_state_PLAY());
+    EXPECT_EQ(field().textMessage, Window::sidesHint);
+    window->on_switch_side();
+    EXPECT_EQ(field().sideOwn, LEFT);
+
+    window->on_object(play("g1:bob", bobLeft));
+    EXPECT_EQ(field().sideOwn, RIGHT);
+    EXPECT_EQ(window->me.side, RIGHT);
+    EXPECT_TRUE(field().is_state_PLAY());
+    EXPECT_TRUE(field().is_master());
+    EXPECT_EQ(field().sideServe, RIGHT);
+    EXPECT_TRUE(field().textMessage.isEmpty());
+    window->on_start_stop();
+    ASSERT_FALSE(field().is_state_PLAY());
+
+    // A held press goes with the opponent who leaves before telling a side.
+    window->on_object(chat("bye", "g1:bob"));
+    window->on_object(welcome("g1:alice", "g1:bob, g1:alice"));
+    window->on_start_stop();
+    window->on_object(chat("bye", "g1:bob"));
+    EXPECT_TRUE(field().textMessage.isEmpty());
+    window->on_object(chat("join", "g1:bob"));
+    EXPECT_TRUE(field().is_state_2_players());
+    EXPECT_FALSE(field().is_state_PLAY());
+}
+
 TEST_F(WindowTest, ByeDuringARallyStopsItAndResetsTheStartButton) {
     window->user = "g1:alice";
     field().set_state_CONNECTED1(true);
