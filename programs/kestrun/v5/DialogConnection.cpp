@@ -2,6 +2,8 @@
 
 #include "kestrun/v5/GameConfig.h"
 #include "kestrun/v5/InfoTexts.h"
+#include "kestrun/v5/NameBounds.h"
+#include "kestrun/v5/NameValidator.h"
 #include "kestrun/v5/Window.h"
 #include "vx/log/fatal.h"
 #include "vx/log/pp.h"
@@ -21,6 +23,7 @@ using vx::qt::GButton;
 using vx::qt::GLabel;
 using vx::qt::GLineEdit;
 using vx::qt::GPanel;
+using vx::str::qprintF;
 
 namespace {
 
@@ -67,9 +70,11 @@ void DialogConnection::ini() {
 
     editUser = gen_row(rows, "User")->gen<GLineEdit>(QString());
     editUser->setPlaceholderText(QStringLiteral("user name"));
-    editUser->setToolTip(QStringLiteral("Username must not contain spaces\nMust start with a letter"));
+    editUser->setToolTip(qprintF("User name: at most $ characters\nwithout spaces, ',' or ':'", namePartMax));
+    editUser->setValidator(new NameValidator(editUser));
     editGroup = gen_row(rows, "Group")->gen<GLineEdit>(QString());
-    editGroup->setToolTip(QStringLiteral("Group name must not contain spaces\nMust start with a letter"));
+    editGroup->setToolTip(qprintF("Group name: at most $ characters\nwithout spaces, ',' or ':'", namePartMax));
+    editGroup->setValidator(new NameValidator(editGroup));
     editPassword = gen_row(rows, "Password")->gen<GLineEdit>(QString());
     editPassword->setEchoMode(QLineEdit::Password);
 
@@ -103,7 +108,7 @@ void DialogConnection::ini() {
     };
     waitingButtons->gen<GButton>("Copy all")->listener_clicked = [this] {
         vx::pp("all connections copied");
-        vx::qt::copy_to_clipboard(vx::str::qprintF("$,$,$,$\nChange username!", get_host(), get_user(),
+        vx::qt::copy_to_clipboard(qprintF("$,$,$,$\nChange username!", get_host(), get_user(),
                                                    get_group(), get_password()));
     };
     waitingButtons->gen_spacer_horz();

@@ -1,5 +1,6 @@
 #include "kestrun/v5/InfoTexts.h"
 
+#include "kestrun/v5/NameBounds.h"
 #include "vx/str/xprint.h"
 
 namespace kestrun::v5::texts {
@@ -13,7 +14,7 @@ QString invitation(const Player& me) {
                    "Invite somebody to be online or press\ndisconnect button\n\n"
                    "If disconnected you can control both paddles\n-Left side with arrow keys\n"
                    "-Right side with Ctrl + arrow keys",
-                   me.get_pure_name(), me.name, me.get_group_name());
+                   shown_name(me.get_pure_name()), shown_name(me.name), shown_name(me.get_group_name()));
 }
 
 QString offline_hint(bool touchDevice) {
@@ -27,11 +28,15 @@ QString offline_hint(bool touchDevice) {
     return body + QStringLiteral("\n\nSee this massage after loading game again ?");
 }
 
+QString logging_in() {
+    return QStringLiteral("Logging in to the server\u2026");
+}
+
 QString waiting_page(const QString& user, const QString& host, const QString& group, const QString& password) {
     return qprintF("Hello $!\n\nYou are online.\n\nYour friend can join at:\n$\n\nLogin:\n"
                    "  username: any name ( not '$')\n  group: $\n  password: $\n\n"
                    "This dialog will be closed automatically\nwhen someone joins your group\n\nWaiting...",
-                   user, host, user, group, password);
+                   shown_name(user), host, shown_name(user), shown_name(group), password);
 }
 
 }  // namespace kestrun::v5::texts

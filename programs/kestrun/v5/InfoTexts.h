@@ -9,12 +9,16 @@
 
 namespace kestrun::v5::texts {
 
-/// Filled with the player's pure name, full name and group.
+/// Filled with the player's pure name, full name and group, each as
+/// `shown_name` shows it.
 QString invitation(const Player& me);
 /// The touch variant explains dragging; both end with the question whether
 /// to show the hint again.
 QString offline_hint(bool touchDevice);
-/// Tells a friend how to join the waiting player's group.
+/// The play field's hint while the server has not answered the login yet.
+QString logging_in();
+/// Tells a friend how to join the waiting player's group; the names as
+/// `shown_name` shows them.
 QString waiting_page(const QString& user, const QString& host, const QString& group, const QString& password);
 
 }  // namespace kestrun::v5::texts

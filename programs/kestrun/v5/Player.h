@@ -14,13 +14,14 @@ struct Player {
     QString name;
     vx::math::ORIENT2D::Type side = vx::math::ORIENT2D::LEFT;
 
-    /// "name, SIDE, countPoints:n".
+    /// "name, SIDE, countPoints:n", the name as `shown_name` shows it.
     QString to_string() const;
     /// The part after the first ":"; the whole name without one.
     QString get_pure_name() const;
     /// The part before the first ":" when it is not empty; else the whole name.
     QString get_group_name() const;
-    /// "pure:points", or the points alone while the pure name is empty.
+    /// "pure:points", the pure name as `shown_name` shows it, or the points
+    /// alone while the pure name is empty.
     QString get_display_name_points() const;
     void reset();
 };

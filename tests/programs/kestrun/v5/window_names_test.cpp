@@ -1,0 +1,127 @@
+// Names and their bounds: the connection dialog's fields keep to what a
+// server takes in a name, typed, pasted or prefilled; a name of any length
+// from a peer shows and logs cut, on one line.
+
+#include "window_fixture.h"
+
+#include "kestrun/v5/DialogConnection.h"
+#include "kestrun/v5/NameBounds.h"
+#include "kestrun/v5/NameValidator.h"
+#include "vx/qt/GPanel.h"
+#include "vx/qt/components/GLabel.h"
+#include "vx/qt/components/GLineEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <string>
+
+using namespace kestrun::v5;
+using kestrun::v5::test::WindowTest;
+using vx::log::LEVEL_INFO;
+
+TEST(NameValidatorTest, KeepsWhatAServerTakesInAName) {
+    const QString smile = QStringLiteral("\U0001F600");
+    const struct {
+        const char* what;
+        QString text;
+        QString kept;
+    } cases[] = {
+        {"letters of any script", QStringLiteral("Zo\u00EB_\u5F20-1"), QStringLiteral("Zo\u00EB_\u5F20-1")},
+        {"separators of the member list and of group:name", "a,b:c", "abc"},
+        {"blank, tab and line break", "a b\tc\n", "abc"},
+        {"no-break and em space", QStringLiteral("a\u00A0b\u2003c"), "abc"},
+        {"zero-width space and bidi override", QStringLiteral("a\u200Bb\u202Ec"), "abc"},
+        {"variation selector and Hangul filler", QStringLiteral("a\uFE0Fb\u3164c"), "abc"},
+        {"private use and non-character", QStringLiteral("a\uE000b\uFFFFc"), "abc"},
+        {"unassigned", QString("a") + QChar(0x0378) + "b", "ab"},
+        {"a lone surrogate half", QString("a") + QChar(0xD800) + "b" + QChar(0xDC00), "ab"},
+        {"decomposed, put in NFC", QStringLiteral("e\u0301"), QStringLiteral("\u00E9")},
+        {"a refused character between letter and mark", QStringLiteral("e \u0301"), QStringLiteral("\u00E9")},
+        {"cut to the bound", QString(namePartMax + 1, u'x'), QString(namePartMax, u'x')},
+        {"the bound counts characters, not units", smile.repeated(namePartMax + 1), smile.repeated(namePartMax)},
+        {"empty", "", ""},
+    };
+    const NameValidator validator;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(NameValidator::kept_name(c.text) == c.kept);
+        QString input = c.text;
+        int pos = static_cast<int>(input.size());
+        EXPECT_EQ(validator.validate(input, pos), c.kept.isEmpty() ? QValidator::Intermediate : QValidator::Acceptable);
+        EXPECT_TRUE(input == c.kept);
+        EXPECT_EQ(pos, c.kept.size());
+    }
+}
+
+TEST_F(WindowTest, TheDialogsNameFieldsTakeNoMoreThanAServerDoes) {
+    window->post_after_ini("g1:" + QString(100, u'b'), "pw", "localhost", false);
+    window->on_dialog_connect();
+    ASSERT_TRUE(window->diaConn);
+    DialogConnection& dialog = *window->diaConn;
+    // Prefilled from the command line.
+    EXPECT_EQ(dialog.get_user(), QString(namePartMax, u'b'));
+
+    // Typed: a refused key leaves the text and the cursor as they were.
+    dialog.editUser->clear();
+    QTest::keyClicks(dialog.editUser, "al ice,:");
+    EXPECT_EQ(dialog.get_user(), "alice");
+    dialog.editUser->setCursorPosition(2);
+    QTest::keyClick(dialog.editUser, Qt::Key_Space);
+    QTest::keyClicks(dialog.editUser, "X");
+    EXPECT_EQ(dialog.get_user(), "alXice");
+    QTest::keyClicks(dialog.editUser, QString(namePartMax, u'y'));
+    EXPECT_EQ(dialog.get_user().size(), namePartMax);
+
+    // Pasted: what is left of it, in NFC.
+    QApplication::clipboard()->setText(QStringLiteral("g 2,\u00A0:Zoe\u0308"));
+    dialog.editGroup->selectAll();
+    dialog.editGroup->paste();
+    EXPECT_EQ(dialog.get_group(), QStringLiteral("g2Zo\u00EB"));
+    dialog.editUser->setText(QStringLiteral("Bj\u00F6rn"));
+    EXPECT_EQ(dialog.get_full_group_user(), QStringLiteral("g2Zo\u00EB:Bj\u00F6rn"));
+}
+
+TEST_F(WindowTest, AMillionCharacterNameFromAPeerShowsAndLogsCutOnOneLine) {
+    // A line break and a blank, which another server might let through, to
+    // show that the name stays on one line.
+    const QString huge = "g1:bob\nWARN forged line " + QString(1'000'000, u'x');
+    const QString shownPure = shown_name(QStringView(huge).mid(3));
+    window->user = "g1:alice";
+    field().set_state_CONNECTED1(true);
+    window->on_object(welcome("g1:alice", "g1:alice"));
+    log.clear();
+
+    window->on_object(chat("join", huge));
+    ASSERT_TRUE(window->opponent.name == huge);
+    EXPECT_TRUE(field().textPlayerRight == shownPure + ":0");
+    EXPECT_LE(field().textPlayerRight.size(), shownNameMax + 2);
+    EXPECT_FALSE(field().textPlayerRight.contains(u'\n'));
+    EXPECT_TRUE(log.contains(LEVEL_INFO, "me: {g1:alice, LEFT, countPoints:0}, opponent{" +
+                                             shown_name(huge).toStdString() + ", RIGHT, countPoints:0}"));
+    for (const std::string& line : log.texts()) {
+        EXPECT_LE(line.size(), static_cast<size_t>(Window::receivedShownMax + 200)) << line.substr(0, 80);
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line.substr(0, 80);
+    }
+}
+
+TEST_F(WindowTest, AWelcomeWithAMillionCharacterNameShowsItCut) {
+    const QString other = "g1:" + QString(1'000'000, u'y');
+    window->user = "g1:" + QString(1'000'000, u'a');
+    field().set_state_CONNECTED1(true);
+    window->on_object(welcome(window->user, window->user + ", " + other));
+    ASSERT_TRUE(window->opponent.name == other);
+    EXPECT_TRUE(field().textPlayerLeft == shown_name(QString(1'000'000, u'a')) + ":0");
+    EXPECT_TRUE(field().textPlayerRight == shown_name(QString(1'000'000, u'y')) + ":0");
+    EXPECT_TRUE(log.contains(LEVEL_INFO, "me: {" + shown_name(window->user).toStdString() + ", LEFT, countPoints:0}, opponent{" +
+                                             shown_name(other).toStdString() + ", RIGHT, countPoints:0}"));
+
+    // Alone in the group, the invitation names the player cut.
+    window->on_object(chat("bye", other));
+    window->on_start_stop();
+    ASSERT_EQ(window->panStacked->current_stacked_widget(), window->panInvitation);
+    const QString invitation = window->labelInvitation->text();
+    EXPECT_TRUE(invitation.startsWith("Hello '" + shown_name(QString(1'000'000, u'a')) + "'  !"));
+    EXPECT_LT(invitation.size(), 3 * shownNameMax + 1000);
+}
