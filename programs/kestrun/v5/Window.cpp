@@ -20,6 +20,7 @@
 #include "vx/qt/components/GSplitter.h"
 #include "vx/qt/event/Event.h"
 #include "vx/qt/guitools/GGui.h"
+#include "vx/qt/guitools/ShownLine.h"
 #include "vx/qt/inline/GGui_inline.h"
 #include "vx/str/xprint.h"
 
@@ -171,7 +172,7 @@ void Window::ini() {
     panPlay->set_growable(true);
     panInvitation = panStacked->gen_pan_vert();
     panInvitation->set_growable(true);
-    labelInvitation = panInvitation->gen<GLabel>("You are online 'Velmo'\n");
+    labelInvitation = panInvitation->gen<GLabel>(QString());
     panStacked->show_stacked_widget(panPlay);
 
     playField = new PlayField(800.0f, 400.0f, webSocket);
@@ -270,8 +271,11 @@ void Window::bind_socket() {
         const QWebSocketProtocol::CloseCode code = webSocket.closeCode();
         closedWith = code == QWebSocketProtocol::CloseCodeNormal
                          ? QString()
-                         : qprintF("code $ <$>", static_cast<int>(code), webSocket.closeReason());
+                         : qprintF("code $ <$>", static_cast<int>(code),
+                                   vx::qt::shown_line(webSocket.closeReason(), receivedShownMax));
     });
+    timerLoginAnswer.setSingleShot(true);
+    connect(&timerLoginAnswer, &QTimer::timeout, this, &Window::on_login_unanswered);
     webSocket.listener_connected = [this] {
         closedWith.clear();
         let_large_frames_through();
@@ -285,7 +289,12 @@ void Window::bind_socket() {
         vx::qt::set_background(indicator, Qt::transparent);
     };
     webSocket.listener_text = [this](const QString& text) { frameText = text; };
-    webSocket.listener_json = [this](const QJsonObject& object) { on_object(object); };
+    webSocket.listener_json = [this](const QJsonObject& object) {
+        on_object(object);
+        if (flagLoggedIn && timerLoginAnswer.isActive()) {
+            end_login_wait();
+        }
+    };
     webSocket.listener_ssl_errors = [](const QList<QSslError>& errors) {
         vx::pp_trace("SSL Errors: $", errors.size());
     };

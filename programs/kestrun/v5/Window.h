@@ -21,6 +21,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 namespace vx::net {
 class GErrorMsg;
@@ -164,6 +165,9 @@ public:
     bool flagServeHeld = false;
     /// The hint on the play field while a press is held.
     static const QString sidesHint;
+    /// A login that the server has neither welcomed nor refused this many
+    /// milliseconds after it was sent is given up.
+    int msLoginAnswer = 10000;
 
 private:
     /// The code and reason of the close handshake that ends the connection;
@@ -172,6 +176,8 @@ private:
     /// The text of the frame being handled, for its log line; the socket
     /// hands it over just before the frame's object.
     QString frameText;
+    /// Runs from the login to its answer.
+    QTimer timerLoginAnswer;
 
     void gen_control_panel();
     void gen_button_row();
@@ -212,6 +218,13 @@ private:
     void on_travel_time_shown(int ms);
     /// Creates, prefills and shows the modal connection dialog.
     void open_dialog();
+    /// Gives up a login the server did not answer in time (WindowConnection.cpp).
+    void on_login_unanswered();
+    /// The login was answered, given up or its connection ended: the timer
+    /// stops and the play field's hint about the login goes.
+    void end_login_wait();
+    /// Tells why a login failed, in a box over the dialog or else the window.
+    void show_login_box(const QString& title, const QString& text);
 };
 
 }  // namespace kestrun::v5

@@ -4,6 +4,8 @@
 
 #include "kestrun/v5/DialogConnection.h"
 #include "kestrun/v5/GameConfig.h"
+#include "kestrun/v5/InfoTexts.h"
+#include "kestrun/v5/NameBounds.h"
 #include "kestrun/v5/PlayField.h"
 #include "kestrun/v5/Window.h"
 #include "vx/log/pp.h"
@@ -28,7 +30,7 @@ using vx::str::qprintF;
 
 namespace {
 
-/// The refusal shows at most this much of the server's text, and of the name.
+/// The refusal shows at most this much of the server's text.
 constexpr int loginRefusalShownMax = 300;
 
 // Every attempt reads the CA file again: a server that made a new
@@ -160,11 +162,13 @@ void Window::on_connected() {
     login.to = QStringLiteral("+");
     login.pw = password;
     login.send(webSocket);
+    timerLoginAnswer.start(msLoginAnswer);
     setWindowTitle(user);
 }
 
 void Window::on_disconnected() {
     vx::pp("Window::disconnected");
+    end_login_wait();
     if (!closedWith.isEmpty()) {
         vx::pp_warn("Window::on_disconnected, the connection closed with $", closedWith);
         closedWith.clear();
@@ -193,16 +197,41 @@ void Window::on_error_message(const vx::net::GErrorMsg& error) {
         vx::pp_error("Window::on_object, xmsg, type:<<<$>>> ?", error.type);
         return;
     }
+    end_login_wait();
     const QString reason = vx::qt::shown_line(error.text, loginRefusalShownMax);
-    vx::pp_warn("Window::on_error_message, login of '$' refused: $", user, reason);
-    // Over the dialog when the player logged in from it: it stays open on
-    // its form to try another name.
-    QWidget* parent = diaConn ? static_cast<QWidget*>(diaConn.data()) : this;
-    auto* box = vx::qt::GMessageBox::show_error(
-        parent, QStringLiteral("Login refused"),
-        qprintF("The server refused the login of '$':\n$", vx::qt::shown_line(user, loginRefusalShownMax), reason));
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    const QString name = shown_name(user);
+    vx::pp_warn("Window::on_error_message, login of '$' refused: $", name, reason);
+    show_login_box(QStringLiteral("Login refused"), qprintF("The server refused the login of '$':\n$", name, reason));
     disconnect();
+}
+
+void Window::on_login_unanswered() {
+    if (flagLoggedIn) {
+        return;
+    }
+    end_login_wait();
+    const QString name = shown_name(user);
+    const QString seconds = QString::number(msLoginAnswer / 1000.0);
+    vx::pp_warn("Window::on_login_unanswered, the server did not answer the login of '$' within $ s", name, seconds);
+    show_login_box(QStringLiteral("No answer"),
+                   qprintF("The server did not answer the login of '$' within $ s.", name, seconds));
+    disconnect();
+}
+
+void Window::end_login_wait() {
+    timerLoginAnswer.stop();
+    if (playField->textMessage == texts::logging_in()) {
+        playField->textMessage.clear();
+        playField->update();
+    }
+}
+
+void Window::show_login_box(const QString& title, const QString& text) {
+    // Over the dialog when the player logged in from it: it stays open on
+    // its form to try again.
+    QWidget* parent = diaConn ? static_cast<QWidget*>(diaConn.data()) : this;
+    auto* box = vx::qt::GMessageBox::show_error(parent, title, text);
+    box->setAttribute(Qt::WA_DeleteOnClose);
 }
 
 }  // namespace kestrun::v5

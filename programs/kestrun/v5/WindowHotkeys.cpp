@@ -160,6 +160,14 @@ void Window::on_menu_options() {
 
 void Window::on_show_invitation() {
     vx::pp("Window::on_show_invitation");
+    // The invitation says the player is online: only once the server
+    // welcomed the login. Until then the play page stays, with a hint.
+    if (!flagLoggedIn) {
+        vx::pp("Window::on_show_invitation, no invitation: the login is not welcomed yet");
+        playField->textMessage = texts::logging_in();
+        playField->update();
+        return;
+    }
     labelInvitation->setText(texts::invitation(me));
     panStacked->show_stacked_widget(panInvitation);
 }
