@@ -9,6 +9,7 @@
 #include "vx/net/GPlay.h"
 #include "vx/net/GWebSocket.h"
 #include "vx/net/json_dump.h"
+#include "vx/qt/guitools/ShownLine.h"
 #include "vx/str/xprint.h"
 
 #include <QJsonArray>
@@ -129,7 +130,7 @@ QString GAbstractMessage::value_to_string(const QJsonValue& value, bool compact)
 
 void GAbstractMessage::show_obj(const QJsonObject& obj) {
     if (vx::log::should_log(vx::log::LEVEL_DEBUG)) {
-        vx::pp(obj_to_string(obj, true));
+        vx::pp(vx::qt::shown_line(obj_to_string(obj, true), json::dumpShownMax));
     }
 }
 

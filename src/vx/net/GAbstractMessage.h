@@ -57,7 +57,8 @@ public:
     /// Text of a JSON value: strings without quotes, numbers with six
     /// significant digits, null and undefined empty, arrays always compact.
     static QString value_to_string(const QJsonValue& value, bool compact);
-    /// Logs the compact text of `obj` at debug level.
+    /// Logs the compact text of `obj` at debug level, cut on one line to
+    /// `json::dumpShownMax`.
     static void show_obj(const QJsonObject& obj);
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "vx/log/pp.h"
 #include "vx/net/json_dump.h"
+#include "vx/qt/guitools/ShownLine.h"
 #include "vx/str/xprint.h"
 
 namespace vx::net {
@@ -39,7 +40,7 @@ void GAdmin::show(unsigned int indent) const {
     to_json(obj);
     const QStringList lines = json::to_json_string(obj, QJsonDocument::Indented).split(QLatin1Char('\n'));
     for (const QString& line : lines) {
-        vx::pp(indent, "$", line);
+        vx::pp(indent, "$", vx::qt::shown_line(line, json::dumpShownMax));
     }
 }
 

@@ -17,7 +17,8 @@ public:
     GAdmin& from_json(const QJsonObject& obj) override;
     void to_json(QJsonObject& obj) const override;
 
-    /// Logs the indented JSON of the message, one debug line per text line.
+    /// Logs the indented JSON of the message, one debug line per text line,
+    /// each cut to `json::dumpShownMax`.
     void show(unsigned int indent) const;
 };
 

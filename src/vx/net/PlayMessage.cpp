@@ -3,7 +3,9 @@
 #include "vx/log/pp.h"
 #include "vx/math/vec_text.h"
 #include "vx/net/GAbstractMessage.h"
+#include "vx/net/json_dump.h"
 #include "vx/net/json_value.h"
+#include "vx/qt/guitools/ShownLine.h"
 #include "vx/str/xprint.h"
 
 #include <cmath>
@@ -168,7 +170,8 @@ void PlayMessage::show(unsigned int indent) const {
     }
     vx::pp(indent, "PlayMessage, keys:$", obj->size());
     for (auto it = obj->begin(); it != obj->end(); ++it) {
-        vx::pp(indent + 4, "'$'='$'", it.key(), GAbstractMessage::value_to_string(it.value(), true));
+        vx::pp(indent + 4, "'$'='$'", vx::qt::shown_line(it.key(), json::dumpShownMax),
+               vx::qt::shown_line(GAbstractMessage::value_to_string(it.value(), true), json::dumpShownMax));
     }
 }
 

@@ -80,6 +80,8 @@ public:
 
     /// "'key'='value', ..." over all keys.
     QString as_string() const;
+    /// Logs one debug line per key, key and value each cut on one line to
+    /// `json::dumpShownMax`.
     void show(unsigned int indent) const;
 
 private:

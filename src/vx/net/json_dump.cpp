@@ -1,6 +1,7 @@
 #include "vx/net/json_dump.h"
 
 #include "vx/log/pp.h"
+#include "vx/qt/guitools/ShownLine.h"
 
 #include <QVariant>
 
@@ -8,12 +9,14 @@ namespace vx::net::json {
 
 namespace {
 
+QString shown(const QString& text) { return vx::qt::shown_line(text, dumpShownMax); }
+
 bool is_nested(const QJsonValue& value) { return value.isObject() || value.isArray(); }
 
 // Debug dumps: nothing is walked or formatted for a level that drops them.
 bool dumps_written() { return vx::log::should_log(vx::log::LEVEL_DEBUG); }
 
-QString scalar_text(const QJsonValue& value) { return value.toVariant().toString(); }
+QString scalar_text(const QJsonValue& value) { return shown(value.toVariant().toString()); }
 
 }  // namespace
 
@@ -42,10 +45,10 @@ void dump_object(unsigned int indent, const QJsonObject& obj) {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         const QJsonValue value = it.value();
         if (is_nested(value)) {
-            vx::pp(indent, "$:", it.key());
+            vx::pp(indent, "$:", shown(it.key()));
             dump_value(indent + 4, value);
         } else {
-            vx::pp(indent, "$: $", it.key(), scalar_text(value));
+            vx::pp(indent, "$: $", shown(it.key()), scalar_text(value));
         }
     }
 }
@@ -80,7 +83,7 @@ void dump_value(unsigned int indent, const QJsonValue& value) {
             vx::pp(indent, "$", value.toDouble());
             return;
         case QJsonValue::String:
-            vx::pp(indent, "\"$\"", value.toString());
+            vx::pp(indent, "\"$\"", shown(value.toString()));
             return;
         case QJsonValue::Array:
             dump_array(indent, value.toArray());

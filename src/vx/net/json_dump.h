@@ -9,6 +9,10 @@
 
 namespace vx::net::json {
 
+/// A dump line shows at most this many characters of a key or a value, on
+/// one line: a received document costs the log no more per line than that.
+inline constexpr int dumpShownMax = 1000;
+
 /// The object's JSON text in the given format.
 QString to_json_string(const QJsonObject& obj, QJsonDocument::JsonFormat format);
 

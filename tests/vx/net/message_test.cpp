@@ -6,6 +6,7 @@
 #include "vx/net/GMessage.h"
 #include "vx/net/GPlay.h"
 #include "vx/net/GWebSocket.h"
+#include "vx/net/PlayMessage.h"
 #include "vx/net/json_dump.h"
 
 #include "support/LoggedTest.h"
@@ -360,4 +361,25 @@ TEST_F(MessageLog, JsonDumpIndentsNestedLevels) {
         " \"s\"",
     };
     EXPECT_EQ(at(LEVEL_DEBUG), expected);
+}
+
+TEST_F(MessageLog, DumpsOfAHugeReceivedMessageWriteBoundedLinesOnly) {
+    const QString huge = "one\ntwo " + QString(1'000'000, u'x');
+    QJsonObject obj{{"text", huge}, {huge, 1}, {"payload", QJsonObject{{"cmd", huge}}}, {"list", QJsonArray{huge}}};
+    GAbstractMessage::show_obj(obj);
+    GAdmin admin;
+    admin.cmd = huge;
+    admin.payload = QJsonObject{{huge, huge}};
+    admin.show(2);
+    PlayMessage(obj).show(2);
+    json::dump_document(0, QJsonDocument(obj));
+    json::dump_value(1, QJsonValue(huge));
+
+    const std::vector<std::string> lines = at(LEVEL_DEBUG);
+    ASSERT_GE(lines.size(), 20u);
+    for (const std::string& line : lines) {
+        // A key and its value, each cut, and a little around them.
+        EXPECT_LE(line.size(), static_cast<size_t>(2 * json::dumpShownMax + 40)) << line.substr(0, 60);
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line.substr(0, 60);
+    }
 }
