@@ -144,7 +144,10 @@ void PlayMessage::set_orient(vx::math::ORIENT2D::Type orient) {
 }
 
 vx::math::ORIENT2D::Type PlayMessage::get_orient() const {
-    return vx::math::ORIENT2D::from_string(get_string(QStringLiteral("orient")).toStdString());
+    // Only a side's short name parses: any other text of a peer reaches the
+    // parser's error line cut on one line.
+    return vx::math::ORIENT2D::from_string(
+        vx::qt::shown_line(get_string(QStringLiteral("orient")), json::dumpShownMax).toStdString());
 }
 
 void PlayMessage::set_key_sequence(const QKeySequence& keys, bool pressed) {

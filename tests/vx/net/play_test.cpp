@@ -1,6 +1,7 @@
 #include "vx/listener/Listener.h"
 #include "vx/net/GPlay.h"
 #include "vx/net/PlayMessage.h"
+#include "vx/net/json_dump.h"
 
 #include "support/LoggedTest.h"
 #include "support/test_env.h"
@@ -276,6 +277,13 @@ TEST_F(PlayPayload, VectorOrientAndKeyGettersFallBack) {
 
     EXPECT_EQ(view.get_orient(), ORIENT2D::LEFT);
     EXPECT_EQ(at(LEVEL_ERROR), std::vector<std::string>{"ORIENT2D::from_string, cannot parse <<<left>>>"});
+    log.clear();
+
+    // A peer's long text is quoted cut on one line.
+    QJsonObject huge{{"orient", "LEFT\n" + QString(1'000'000, u'x')}};
+    EXPECT_EQ(PlayMessage(huge).get_orient(), ORIENT2D::LEFT);
+    const std::string quoted = "LEFT\u21B5" + std::string(vx::net::json::dumpShownMax - 6, 'x') + "\u2026";
+    EXPECT_EQ(at(LEVEL_ERROR), std::vector<std::string>{"ORIENT2D::from_string, cannot parse <<<" + quoted + ">>>"});
     log.clear();
 
     QJsonObject none;
