@@ -108,8 +108,8 @@ void DialogConnection::ini() {
     };
     waitingButtons->gen<GButton>("Copy all")->listener_clicked = [this] {
         vx::pp("all connections copied");
-        vx::qt::copy_to_clipboard(qprintF("$,$,$,$\nChange username!", get_host(), get_user(),
-                                                   get_group(), get_password()));
+        vx::qt::copy_to_clipboard(
+            qprintF("$,$,$,$\nChange username!", get_host(), get_user(), get_group(), get_password()));
     };
     waitingButtons->gen_spacer_horz();
 }

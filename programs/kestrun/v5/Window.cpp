@@ -299,10 +299,12 @@ void Window::bind_socket() {
         vx::pp_trace("SSL Errors: $", errors.size());
     };
     webSocket.listener_socket_error = [this](const QAbstractSocket::SocketError& error) {
+        // The text may quote the server's answer to the handshake.
+        const QString text = vx::qt::shown_line(webSocket.errorString(), receivedShownMax);
         if (error != QAbstractSocket::ConnectionRefusedError) {
-            vx::pp_error("GWebSocket error $ => <$>", static_cast<int>(error), webSocket.errorString());
+            vx::pp_error("GWebSocket error $ => <$>", static_cast<int>(error), text);
         } else {
-            vx::pp_error("GWebSocket error <$> - server running ?", webSocket.errorString());
+            vx::pp_error("GWebSocket error <$> - server running ?", text);
         }
     };
     vx::qt::gApp->listener_delta = [guard = QPointer<Window>(this)](const QPointF& delta) {

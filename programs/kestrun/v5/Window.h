@@ -11,6 +11,7 @@
 // (hot keys, options menu, invitation and offline hint).
 
 #include "kestrun/v5/MatchRules.h"
+#include "kestrun/v5/NameBounds.h"
 #include "kestrun/v5/Player.h"
 #include "vx/math/orient2d.h"
 #include "vx/net/GWebSocket.h"
@@ -65,9 +66,8 @@ public:
     /// of its frame, and the frame's size.
     static constexpr int receivedShownMax = 1000;
     /// A member's name in a log line shows at most this many UTF-16 units,
-    /// on one line: a name the server allows ("group:name" of up to 64
-    /// characters each) whole.
-    static constexpr int nameShownMax = 2 * 64 * 2 + 1;
+    /// on one line, as `shown_name` shows it.
+    static constexpr int nameShownMax = shownNameMax;
 
     Window();
     ~Window() override;

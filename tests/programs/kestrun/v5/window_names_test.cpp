@@ -114,8 +114,9 @@ TEST_F(WindowTest, AWelcomeWithAMillionCharacterNameShowsItCut) {
     ASSERT_TRUE(window->opponent.name == other);
     EXPECT_TRUE(field().textPlayerLeft == shown_name(QString(1'000'000, u'a')) + ":0");
     EXPECT_TRUE(field().textPlayerRight == shown_name(QString(1'000'000, u'y')) + ":0");
-    EXPECT_TRUE(log.contains(LEVEL_INFO, "me: {" + shown_name(window->user).toStdString() + ", LEFT, countPoints:0}, opponent{" +
-                                             shown_name(other).toStdString() + ", RIGHT, countPoints:0}"));
+    EXPECT_TRUE(log.contains(LEVEL_INFO, "me: {" + shown_name(window->user).toStdString() +
+                                             ", LEFT, countPoints:0}, opponent{" + shown_name(other).toStdString() +
+                                             ", RIGHT, countPoints:0}"));
 
     // Alone in the group, the invitation names the player cut.
     window->on_object(chat("bye", other));
