@@ -11,7 +11,6 @@
 // (hot keys, options menu, invitation and offline hint).
 
 #include "kestrun/v5/MatchRules.h"
-#include "kestrun/v5/NameBounds.h"
 #include "kestrun/v5/Player.h"
 #include "vx/math/orient2d.h"
 #include "vx/net/GWebSocket.h"
@@ -65,9 +64,6 @@ public:
     /// The log line of a received message shows at most this many characters
     /// of its frame, and the frame's size.
     static constexpr int receivedShownMax = 1000;
-    /// A member's name in a log line shows at most this many UTF-16 units,
-    /// on one line, as `shown_name` shows it.
-    static constexpr int nameShownMax = shownNameMax;
 
     Window();
     ~Window() override;

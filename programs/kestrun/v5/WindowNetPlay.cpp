@@ -3,6 +3,7 @@
 // to the group when connected), the players' texts and the state display.
 
 #include "kestrun/v5/DialogConnection.h"
+#include "kestrun/v5/NameBounds.h"
 #include "kestrun/v5/PlayField.h"
 #include "kestrun/v5/Sounds.h"
 #include "kestrun/v5/Window.h"
@@ -45,19 +46,17 @@ GPlay new_play(const QString& user) {
 /// The server's own address; any member can put any other "from" on the wire.
 const QLatin1String SERVER("+");
 
-/// A member's name as a log line quotes it: cut, on one line.
-QString quoted_name(const QString& member) { return vx::qt::shown_line(member, Window::nameShownMax); }
-
 /// The server greets the member who has just logged in, in a welcome to that
 /// member alone; any other welcome would pick the opponent.
 bool accepts_welcome(const GMessage& message, const QString& user) {
     if (message.from != SERVER) {
-        vx::pp_warn("Window::on_XMessage, welcome from '$' refused: only the server '+' welcomes", quoted_name(message.from));
+        vx::pp_warn("Window::on_XMessage, welcome from '$' refused: only the server '+' welcomes",
+                    shown_name(message.from));
         return false;
     }
     if (message.to != user) {
         vx::pp_warn("Window::on_XMessage, welcome to '$' refused: it is not addressed to this user '$'",
-                    quoted_name(message.to), quoted_name(user));
+                    shown_name(message.to), shown_name(user));
         return false;
     }
     return true;
@@ -74,12 +73,12 @@ QStringView group_of(const QString& member) {
 /// from another group's member is no newcomer of ours.
 bool accepts_join(const GMessage& message, const QString& user) {
     if (message.from.isEmpty() || message.from == SERVER || message.from == user) {
-        vx::pp_warn("Window::on_XMessage, join from '$' refused: it names no other member", quoted_name(message.from));
+        vx::pp_warn("Window::on_XMessage, join from '$' refused: it names no other member", shown_name(message.from));
         return false;
     }
     if (group_of(message.from).isEmpty() || group_of(message.from) != group_of(user)) {
         vx::pp_warn("Window::on_XMessage, join from '$' only listed: it is not of this user's group '$'",
-                    quoted_name(message.from), quoted_name(group_of(user).toString()));
+                    shown_name(message.from), shown_name(group_of(user).toString()));
         return false;
     }
     return true;
@@ -147,19 +146,20 @@ bool Window::is_from_opponent(const GPlay& play) const {
     // A server that echoes or a third member of the group must not steer
     // this field: only the current opponent's actions apply.
     if (play.from == user) {
-        vx::pp_warn("Window::on_object, own play message ignored, from '$'", quoted_name(play.from));
+        vx::pp_warn("Window::on_object, own play message ignored, from '$'", shown_name(play.from));
         return false;
     }
     if (opponent.name.isEmpty() || play.from != opponent.name) {
-        vx::pp_warn("Window::on_object, play message from '$' ignored, opponent '$'", quoted_name(play.from),
-                    quoted_name(opponent.name));
+        vx::pp_warn("Window::on_object, play message from '$' ignored, opponent '$'", shown_name(play.from),
+                    shown_name(opponent.name));
         return false;
     }
     return true;
 }
 
 void Window::on_XMessage(const GMessage& message) {
-    add_chat_row(message.from, message.text);
+    // A sender's name is shown as any name is, cut to the server's bound.
+    add_chat_row(shown_name(message.from), message.text);
     const QString& subType = message.subType;
     if (subType == QLatin1String("welcome") && accepts_welcome(message, user)) {
         on_login(message);
@@ -170,7 +170,8 @@ void Window::on_XMessage(const GMessage& message) {
             on_login_friend(message);
             playField->play_sound(sounds::ENTER_ROOM);
         } else {
-            vx::pp_warn("Window::on_XMessage, join from '$' only listed: the group's first two play", quoted_name(message.from));
+            vx::pp_warn("Window::on_XMessage, join from '$' only listed: the group's first two play",
+                        shown_name(message.from));
             playField->play_sound(sounds::CHAT);
         }
     } else if (subType == QLatin1String("bye")) {
@@ -185,7 +186,7 @@ void Window::on_XMessage(const GMessage& message) {
             playField->play_sound(sounds::LEFT_ROOM);
         } else {
             vx::pp_warn("Window::on_XMessage, bye from '$' only listed: it is not about the opponent '$'",
-                        quoted_name(message.from), quoted_name(opponent.name));
+                        shown_name(message.from), shown_name(opponent.name));
             playField->play_sound(sounds::CHAT);
         }
         // Whoever left, the first two of the list play.
@@ -208,7 +209,7 @@ void Window::update_pair() {
         return;
     }
     if (!opponent.name.isEmpty()) {
-        vx::pp_info("Window::update_pair, '$' no longer plays this user", quoted_name(opponent.name));
+        vx::pp_info("Window::update_pair, '$' no longer plays this user", shown_name(opponent.name));
         on_bye();
     }
     if (!other.isEmpty()) {

@@ -74,8 +74,9 @@ TEST_F(MatchAgreement, AnOutCountsOnlyForThePeersRallyItNamesOnceEvenWhileThisSi
         receive(std::string(R"({"cmd":"out_of_field","orient":"RIGHT","serve":)") + c.serve + "}");
         EXPECT_EQ(outs.size(), before + (c.counts ? 1 : 0));
         if (!c.counts) {
-            EXPECT_EQ(at(LEVEL_WARN).back(), std::string("PlayField::on_play_message, out_of_field RIGHT refused: serve ") +
-                                                 c.serve + " is no rally of the other player's that this side owes an out");
+            EXPECT_EQ(at(LEVEL_WARN).back(),
+                      std::string("PlayField::on_play_message, out_of_field RIGHT refused: serve ") + c.serve +
+                          " is no rally of the other player's that this side owes an out");
         }
     }
     // The owed out counted without ending this side's own rally.

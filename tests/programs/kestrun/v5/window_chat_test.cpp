@@ -5,6 +5,7 @@
 
 #include "window_fixture.h"
 
+#include "kestrun/v5/NameBounds.h"
 #include "vx/qt/GPanel.h"
 #include "vx/qt/components/GLineEdit.h"
 #include "vx/qt/components/GListView.h"
@@ -112,7 +113,9 @@ TEST_F(WindowTest, ChatRowsKeepAtMostWhatThePlayerCanTypeAndAreNotEditable) {
         {"one more", from, QString(room + 1, u'x'), from + ':' + QString(room - 1, u'x') + u'\u2026'},
         {"a pair across the bound", from, QString(room - 2, u'x') + smile + "y",
          from + ':' + QString(room - 2, u'x') + u'\u2026'},
-        {"a sender's name over the bound", QString(max + 5, u'n'), "hi", QString(max - 1, u'n') + u'\u2026'},
+        // A sender's name shows as any name does, cut to what a server allows.
+        {"a sender's name over the bound", QString(max + 5, u'n'), "hi",
+         QString(shownNameMax - 1, u'n') + u'\u2026' + ":hi"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
