@@ -115,7 +115,7 @@ TEST_F(WindowTest, ChatRowsKeepAtMostWhatThePlayerCanTypeAndAreNotEditable) {
          from + ':' + QString(room - 2, u'x') + u'\u2026'},
         // A sender's name shows as any name does, cut to what a server allows.
         {"a sender's name over the bound", QString(max + 5, u'n'), "hi",
-         QString(shownNameMax - 1, u'n') + u'\u2026' + ":hi"},
+         QString(kestrun::v5::shownNameMax - 1, u'n') + u'\u2026' + ":hi"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
