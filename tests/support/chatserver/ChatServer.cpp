@@ -40,6 +40,11 @@ ChatServer::ChatServer(const QSslCertificate& certificate, const QSslKey& key, Q
     std::array<quint32, 4> words;
     QRandomGenerator::system()->fillRange(words.data(), words.size());
     salt = QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words));
+    // ICU loads its data at first use: here, so that the first login does
+    // not wait for it.
+    const QString sample = QStringLiteral("kestrun:server");
+    member_name::refusal(sample);
+    member_name::skeleton(sample);
 }
 
 ChatServer::~ChatServer() { close(); }

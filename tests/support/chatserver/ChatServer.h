@@ -6,9 +6,6 @@
 //   the newcomer gets a "CHAT"/"welcome" to its name listing the members
 //   present in "extraData" (", " between names), the others a "CHAT"/"join"
 //   from it.
-// - A name belongs to the password ("pw") it first logged in with, for as
-//   long as the server runs; the name is bound to a salted hash of it (only
-//   to_server() keeps the newest LOGINs as they came, for tests).
 // - A LOGIN is refused when the connection is logged in already, when the
 //   name is not "group:name" (exactly one ':', a group and a name that are
 //   not empty, so "+", "#" and "*" are refused too), when the group or the
@@ -20,8 +17,8 @@
 //   anew: the game compares "from" and "to" with its own text), when it
 //   looks like a member's name or a bound one (same skeleton: case-folded and
 //   mapped for confusable characters, see member_name::skeleton()) but for
-//   the holder's own reconnect, or when its group's welcome would not fit
-//   into one frame. A member is forgotten as soon as its connection ends, so
+//   the holder's own reconnect, or when its welcome or the joins to its
+//   group would not fit into one frame. A member is forgotten as soon as its connection ends, so
 //   its name is free again for a reconnect with its password at once. A
 //   refused connection gets an "ERROR" from "+" to the name it claimed (cut
 //   to member_name::quotedMax characters), with code loginRefused and a text
