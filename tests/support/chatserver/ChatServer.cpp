@@ -130,6 +130,11 @@ void ChatServer::on_new_connection() {
         socket->setMaxAllowedIncomingMessageSize(messageMax);
         socket->setMaxAllowedIncomingFrameSize(messageMax);
         socket->setOutgoingFrameSize(outgoingFrameSize);
+        // A pass of the event loop takes at most one large message from one
+        // connection, so a flood is passed on a message at a time, and the
+        // receivers' sockets write out what they were handed in between: a
+        // backlog that grows is one that is not read.
+        socket->setReadBufferSize(readChunk);
         clients.append(Client{socket, {}, {}, {}, 0, false});
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString& text) { on_text(socket, text); });

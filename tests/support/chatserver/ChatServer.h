@@ -96,6 +96,10 @@ public:
     /// and the sender's name put into "from" adds at most a few hundred.
     /// The game takes frames of up to 16 MiB.
     static constexpr quint64 frameMax = 8 * messageMax;
+    /// The most bytes the server takes from one connection in one pass of
+    /// its event loop: one frame of the largest message and its header (Qt
+    /// hands a frame on only once it is whole in the read buffer).
+    static constexpr qint64 readChunk = messageMax + 14;
     /// How many of the newest objects addressed to "+" to_server() keeps:
     /// more than the LOGINs, BRELKs and points messages any test looks for,
     /// and at most 32 MiB (32 messages of messageMax).
