@@ -195,7 +195,8 @@ private:
 QString wide_name(int length, int index) {
     QString name;
     for (int i = 0; i < length; ++i) {
-        const char32_t letter = i < length - 3 ? U'\U00020000' : U'\U00020000' + ((index >> (4 * (length - 1 - i))) & 0xF);
+        const char32_t letter =
+            i < length - 3 ? U'\U00020000' : U'\U00020000' + ((index >> (4 * (length - 1 - i))) & 0xF);
         name += QString::fromUcs4(&letter, 1);
     }
     return name;
@@ -223,8 +224,9 @@ void BM_ServerMemoryAfterLongNames(benchmark::State& state) {
                 member->socket.close();
             }
             spin_until([&] {
-                return std::all_of(batch.begin(), batch.end(),
-                                   [](const auto& m) { return m->socket.state() == QAbstractSocket::UnconnectedState; });
+                return std::all_of(batch.begin(), batch.end(), [](const auto& m) {
+                    return m->socket.state() == QAbstractSocket::UnconnectedState;
+                });
             });
             if (!welcomed) {
                 state.SkipWithError("a login was not welcomed");
@@ -290,10 +292,11 @@ void BM_RoundTripDuringFlood(benchmark::State& state) {
                     ++floodSent;
                 }
             };
-            QObject::connect(&member.socket, &QWebSocket::bytesWritten, &member.socket, [inFlight, topUp](qint64 bytes) {
-                *inFlight = std::max<qint64>(0, *inFlight - bytes);
-                topUp();
-            });
+            QObject::connect(&member.socket, &QWebSocket::bytesWritten, &member.socket,
+                             [inFlight, topUp](qint64 bytes) {
+                                 *inFlight = std::max<qint64>(0, *inFlight - bytes);
+                                 topUp();
+                             });
             topUp();
         });
         if (!spin_until([&] { return flood.welcomed.load(); })) {
@@ -313,7 +316,8 @@ void BM_RoundTripDuringFlood(benchmark::State& state) {
                 lost = true;
                 break;
             }
-            micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            micros.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         }
         const double floodS = static_cast<double>(floodClock.elapsed()) / 1e3;
         if (lost || floodSeen < kFloodLines) {

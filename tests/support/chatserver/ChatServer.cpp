@@ -71,7 +71,8 @@ void ChatServer::close() {
 void ChatServer::send_ping() {
     for (Client& client : clients) {
         if (!client.member.isEmpty()) {
-            send(client, QJsonObject{{"type", "PING"}, {"subType", ""}, {"from", "+"}, {"to", client.member}, {"ident", 0}});
+            send(client,
+                 QJsonObject{{"type", "PING"}, {"subType", ""}, {"from", "+"}, {"to", client.member}, {"ident", 0}});
         }
     }
 }
@@ -120,8 +121,9 @@ void ChatServer::on_new_connection() {
                          .arg(limits.waitingMax));
             }
             connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
-                          known ? QStringLiteral("too many connections without a login") : QStringLiteral("unknown path"));
+            socket->close(
+                QWebSocketProtocol::CloseCodePolicyViolated,
+                known ? QStringLiteral("too many connections without a login") : QStringLiteral("unknown path"));
             continue;
         }
         // Qt closes a socket with 1009 once a message grows past the bound;
@@ -210,9 +212,9 @@ QString ChatServer::login_refusal(const Client& client, Login& login) const {
     // finds its name free.
     for (const Client& other : clients) {
         if (!other.member.isEmpty() && other.skeleton == login.skeleton) {
-            return other.member == login.member
-                       ? QStringLiteral("%1 is logged in already").arg(quoted(login.member))
-                       : QStringLiteral("%1 looks like %2, who is logged in").arg(quoted(login.member), quoted(other.member));
+            return other.member == login.member ? QStringLiteral("%1 is logged in already").arg(quoted(login.member))
+                                                : QStringLiteral("%1 looks like %2, who is logged in")
+                                                      .arg(quoted(login.member), quoted(other.member));
         }
     }
     if (const NameBindings::Binding* bound = bindings.find(login.skeleton)) {
@@ -228,8 +230,8 @@ QString ChatServer::login_refusal(const Client& client, Login& login) const {
 }
 
 QByteArray ChatServer::password_hash(const QString& member, const QString& password) const {
-    // The name goes in too, so that two names with one password differ; the
-    // 0 between them keeps "a" + "bc" apart from "ab" + "c".
+    // The name goes in too, so that two names with one password differ; a
+    // name holds no control character, so the 0 between them is no part of it.
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(salt);
     hash.addData(member.toUtf8());
@@ -258,7 +260,8 @@ void ChatServer::login(QWebSocket* socket, const QJsonObject& obj) {
         const auto fits = [this](const QJsonObject& obj) {
             return static_cast<quint64>(compact(obj).size()) <= outgoingFrameSize;
         };
-        if (!fits(welcome) || (widest != present.cend() && !fits(chat(QStringLiteral("join"), attempt.member, *widest, list)))) {
+        if (!fits(welcome) ||
+            (widest != present.cend() && !fits(chat(QStringLiteral("join"), attempt.member, *widest, list)))) {
             refusal = QStringLiteral("the members of %1 would not fit into one frame of %2 bytes")
                           .arg(quoted(group), QString::number(outgoingFrameSize));
         }

@@ -106,7 +106,8 @@ TEST_F(ServerLimitsTest, TheServersOwnMessagesGoInOneFrameOrNotAtAll) {
             refusal = member.server_errors().front().text;
         }
     }
-    ASSERT_EQ(refusal, QString("login refused: the members of 'g1' would not fit into one frame of %1 bytes").arg(frame));
+    ASSERT_EQ(refusal,
+              QString("login refused: the members of 'g1' would not fit into one frame of %1 bytes").arg(frame));
     const int in = static_cast<int>(members.size()) - 1;
     EXPECT_GE(in, 3);
     settle();
@@ -125,9 +126,13 @@ TEST_F(ServerLimitsTest, TheServersOwnMessagesGoInOneFrameOrNotAtAll) {
     const QString euros = "g1:" + QString::fromUtf8("\u20AC").repeated(300);
     eve.send_login(euros);
     ASSERT_TRUE(wait_until(
-        [&] { return server->log().back().startsWith(QString("ERROR of ")) && server->log().back().contains(" not sent: "); },
+        [&] {
+            return server->log().back().startsWith(QString("ERROR of ")) &&
+                   server->log().back().contains(" not sent: ");
+        },
         kWaitMs));
-    EXPECT_TRUE(server->log().back().endsWith(QString(" not sent: it does not fit into one frame of %1 bytes").arg(frame)))
+    EXPECT_TRUE(
+        server->log().back().endsWith(QString(" not sent: it does not fit into one frame of %1 bytes").arg(frame)))
         << server->log().back().toStdString();
     settle();
     EXPECT_TRUE(eve.objects.empty());
@@ -144,7 +149,8 @@ TEST_F(ServerLimitsTest, TheLogKeepsItsNewestLines) {
     ASSERT_TRUE(wait_until([&] { return c.server_errors().size() == static_cast<size_t>(sent); }, 6 * kWaitMs));
     ASSERT_EQ(server->log().size(), ChatServer::logKept);
     EXPECT_EQ(server->log().front(), "login of 'groupless10' refused: 'groupless10' is not group:name");
-    EXPECT_EQ(server->log().back(), QString("login of 'groupless%1' refused: 'groupless%1' is not group:name").arg(sent - 1));
+    EXPECT_EQ(server->log().back(),
+              QString("login of 'groupless%1' refused: 'groupless%1' is not group:name").arg(sent - 1));
 }
 
 TEST_F(ServerLimitsTest, NameBindingsAreBoundedAndForgetTheOldestNameThatIsNotConnected) {
@@ -230,12 +236,13 @@ TEST_F(ServerLimitsTest, AMemberThatDoesNotReadIsDroppedAndHoldsNobodyUp) {
     constexpr size_t lines = 60;
     // Sent as they are: the socket's own trace line of each would cost more
     // than the line.
-    const QString frame = QString::fromUtf8(passed_on(chat_line("group3:flood", "*", QString(400 * 1000, u'x')), "group3:flood"));
+    const QString frame =
+        QString::fromUtf8(passed_on(chat_line("group3:flood", "*", QString(400 * 1000, u'x')), "group3:flood"));
     // Counted without making a message of each line.
     const auto lines_of = [](const Client& reader) {
-        return static_cast<size_t>(std::count_if(reader.objects.begin(), reader.objects.end(), [](const QJsonObject& obj) {
-            return obj.value("subType").toString() == "text";
-        }));
+        return static_cast<size_t>(
+            std::count_if(reader.objects.begin(), reader.objects.end(),
+                          [](const QJsonObject& obj) { return obj.value("subType").toString() == "text"; }));
     };
     const auto read = [&](size_t count) {
         return wait_until(

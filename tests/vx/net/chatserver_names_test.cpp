@@ -137,7 +137,8 @@ TEST_F(ServerNamesTest, AGroupOrANameOverTheBoundIsRefusedAndQuotedOnlyInPart) {
     c.socket.sendTextMessage(R"({"type":"LOGIN","subType":"login","to":"+","from":"g1:)" + controls + R"("})");
     ASSERT_TRUE(wait_until([&] { return c.server_errors().size() == 4; }, kWaitMs));
     const QString escapedStart = "g1:" + QString("\\u{0001}").repeated(ChatServer::nameMax * 2 - 2);
-    EXPECT_TRUE(c.server_errors().back().text.startsWith("login refused: '" + escapedStart + QString::fromUtf8("\u2026'")));
+    EXPECT_TRUE(
+        c.server_errors().back().text.startsWith("login refused: '" + escapedStart + QString::fromUtf8("\u2026'")));
     EXPECT_LT(c.texts.back().toUtf8().size(), 4000);
     EXPECT_EQ(server->log().back().size(), ChatServer::logLineMax + 1);
     EXPECT_TRUE(server->log().back().startsWith(R"(login of 'g1:\u{0001}\u{0001})"));
