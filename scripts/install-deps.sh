@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-multimedia-dev
   libqt6svg6 libglm-dev libgl-dev
-  libgtest-dev libbenchmark-dev openssl xvfb xauth
+  libgtest-dev libbenchmark-dev libicu-dev openssl xvfb xauth
   "$@"
 )
 

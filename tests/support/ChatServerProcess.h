@@ -35,6 +35,9 @@ public:
         return banner.startsWith("listening ") ? static_cast<quint16>(banner.mid(10).trimmed().toUInt()) : 0;
     }
 
+    /// Its process id; 0 when it does not run.
+    qint64 pid() const { return process.processId(); }
+
     /// Terminates it as a user would and waits for its end.
     void stop() {
         if (process.state() != QProcess::NotRunning) {

@@ -3,69 +3,24 @@
 #include <QCryptographicHash>
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QMetaObject>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
 namespace vx::test {
 
+using member_name::quoted;
+
 namespace {
-
-/// "group:name": exactly one ':' between a group and a name, neither empty,
-/// and no ',', which separates the names of a member list.
-bool is_member_name(const QString& name) {
-    const QStringList parts = name.split(QLatin1Char(':'));
-    return parts.size() == 2 && !parts[0].isEmpty() && !parts[1].isEmpty() && !name.contains(QLatin1Char(','));
-}
-
-QString compact(const QJsonObject& obj) {
-    return QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact));
-}
-
-/// Calls `visit` with each code point of `text` and the units it takes; half
-/// a surrogate pair standing alone is a code point of its own.
-template <typename Visit>
-void for_each_code_point(const QString& text, Visit visit) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar unit = text.at(i);
-        if (unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            visit(QChar::surrogateToUcs4(unit, text.at(i + 1)), QStringView(text).mid(i, 2));
-            ++i;
-        } else {
-            visit(char32_t(unit.unicode()), QStringView(text).mid(i, 1));
-        }
-    }
-}
-
-/// Line breaks, tabs, bidirectional overrides, zero-width characters and
-/// the like, and half a surrogate pair, which is no character at all.
-bool is_control_or_format(char32_t codePoint) {
-    switch (QChar::category(codePoint)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Other_Surrogate:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool holds_control_or_format(const QString& name) {
-    bool found = false;
-    for_each_code_point(name, [&found](char32_t codePoint, QStringView) {
-        found = found || is_control_or_format(codePoint);
-    });
-    return found;
-}
-
-QString quoted(const QString& name) { return u'\'' + ChatServer::escaped(name) + u'\''; }
 
 bool is_greeting(const QString& subType) {
     return subType == QLatin1String("welcome") || subType == QLatin1String("join") || subType == QLatin1String("bye");
@@ -85,6 +40,11 @@ ChatServer::ChatServer(const QSslCertificate& certificate, const QSslKey& key, Q
     std::array<quint32, 4> words;
     QRandomGenerator::system()->fillRange(words.data(), words.size());
     salt = QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words));
+    // ICU loads its data at first use: here, so that the first login does
+    // not wait for it.
+    const QString sample = QStringLiteral("kestrun:server");
+    member_name::refusal(sample);
+    member_name::skeleton(sample);
 }
 
 ChatServer::~ChatServer() { close(); }
@@ -109,13 +69,10 @@ void ChatServer::close() {
 }
 
 void ChatServer::send_ping() {
-    for (const Client& client : std::as_const(clients)) {
+    for (Client& client : clients) {
         if (!client.member.isEmpty()) {
-            send(client.socket, QJsonObject{{"type", "PING"},
-                                            {"subType", ""},
-                                            {"from", "+"},
-                                            {"to", client.member},
-                                            {"ident", 0}});
+            send(client,
+                 QJsonObject{{"type", "PING"}, {"subType", ""}, {"from", "+"}, {"to", client.member}, {"ident", 0}});
         }
     }
 }
@@ -127,10 +84,15 @@ void ChatServer::set_outgoing_frame_size(quint64 bytes) {
     }
 }
 
+void ChatServer::set_limits(const Limits& bounds) {
+    limits = bounds;
+    bindings.set_max(bounds.bindingsMax);
+}
+
 bool ChatServer::send_text(const QString& member, const QString& text) {
-    for (const Client& client : std::as_const(clients)) {
+    for (Client& client : clients) {
         if (client.member == member && !member.isEmpty()) {
-            client.socket->sendTextMessage(text);
+            deliver(client, text, text.toUtf8().size());
             return true;
         }
     }
@@ -150,10 +112,18 @@ QStringList ChatServer::members(const QString& group) const {
 void ChatServer::on_new_connection() {
     while (QWebSocket* socket = server->nextPendingConnection()) {
         const QUrl request = socket->requestUrl();
-        if (request.path() != QLatin1String("/ws/chat") ||
-            QUrlQuery(request).queryItemValue(QStringLiteral("sessid")) != QLatin1String("play")) {
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("unknown path"));
+        const bool known = request.path() == QLatin1String("/ws/chat") &&
+                           QUrlQuery(request).queryItemValue(QStringLiteral("sessid")) == QLatin1String("play");
+        const bool room = waiting_count() < limits.waitingMax;
+        if (!known || !room) {
+            if (!room) {
+                note(QStringLiteral("a new connection closed at once: %1 connections have not logged in")
+                         .arg(limits.waitingMax));
+            }
             connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+            socket->close(
+                QWebSocketProtocol::CloseCodePolicyViolated,
+                known ? QStringLiteral("too many connections without a login") : QStringLiteral("unknown path"));
             continue;
         }
         // Qt closes a socket with 1009 once a message grows past the bound;
@@ -162,10 +132,21 @@ void ChatServer::on_new_connection() {
         socket->setMaxAllowedIncomingMessageSize(messageMax);
         socket->setMaxAllowedIncomingFrameSize(messageMax);
         socket->setOutgoingFrameSize(outgoingFrameSize);
-        clients.append(Client{socket, {}, {}});
+        // A pass of the event loop takes at most one large message from one
+        // connection, so a flood is passed on a message at a time, and the
+        // receivers' sockets write out what they were handed in between: a
+        // backlog that grows is one that is not read.
+        socket->setReadBufferSize(readChunk);
+        clients.append(Client{socket, {}, {}, {}, 0, false});
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString& text) { on_text(socket, text); });
+        connect(socket, &QWebSocket::bytesWritten, this, [this, socket](qint64 bytes) { on_written(socket, bytes); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] { on_gone(socket); });
+        QTimer::singleShot(limits.loginTimeoutMs, this, [this, socket = QPointer<QWebSocket>(socket)] {
+            if (socket) {
+                on_login_timeout(socket);
+            }
+        });
     }
 }
 
@@ -192,6 +173,24 @@ void ChatServer::on_text(QWebSocket* socket, const QString& text) {
     }
 }
 
+void ChatServer::on_written(QWebSocket* socket, qint64 bytes) {
+    if (Client* client = find(socket)) {
+        client->backlog = std::max<qint64>(0, client->backlog - bytes);
+    }
+}
+
+void ChatServer::on_login_timeout(QWebSocket* socket) {
+    const Client* client = find(socket);
+    if (client == nullptr || !client->member.isEmpty()) {
+        return;
+    }
+    note(QStringLiteral("a connection closed: no login within %1 ms").arg(limits.loginTimeoutMs));
+    // Ends the connection at once (the goodbye is small): Qt reports its end,
+    // and the server forgets it, before this returns.
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                  QStringLiteral("no login within %1 ms").arg(limits.loginTimeoutMs));
+}
+
 void ChatServer::record(const QJsonObject& obj) {
     received.append(obj);
     if (received.size() > toServerKept) {
@@ -199,27 +198,33 @@ void ChatServer::record(const QJsonObject& obj) {
     }
 }
 
-QString ChatServer::login_refusal(const Client& client, const QString& member, const QByteArray& passwordHash) const {
+QString ChatServer::login_refusal(const Client& client, Login& login) const {
     if (!client.member.isEmpty()) {
         return QStringLiteral("this connection is logged in as %1").arg(quoted(client.member));
     }
-    if (!is_member_name(member)) {
-        return QStringLiteral("%1 is not group:name").arg(quoted(member));
+    const QString unfit = member_name::refusal(login.member);
+    if (!unfit.isEmpty()) {
+        return quoted(login.member) + u' ' + unfit;
     }
-    if (holds_control_or_format(member)) {
-        return QStringLiteral("%1 holds a control or format character").arg(quoted(member));
-    }
+    login.skeleton = member_name::skeleton(login.member);
     // A member is forgotten as soon as its connection ends (Qt reports the
     // end of a close and of an error at once), so a game that reconnects
     // finds its name free.
     for (const Client& other : clients) {
-        if (other.member == member) {
-            return QStringLiteral("%1 is logged in already").arg(quoted(member));
+        if (!other.member.isEmpty() && other.skeleton == login.skeleton) {
+            return other.member == login.member ? QStringLiteral("%1 is logged in already").arg(quoted(login.member))
+                                                : QStringLiteral("%1 looks like %2, who is logged in")
+                                                      .arg(quoted(login.member), quoted(other.member));
         }
     }
-    const auto owner = owners.constFind(member);
-    if (owner != owners.cend() && *owner != passwordHash) {
-        return QStringLiteral("%1 belongs to another password").arg(quoted(member));
+    if (const NameBindings::Binding* bound = bindings.find(login.skeleton)) {
+        if (bound->name != login.member) {
+            return QStringLiteral("%1 looks like %2, which belongs to a password")
+                .arg(quoted(login.member), quoted(bound->name));
+        }
+        if (bound->passwordHash != login.passwordHash) {
+            return QStringLiteral("%1 belongs to another password").arg(quoted(login.member));
+        }
     }
     return QString();
 }
@@ -236,29 +241,56 @@ QByteArray ChatServer::password_hash(const QString& member, const QString& passw
 }
 
 void ChatServer::login(QWebSocket* socket, const QJsonObject& obj) {
-    const QString member = obj.value(QLatin1String("from")).toString();
-    const QByteArray passwordHash = password_hash(member, obj.value(QLatin1String("pw")).toString());
-    const QString refusal = login_refusal(*find(socket), member, passwordHash);
+    Login attempt;
+    attempt.member = obj.value(QLatin1String("from")).toString();
+    attempt.passwordHash = password_hash(attempt.member, obj.value(QLatin1String("pw")).toString());
+    Client& client = *find(socket);
+    QString refusal = login_refusal(client, attempt);
+    const QString group = attempt.member.section(QLatin1Char(':'), 0, 0);
+    QJsonObject welcome;
+    if (refusal.isEmpty()) {
+        const QStringList present = members(group);
+        const QString list = (QStringList(present) << attempt.member).join(QLatin1String(", "));
+        welcome = chat(QStringLiteral("welcome"), QStringLiteral("+"), attempt.member, list);
+        // The joins differ from one another only in "to": the one to the
+        // longest name is the largest.
+        const auto widest = std::max_element(present.cbegin(), present.cend(), [](const QString& a, const QString& b) {
+            return a.toUtf8().size() < b.toUtf8().size();
+        });
+        const auto fits = [this](const QJsonObject& obj) {
+            return static_cast<quint64>(compact(obj).size()) <= outgoingFrameSize;
+        };
+        if (!fits(welcome) ||
+            (widest != present.cend() && !fits(chat(QStringLiteral("join"), attempt.member, *widest, list)))) {
+            refusal = QStringLiteral("the members of %1 would not fit into one frame of %2 bytes")
+                          .arg(quoted(group), QString::number(outgoingFrameSize));
+        }
+    }
+    if (refusal.isEmpty() && bindings.find(attempt.skeleton) == nullptr &&
+        !bindings.bind({attempt.skeleton, attempt.member, attempt.passwordHash}, connected_skeletons())) {
+        refusal = QStringLiteral("the server binds no more names: each of its %1 names is logged in")
+                      .arg(bindings.size());
+    }
     if (!refusal.isEmpty()) {
-        note(QStringLiteral("login of %1 refused: %2").arg(quoted(member), refusal));
-        send(socket, error(member, loginRefused, QStringLiteral("login refused: ") + refusal));
+        note(QStringLiteral("login of %1 refused: %2").arg(quoted(attempt.member), refusal));
+        // Addressed to the name as it came, unless it is far too long to be one.
+        send(client, error(member_name::cut(attempt.member, member_name::quotedMax), loginRefused,
+                           QStringLiteral("login refused: ") + refusal));
         return;
     }
-    owners.insert(member, passwordHash);
-    Client& client = *find(socket);
-    client.member = member;
-    client.group = member.section(QLatin1Char(':'), 0, 0);
-    const QStringList present = members(client.group);
-    const QString list = present.join(QLatin1String(", "));
-    send(client.socket, chat(QStringLiteral("welcome"), QStringLiteral("+"), member, list));
-    for (const Client& other : std::as_const(clients)) {
-        if (other.socket != client.socket && !other.member.isEmpty() && other.group == client.group) {
-            send(other.socket, chat(QStringLiteral("join"), member, other.member, list));
+    client.member = attempt.member;
+    client.group = group;
+    client.skeleton = attempt.skeleton;
+    send(client, welcome);
+    const QString list = welcome.value(QLatin1String("extraData")).toString();
+    for (Client& other : clients) {
+        if (other.socket != socket && !other.member.isEmpty() && other.group == group) {
+            send(other, chat(QStringLiteral("join"), attempt.member, other.member, list));
         }
     }
 }
 
-bool ChatServer::refuse_greeting(const Client& sender, const QJsonObject& obj, const QString& to) {
+bool ChatServer::refuse_greeting(Client& sender, const QJsonObject& obj, const QString& to) {
     const QString subType = obj.value(QLatin1String("subType")).toString();
     if (obj.value(QLatin1String("type")).toString() != QLatin1String("CHAT") || !is_greeting(subType)) {
         return false;
@@ -267,14 +299,14 @@ bool ChatServer::refuse_greeting(const Client& sender, const QJsonObject& obj, c
                                        "server's own")
                             .arg(subType, to);
     note(QStringLiteral("%1 from %2").arg(why, quoted(sender.member)));
-    send(sender.socket, error(sender.member, greetingRefused, why));
+    send(sender, error(sender.member, greetingRefused, why));
     return true;
 }
 
 void ChatServer::relay(const Client& sender, const QJsonObject& obj, const QString& to) {
     QJsonObject vouched = obj;
     vouched.insert(QLatin1String("from"), sender.member);
-    const QByteArray text = QJsonDocument(vouched).toJson(QJsonDocument::Compact);
+    const QByteArray text = compact(vouched);
     // Split into frames, a text could break inside a character, which a
     // receiver refuses.
     if (static_cast<quint64>(text.size()) > outgoingFrameSize) {
@@ -283,11 +315,14 @@ void ChatServer::relay(const Client& sender, const QJsonObject& obj, const QStri
                  .arg(QString::number(text.size()), quoted(sender.member), to, QString::number(outgoingFrameSize)));
         return;
     }
+    // One text for every receiver, however many.
     const QString message = QString::fromUtf8(text);
+    const QWebSocket* from = sender.socket;
+    const QString group = sender.group;
     const bool groupOnly = to == QLatin1String("#");
-    for (const Client& other : std::as_const(clients)) {
-        if (other.socket != sender.socket && !other.member.isEmpty() && (!groupOnly || other.group == sender.group)) {
-            other.socket->sendTextMessage(message);
+    for (Client& other : clients) {
+        if (other.socket != from && !other.member.isEmpty() && (!groupOnly || other.group == group)) {
+            deliver(other, message, text.size());
         }
     }
 }
@@ -312,9 +347,9 @@ void ChatServer::on_gone(QWebSocket* socket) {
         return;
     }
     const QString list = members(gone.group).join(QLatin1String(", "));
-    for (const Client& other : std::as_const(clients)) {
+    for (Client& other : clients) {
         if (!other.member.isEmpty() && other.group == gone.group) {
-            send(other.socket, chat(QStringLiteral("bye"), gone.member, other.member, list));
+            send(other, chat(QStringLiteral("bye"), gone.member, other.member, list));
         }
     }
 }
@@ -328,6 +363,23 @@ ChatServer::Client* ChatServer::find(QWebSocket* socket) {
     return nullptr;
 }
 
+int ChatServer::waiting_count() const {
+    return static_cast<int>(
+        std::count_if(clients.cbegin(), clients.cend(), [](const Client& client) { return client.member.isEmpty(); }));
+}
+
+QSet<QString> ChatServer::connected_skeletons() const {
+    QSet<QString> skeletons;
+    for (const Client& client : clients) {
+        if (!client.member.isEmpty()) {
+            skeletons.insert(client.skeleton);
+        }
+    }
+    return skeletons;
+}
+
+QByteArray ChatServer::compact(const QJsonObject& obj) { return QJsonDocument(obj).toJson(QJsonDocument::Compact); }
+
 QJsonObject ChatServer::chat(const QString& subType, const QString& from, const QString& to,
                              const QString& extraData) {
     return QJsonObject{{"type", "CHAT"}, {"subType", subType}, {"from", from}, {"to", to},
@@ -339,25 +391,53 @@ QJsonObject ChatServer::error(const QString& to, int code, const QString& text) 
                        {"ident", 0},      {"code", code},  {"text", text}};
 }
 
-QString ChatServer::escaped(const QString& name) {
-    QString shown;
-    shown.reserve(name.size());
-    for_each_code_point(name, [&shown](char32_t codePoint, QStringView units) {
-        if (is_control_or_format(codePoint) || !QChar::isPrint(codePoint)) {
-            const QString hex = QString::number(static_cast<uint>(codePoint), 16).toUpper();
-            shown += QStringLiteral("\\u{%1}").arg(hex.rightJustified(4, QLatin1Char('0')));
-        } else {
-            shown += units;
-        }
-    });
-    return shown;
+void ChatServer::send(Client& receiver, const QJsonObject& obj) {
+    const QByteArray text = compact(obj);
+    if (static_cast<quint64>(text.size()) > outgoingFrameSize) {
+        const QString type = obj.value(QLatin1String("type")).toString();
+        const QString subType = obj.value(QLatin1String("subType")).toString();
+        note(QStringLiteral("%1 of %2 bytes to %3 not sent: it does not fit into one frame of %4 bytes")
+                 .arg(subType.isEmpty() ? type : QStringLiteral("%1 '%2'").arg(type, subType),
+                      QString::number(text.size()), quoted(obj.value(QLatin1String("to")).toString()),
+                      QString::number(outgoingFrameSize)));
+        return;
+    }
+    deliver(receiver, QString::fromUtf8(text), text.size());
 }
 
-void ChatServer::send(QWebSocket* socket, const QJsonObject& obj) { socket->sendTextMessage(compact(obj)); }
+void ChatServer::deliver(Client& receiver, const QString& message, qint64 bytes) {
+    if (receiver.dropped) {
+        return;
+    }
+    receiver.socket->sendTextMessage(message);
+    receiver.backlog += bytes;
+    if (receiver.backlog <= limits.backlogMax) {
+        return;
+    }
+    receiver.dropped = true;
+    const QString who =
+        receiver.member.isEmpty() ? QStringLiteral("a connection that has not logged in") : quoted(receiver.member);
+    note(QStringLiteral("%1 dropped: %2 bytes wait to be sent to it, more than %3")
+             .arg(who, QString::number(receiver.backlog), QString::number(limits.backlogMax)));
+    // Not now: Qt reports the end of an abort at once, and the server, as it
+    // forgets the member, would change the list it may be walking.
+    QMetaObject::invokeMethod(
+        this,
+        [socket = QPointer<QWebSocket>(receiver.socket)] {
+            if (socket) {
+                socket->abort();
+            }
+        },
+        Qt::QueuedConnection);
+}
 
 void ChatServer::note(const QString& line) {
-    lines.append(line);
-    std::fprintf(stderr, "chatserver: %s\n", qPrintable(line));
+    const QString kept = member_name::cut(line, logLineMax);
+    lines.append(kept);
+    if (lines.size() > logKept) {
+        lines.removeFirst();
+    }
+    std::fprintf(stderr, "chatserver: %s\n", qPrintable(kept));
 }
 
 }  // namespace vx::test

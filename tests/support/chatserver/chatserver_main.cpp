@@ -6,9 +6,11 @@
 // it is; otherwise a new pair is made. Files are written only once the port
 // is taken, so a server that cannot listen leaves a running one's files
 // alone. Prints "listening <port>" and serves until it is terminated; each
-// refused login (the name in it escaped), each greeting or message it does
-// not pass on and each member disconnected for a message over the bound is
-// one line on standard error.
+// refused login (at most 129 characters of the name in it, escaped), each
+// greeting or message it does not pass on or does not send, each member
+// disconnected for a message over the bound or dropped for what waits to be
+// sent to it, and each connection closed for want of a login is one line on
+// standard error.
 
 #include "chatserver/ChatServer.h"
 #include "chatserver/TestCertificate.h"

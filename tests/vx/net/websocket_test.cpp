@@ -8,26 +8,27 @@
 #include "vx/net/GWebSocket.h"
 #include "vx/str/strtools.h"
 
+#include "chat_server_fixture.h"
+
 #include "chatserver/ChatServer.h"
 #include "chatserver/TestCertificate.h"
-#include "support/LoggedTest.h"
 #include "support/test_env.h"
 
 #include <QJsonDocument>
 #include <QTcpServer>
 
-#include <algorithm>
-#include <memory>
-
 using namespace vx::net;
 using vx::test::ChatServer;
 using vx::test::TestCertificate;
+using vx::test::chat_line;
+using vx::test::passed_on;
 using vx::test::settle;
 using vx::test::wait_until;
+using Client = vx::test::ChatClient;
 
 namespace {
 
-constexpr int kWaitMs = 4000;
+constexpr int kWaitMs = vx::test::chatWaitMs;
 
 /// A loopback URL on which nothing listens.
 QUrl refused_url() {
@@ -38,132 +39,9 @@ QUrl refused_url() {
     return QUrl(QStringLiteral("wss://127.0.0.1:%1/ws/chat?sessid=play").arg(closedPort));
 }
 
-/// The text the server passes on for `message` from `sender`.
-QByteArray passed_on(const GAbstractMessage& message, const QString& sender) {
-    QJsonObject obj;
-    message.to_json(obj);
-    obj.insert("from", sender);
-    return QJsonDocument(obj).toJson(QJsonDocument::Compact);
-}
-
-GMessage chat_line(const QString& from, const QString& to, const QString& text) {
-    GMessage chat;
-    chat.subType = "text";
-    chat.from = from;
-    chat.to = to;
-    chat.text = text;
-    return chat;
-}
-
-/// A socket whose listeners record what reaches them, in order.
-struct Client {
-    GWebSocket socket;
-    std::vector<std::string> events;
-    std::vector<QString> texts;
-    std::vector<QJsonObject> objects;
-    std::vector<QAbstractSocket::SocketError> errors;
-    std::vector<int> sslErrorCounts;
-    /// Text frames received, and of them the ones that ended a message.
-    int frames = 0;
-    int lastFrames = 0;
-
-    Client() {
-        QObject::connect(&socket, &QWebSocket::textFrameReceived, &socket, [this](const QString&, bool isLast) {
-            ++frames;
-            lastFrames += isLast ? 1 : 0;
-        });
-        socket.listener_connected += [this] { events.push_back("connected"); };
-        socket.listener_disconnected += [this] { events.push_back("disconnected"); };
-        socket.listener_text += [this](const QString& text) {
-            events.push_back("text");
-            texts.push_back(text);
-        };
-        socket.listener_json += [this](const QJsonObject& obj) {
-            events.push_back("json");
-            objects.push_back(obj);
-        };
-        socket.listener_socket_error += [this](const QAbstractSocket::SocketError& error) {
-            events.push_back("error");
-            errors.push_back(error);
-        };
-        socket.listener_ssl_errors += [this](const QList<QSslError>& list) {
-            events.push_back("ssl");
-            sslErrorCounts.push_back(static_cast<int>(list.size()));
-        };
-    }
-
-    long count(const char* event) const { return std::count(events.begin(), events.end(), event); }
-
-    bool open(const QUrl& url) {
-        socket.open(url);
-        return wait_until([this] { return socket.is_connected(); }, kWaitMs);
-    }
-
-    /// The chat messages of this subtype received so far.
-    std::vector<GMessage> chats(const char* subType) const {
-        std::vector<GMessage> found;
-        for (const QJsonObject& obj : objects) {
-            const auto message = GAbstractMessage::create_from_json(obj);
-            if (message && message->is_GMessage() && message->subType == subType) {
-                found.push_back(static_cast<const GMessage&>(*message));
-            }
-        }
-        return found;
-    }
-
-    void send_login(const QString& user) {
-        GLogin login;
-        login.from = user;
-        login.to = "+";
-        login.pw = "secret-" + user;
-        login.send(socket);
-    }
-
-    bool login(const QString& user) {
-        send_login(user);
-        return wait_until([this] { return !chats("welcome").empty(); }, kWaitMs);
-    }
-
-    /// The "ERROR" messages received so far.
-    std::vector<GErrorMsg> server_errors() const {
-        std::vector<GErrorMsg> found;
-        for (const QJsonObject& obj : objects) {
-            const auto message = GAbstractMessage::create_from_json(obj);
-            if (const auto* error = dynamic_cast<const GErrorMsg*>(message.get())) {
-                found.push_back(*error);
-            }
-        }
-        return found;
-    }
-};
-
 }  // namespace
 
-class SocketTest : public vx::test::LoggedTest {
-protected:
-    static void SetUpTestSuite() {
-        vx::test::LoggedTest::SetUpTestSuite();
-        // Trusted before any socket is built: sockets copy the default TLS
-        // configuration when they are made.
-        TestCertificate::trusted();
-    }
-
-    void SetUp() override {
-        const TestCertificate& cert = TestCertificate::trusted();
-        ASSERT_TRUE(cert.is_valid());
-        server = std::make_unique<ChatServer>(cert.certificate, cert.key);
-        ASSERT_TRUE(server->listen(0));
-    }
-
-    /// A and B in group1, S alone in group2; A has heard of B.
-    bool log_in_two_groups(Client& a, Client& b, Client& stranger) {
-        return a.open(server->url()) && a.login("group1:A") && b.open(server->url()) && b.login("group1:B") &&
-               stranger.open(server->url()) && stranger.login("group2:S") &&
-               wait_until([&] { return !a.chats("join").empty(); }, kWaitMs);
-    }
-
-    std::unique_ptr<ChatServer> server;
-};
+class SocketTest : public vx::test::ChatServerTest {};
 
 TEST_F(SocketTest, ConnectsAndReportsEachDisconnectionOnce) {
     Client a;
@@ -534,15 +412,13 @@ TEST_F(SocketTest, EveryMessageIsPassedOnInOneFrameAlsoWhereQtsFramesWouldSplitA
 
 TEST_F(SocketTest, AMessageThatGrowsAsTheServerWritesItAgainStillGoesInOneFrame) {
     // Most growth: a text of control characters, which Qt's parser takes
-    // unescaped and the server writes as "\u0001", from a name as long as a
-    // LOGIN allows.
+    // unescaped and the server writes as "\u0001", from the longest name a
+    // login takes, of characters JSON escapes.
     Client a, b, sender;
     ASSERT_TRUE(a.open(server->url()) && a.login("group1:A"));
     ASSERT_TRUE(b.open(server->url()) && b.login("group1:B"));
-    const QString name = "group1:" + QString(ChatServer::messageMax - 200, u'n');
-    ASSERT_TRUE(sender.open(server->url()));
-    sender.socket.send_object(QJsonObject{{"type", "LOGIN"}, {"subType", "login"}, {"from", name}, {"to", "+"}});
-    ASSERT_TRUE(wait_until([&] { return !sender.chats("welcome").empty(); }, kWaitMs));
+    const QString name = "group1:" + QString(ChatServer::nameMax, u'"');
+    ASSERT_TRUE(sender.open(server->url()) && sender.login(name));
     ASSERT_TRUE(wait_until([&] { return a.chats("join").size() == 2 && b.chats("join").size() == 1; }, kWaitMs));
     for (Client* receiver : {&a, &b}) {
         receiver->frames = 0;
@@ -555,7 +431,7 @@ TEST_F(SocketTest, AMessageThatGrowsAsTheServerWritesItAgainStillGoesInOneFrame)
         ASSERT_TRUE(wait_until([&] { return receiver->chats("text").size() == 1; }, 4 * kWaitMs));
         EXPECT_EQ(receiver->frames, 1);
         EXPECT_EQ(receiver->lastFrames, 1);
-        EXPECT_GT(static_cast<quint64>(receiver->texts.back().size()), 7 * ChatServer::messageMax - 1000);
+        EXPECT_GT(static_cast<quint64>(receiver->texts.back().size()), 6 * ChatServer::messageMax - 1000);
         EXPECT_LE(static_cast<quint64>(receiver->texts.back().size()), ChatServer::frameMax);
         EXPECT_EQ(receiver->chats("text").front().text, text);
         EXPECT_EQ(receiver->chats("text").front().from, name);
@@ -637,53 +513,6 @@ TEST_F(SocketTest, WelcomeJoinAndByeFromAMemberGoNowhereAndItsSenderGetsAnError)
         EXPECT_TRUE(member->socket.is_connected());
     }
     EXPECT_EQ(server->members("group1"), (QStringList{"group1:A", "group1:B"}));
-}
-
-TEST_F(SocketTest, NamesWithControlOrFormatCharactersAreRefusedAndShownEscaped) {
-    Client c;
-    ASSERT_TRUE(c.open(server->url()));
-    const struct {
-        char32_t character;
-        const char* shown;
-    } refused[] = {
-        {0x000A, "group1:a\\u{000A}b"},  {0x000D, "group1:a\\u{000D}b"},  {0x0009, "group1:a\\u{0009}b"},
-        {0x0000, "group1:a\\u{0000}b"},  {0x001B, "group1:a\\u{001B}b"},  {0x007F, "group1:a\\u{007F}b"},
-        {0x0085, "group1:a\\u{0085}b"},  {0x00AD, "group1:a\\u{00AD}b"},  {0x200B, "group1:a\\u{200B}b"},
-        {0x200F, "group1:a\\u{200F}b"},  {0x202E, "group1:a\\u{202E}b"},  {0x2066, "group1:a\\u{2066}b"},
-        {0x2028, "group1:a\\u{2028}b"},  {0x2029, "group1:a\\u{2029}b"},  {0xFEFF, "group1:a\\u{FEFF}b"},
-        {0xE0041, "group1:a\\u{E0041}b"}, {0xD800, "group1:a\\u{D800}b"},  {0xDC00, "group1:a\\u{DC00}b"},
-    };
-    size_t count = 0;
-    for (const auto& r : refused) {
-        const QString character = r.character > 0xFFFF ? QString::fromUcs4(&r.character, 1)
-                                                        : QString(QChar(static_cast<char16_t>(r.character)));
-        const QString name = "group1:a" + character + "b";
-        SCOPED_TRACE(r.shown);
-        c.send_login(name);
-        ++count;
-        ASSERT_TRUE(wait_until([&] { return c.server_errors().size() == count; }, kWaitMs));
-        const QString why = QString("'%1' holds a control or format character").arg(r.shown);
-        EXPECT_EQ(c.server_errors().back().text, "login refused: " + why);
-        EXPECT_EQ(c.server_errors().back().code, ChatServer::loginRefused);
-        EXPECT_EQ(c.server_errors().back().to, name);
-        EXPECT_EQ(server->log().back(), QString("login of '%1' refused: %2").arg(r.shown, why));
-    }
-    EXPECT_EQ(server->log().size(), count);
-    EXPECT_TRUE(c.chats("welcome").empty());
-    EXPECT_TRUE(server->members("group1").isEmpty());
-
-    // Letters of any script, marks, symbols and blanks log in.
-    for (const char* allowed :
-         {"group1:Zo\u00EB", "group1:\u1F08\u03BB\u03AD\u03BE\u03B1\u03BD\u03B4\u03C1\u03BF\u03C2",
-          "group1:\u674E\u5C0F\u9F99", "group1:\u0645\u0631\u062D\u0628\u0627", "group1:e\u0301",
-          "group1:\U0001F600", "group1:a b", "group1:a\u00A0b"}) {
-        SCOPED_TRACE(allowed);
-        Client member;
-        ASSERT_TRUE(member.open(server->url()));
-        EXPECT_TRUE(member.login(allowed));
-        EXPECT_EQ(member.chats("welcome").front().extraData, allowed);
-    }
-    EXPECT_EQ(server->log().size(), count);
 }
 
 TEST_F(SocketTest, TheServerKeepsOnlyTheLoginOfAStrangerAndTheNewestFramesOfAMember) {
