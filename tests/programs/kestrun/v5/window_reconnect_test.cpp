@@ -69,7 +69,9 @@ protected:
                 button->click();
             }
         }
-        return wait_until([&] { return field().is_state_CONNECTED1(); }, kWaitMs);
+        // Until the server's welcome the dialog stays open on its form; a
+        // server stopped before it would leave the dialog there.
+        return wait_until([&] { return window->flagLoggedIn; }, kWaitMs);
     }
 
     size_t count(vx::log::LOG_LEVEL level, const std::string& start) const {
@@ -86,7 +88,7 @@ protected:
 
 TEST_F(WindowReconnectTest, ARunningGameReachesARestartedServerAgain) {
     window->post_after_ini("g1:alice", "abc", "localhost", true);
-    ASSERT_TRUE(wait_until([&] { return field().is_state_CONNECTED1(); }, kWaitMs));
+    ASSERT_TRUE(wait_until([&] { return window->flagLoggedIn; }, kWaitMs));
     const std::string trusting = "trusting the CA certificates of '" + cert().toStdString() + "'";
     EXPECT_EQ(count(vx::log::LEVEL_INFO, trusting), 1u);
 
