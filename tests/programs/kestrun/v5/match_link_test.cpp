@@ -114,8 +114,9 @@ INSTANTIATE_TEST_SUITE_P(Links, CrossingServes,
                                     std::to_string(std::get<1>(info.param)) + "ms";
                          });
 
-// Alice serves; bob, behind the link with her, stops the rally and may
-// serve again while her out is on its way to him.
+// Alice serves; bob, behind the link with her, stops the rally while it
+// runs on his screen, and may serve again, while her out is on its way to
+// him or crosses his stop.
 class StopWithinTheDelay : public LinkTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(StopWithinTheDelay, TheOutOfTheStoppedRallyStillCountsOnBothScreens) {
@@ -124,29 +125,43 @@ TEST_P(StopWithinTheDelay, TheOutOfTheStoppedRallyStillCountsOnBothScreens) {
     ASSERT_TRUE(wait_quiet());
     Window& alice = window_of("alice");
     Window& bob = window_of("bob");
-    enum Anchor { ALICES_OUT, SERVE_REACHES_BOB };
     const struct {
         const char* name;
-        Anchor anchor;
-        /// Bob's presses after the anchor: shares of the delay plus ms.
-        std::vector<std::pair<double, int>> presses;
+        /// Bob's presses as shares of the time from when her serve has
+        /// reached him and her out is on its way, to when that out reaches
+        /// him; or else, in ms after her serve reached him.
+        bool whileOutOnItsWay;
+        std::vector<double> presses;
         /// Rallies that end in a point: hers, and his own serve's.
         unsigned int rallies;
     } cases[] = {
-        {"bob stops and serves before her out reaches him", ALICES_OUT, {{0.3, 0}, {0.6, 0}}, 2},
-        {"bob stops before her out reaches him", ALICES_OUT, {{0.5, 0}}, 1},
-        {"bob stops and serves as her serve reaches him", SERVE_REACHES_BOB, {{0.0, 20}, {0.0, 60}}, 2},
+        {"bob stops and serves before her out reaches him", true, {0.3, 0.6}, 2},
+        {"bob stops before her out reaches him", true, {0.5}, 1},
+        {"bob stops and serves as her serve reaches him", false, {20, 60}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Score aliceBefore = score(alice);
         const Score bobBefore = score(bob);
+        QElapsedTimer clock;
+        clock.start();
         alice.on_start_stop();
+        qint64 outAt = -1;
         ASSERT_TRUE(wait_until(
-            [&] { return c.anchor == ALICES_OUT ? gained(alice, aliceBefore) == 1 : bob.playField->is_state_PLAY(); },
+            [&] {
+                if (outAt < 0 && gained(alice, aliceBefore) == 1) {
+                    outAt = clock.elapsed();
+                }
+                return bob.playField->is_state_PLAY() && (outAt >= 0 || !c.whileOutOnItsWay);
+            },
             kWaitMs));
-        for (const auto& [share, ms] : c.presses) {
-            press_at(bob, share_of(delay, share) + ms);
+        // Her out left her screen at outAt and is `delay` on its way to him.
+        const qint64 left = outAt + delay - clock.elapsed();
+        if (c.whileOutOnItsWay) {
+            ASSERT_GT(left, 50);
+        }
+        for (const double at : c.presses) {
+            press_at(bob, c.whileOutOnItsWay ? share_of(static_cast<int>(left), at) : static_cast<int>(at));
         }
         ASSERT_TRUE(wait_quiet());
         expect_agree(alice, bob, aliceBefore, bobBefore);
