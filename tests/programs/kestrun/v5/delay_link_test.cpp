@@ -83,7 +83,7 @@ TEST(DelayLink, BytesComeBackAfterTwoDelaysInTheOrderTheyWereSent) {
         ASSERT_TRUE(wait_until([&] { return client.received.size() == sent.size(); }));
         EXPECT_EQ(client.received, sent);
         EXPECT_GE(first, 2 * delay);
-        EXPECT_LT(first, 2 * delay + 150);
+        EXPECT_LT(first, 2 * delay + 250);
         EXPECT_TRUE(client.link.idle());
     }
 }

@@ -37,7 +37,16 @@ TEST_P(NewcomerPress, TheNewcomersServeIsPlayedFromTheOtherSide) {
     ASSERT_TRUE(join_welcomed("alice", aliceDelay));
     Window& bob = join("bob", bobDelay);
     ASSERT_TRUE(wait_until([&] { return bob.flagLoggedIn; }, kWaitMs));
-    press_at(bob, share_of(2 * (aliceDelay + bobDelay), roundTrips));
+    if (roundTrips == 0.0 && aliceDelay > 0) {
+        // Alice's side cannot have reached him yet: the press waits, and
+        // the field says so.
+        bob.playField->textMessage.clear();
+        bob.on_start_stop();
+        EXPECT_FALSE(bob.playField->is_state_PLAY());
+        EXPECT_FALSE(bob.playField->textMessage.isEmpty());
+    } else {
+        press_at(bob, share_of(2 * (aliceDelay + bobDelay), roundTrips));
+    }
     ASSERT_TRUE(wait_quiet());
     Window& alice = window_of("alice");
     expect_agree(alice, bob);
