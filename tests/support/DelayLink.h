@@ -37,7 +37,7 @@ public:
 
     /// No byte and no close is held in either direction of any connection.
     bool idle() const;
-    /// Connections that are open on at least one side.
+    /// Connections with a side still open or bytes still held.
     int connection_count() const { return static_cast<int>(connections.size()); }
 
 private:

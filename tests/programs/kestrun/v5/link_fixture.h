@@ -11,13 +11,10 @@
 #include "chatserver/TestCertificate.h"
 #include "support/DelayLink.h"
 #include "support/test_env.h"
-#include "vx/qt/components/GLineEdit.h"
 #include "vx/tools/GSettings.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QPointer>
-#include <QStringList>
 #include <QTimer>
 #include <QtGlobal>
 

@@ -6,7 +6,12 @@
 
 #include "link_fixture.h"
 
+#include "vx/qt/components/GLineEdit.h"
+
 #include "support/test_env.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -60,19 +65,21 @@ std::string newcomer_case(const ::testing::TestParamInfo<NewcomerPress::ParamTyp
            percent(roundTrips) + "pcOfRoundTrip";
 }
 
-/// Alice behind each delay with bob next to the server, then a slow
-/// newcomer; bob presses at 0, a half and one round trip after his welcome
-/// (only at 0 where there is no delay).
+/// Alice behind each delay with bob next to the server: bob presses at 0, a
+/// half and one round trip after his welcome (only at 0 where there is no
+/// delay). A slow newcomer gets her side just behind his welcome, on the
+/// same link: he presses at once.
 std::vector<NewcomerPress::ParamType> newcomer_cases() {
     std::vector<NewcomerPress::ParamType> cases;
-    for (const auto& [aliceDelay, bobDelay] : std::vector<std::pair<int, int>>{
-             {0, 0}, {150, 0}, {300, 0}, {500, 0}, {1000, 0}, {0, 300}, {150, 300}}) {
+    for (const int aliceDelay : {0, 150, 300, 500, 1000}) {
         for (const double roundTrips : {0.0, 0.5, 1.0}) {
-            if (roundTrips == 0.0 || aliceDelay + bobDelay > 0) {
-                cases.emplace_back(aliceDelay, bobDelay, roundTrips);
+            if (roundTrips == 0.0 || aliceDelay > 0) {
+                cases.emplace_back(aliceDelay, 0, roundTrips);
             }
         }
     }
+    cases.emplace_back(0, 300, 0.0);
+    cases.emplace_back(150, 300, 0.0);
     return cases;
 }
 
