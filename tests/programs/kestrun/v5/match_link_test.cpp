@@ -145,14 +145,15 @@ TEST_P(StopWithinTheDelay, TheOutOfTheStoppedRallyStillCountsOnBothScreens) {
         const char* name;
         /// Bob's presses as shares of the time from when her serve has
         /// reached him and her out is on its way, to when that out reaches
-        /// him; or else, in ms after her serve reached him.
+        /// him (early in it, so that a busy machine still presses in time);
+        /// or else, in ms after her serve reached him.
         bool whileOutOnItsWay;
         std::vector<double> presses;
         /// Rallies that end in a point: hers, and his own serve's.
         unsigned int rallies;
     } cases[] = {
-        {"bob stops and serves before her out reaches him", true, {0.3, 0.6}, 2},
-        {"bob stops before her out reaches him", true, {0.5}, 1},
+        {"bob stops and serves before her out reaches him", true, {0.2, 0.45}, 2},
+        {"bob stops before her out reaches him", true, {0.4}, 1},
         {"bob stops and serves as her serve reaches him", false, {20, 60}, 2},
     };
     for (const auto& c : cases) {
