@@ -27,9 +27,9 @@ struct DelayLink::Pipe {
     }
 
     void take(const QByteArray& bytes, bool close) {
-        // Never before what is held already, so nothing overtakes.
-        const qint64 due = std::max(link.now() + link.delayMs, held.empty() ? 0 : held.back().due);
-        held.push_back({due, bytes, close});
+        // Released from the front only: a chunk never leaves before those
+        // held before it, whatever their delay was.
+        held.push_back({link.now() + link.delayMs, bytes, close});
         if (held.size() == 1) {
             schedule();
         }

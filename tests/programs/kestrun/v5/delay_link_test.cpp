@@ -88,6 +88,18 @@ TEST(DelayLink, BytesComeBackAfterTwoDelaysInTheOrderTheyWereSent) {
     }
 }
 
+TEST(DelayLink, AShorterDelayLetsNoByteOvertakeThoseHeld) {
+    EchoServer echo;
+    Client client(echo, 300);
+    ASSERT_TRUE(client.connected(echo));
+    client.socket.write("first,");
+    ASSERT_TRUE(wait_until([&] { return !client.link.idle(); }));
+    client.link.set_delay(0);
+    client.socket.write("second");
+    ASSERT_TRUE(wait_until([&] { return client.received.size() == 12; }));
+    EXPECT_EQ(client.received, "first,second");
+}
+
 TEST(DelayLink, ACloseOfEitherSideFollowsTheBytesBeforeItAfterTheDelay) {
     constexpr int delay = 300;
     {
