@@ -270,6 +270,13 @@ void Invariants::common(const Snapshot& before, const Snapshot& after, const QJs
         fail(QStringLiteral("a join from '%1' of another group changed the match").arg(field_of(frame, "from")));
     }
     check_pair(before, after, frame);
+    // Sides change between rallies; a start of the other player's may take
+    // this side back to its side as it begins a new one.
+    if (before.play && after.play && after.sideOwn != before.sideOwn &&
+        after.peerServeFollowed == before.peerServeFollowed) {
+        fail(QStringLiteral("this side went from %1 to %2 during a rally")
+                 .arg(side_text(before.sideOwn), side_text(after.sideOwn)));
+    }
     // The other player's rally was served from the side opposite ours.
     if (after.play && !after.master && after.sideServe == after.sideOwn) {
         fail(QStringLiteral("this side follows a rally served from its own side %1").arg(side_text(after.sideOwn)));
@@ -338,7 +345,7 @@ void Invariants::check_points_by_frame(const Snapshot& before, const Snapshot& a
         }
     }
     if (after.pointsMe != expected.pointsMe || after.pointsOpponent != expected.pointsOpponent) {
-        fail(QStringLiteral("a '%1' frame from '%2' changed the points from %3 to %4, not %5: %6")
+        fail(QStringLiteral("a '%1' frame from '%2' took the points from %3 to %4, where the rules give %5: %6")
                  .arg(cmd.isEmpty() ? field_of(frame, "type") : cmd, field_of(frame, "from"), points_text(before),
                       points_text(after), points_text(expected), rule));
     }
@@ -388,10 +395,10 @@ void Invariants::check_serves(const Snapshot& before, const Snapshot& after, con
                  .arg(after.hintShown));
     }
     // A serve of ours comes from a press, or from the press held until the
-    // sides were settled, once.
+    // sides were settled, once; while connected, never before they are.
     const bool ownServe = after.play && after.master && after.startsSent > before.startsSent &&
                           !(before.play && before.master);
-    if (ownServe && (!after.mayServe || (!press && !(before.pressHeld && !after.pressHeld)))) {
+    if (ownServe && ((before.connected1 && !after.mayServe) || (!press && !(before.pressHeld && !after.pressHeld)))) {
         fail(QStringLiteral("this side served from %1 by a '%2' step (sides %3, held before:%4, after:%5)")
                  .arg(side_text(after.sideServe), press ? QStringLiteral("press") : play_command(frame))
                  .arg(QLatin1String(sides_text(after.sides)))
