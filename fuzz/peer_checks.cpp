@@ -493,8 +493,11 @@ void Invariants::check_own_rally(const Snapshot& before, const Snapshot& after, 
     const bool crossingServe = fromOpponent && cmd == QLatin1String("start") && crossed &&
                                before.sideServe == ORIENT2D::RIGHT && !after.master && after.play &&
                                after.sideServe == ORIENT2D::LEFT;
-    // The opponent left or another took its place: check_pair tells whether it may.
-    const bool leftByOpponent = after.opponent != before.opponent;
+    // The opponent left or another took its place: check_pair tells whether
+    // it may. Offline the window hears nobody, and a bye or welcome it is
+    // handed all the same may end what it kept of a pair.
+    const bool leftByOpponent = after.opponent != before.opponent ||
+                                (!before.connected1 && (is_chat(frame, "bye") || is_welcome_to_me(frame)));
     if (!stop && !crossingServe && !leftByOpponent) {
         fail(QStringLiteral("a '%1' frame from '%2' ended the rally this side computes (served from %3 as start %4, "
                             "%5 s in, servesSeen %6; after: master:%7, play:%8)")
