@@ -318,7 +318,7 @@ void Invariants::check_points_by_frame(const Snapshot& before, const Snapshot& a
         if (counts) {
             owedPeerServe.reset();
             if (!one_point(before, after)) {
-                fail(QStringLiteral("the opponent's out of serve %1 (owed: %2) changed the points from %3 to %4")
+                fail(QStringLiteral("the opponent's out of serve %1 (rally followed: %2) changed the points from %3 to %4")
                          .arg(serve ? QString::number(*serve) : QStringLiteral("none"))
                          .arg(before.peerServeFollowed)
                          .arg(points_text(before), points_text(after)));

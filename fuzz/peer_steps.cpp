@@ -145,7 +145,8 @@ void put(QJsonObject& obj, const char* key, Hint hint, Bytes& in, const StepCont
 }
 
 /// A key an older peer's message lacks: a start's or stop's "servesSeen",
-/// an out's "serve", an orientation's "switch". A zero byte leaves it out.
+/// an out's "serve", an orientation's "switch". A byte that is a multiple
+/// of four, and so the zeros past the input's end, leaves it out.
 void put_newer(QJsonObject& obj, const char* key, Hint hint, Bytes& in, const StepContext& context) {
     if (in.byte() % 4 != 0) {
         put(obj, key, hint, in, context);
