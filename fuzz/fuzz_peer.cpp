@@ -142,8 +142,10 @@ void reset(StartState state, bool ownRight, const StartPair& pair) {
         } else {
             window->on_object(chat_frame(QStringLiteral("welcome"), SERVER, ME + ", " + OPPONENT, QString(), ME));
             if (!pair.sidesPending) {
-                const QString other = QString::fromStdString(ORIENT2D::to_string(ORIENT2D::get_opposite(field.sideOwn)));
-                window->on_object(play_frame(OPPONENT, QJsonObject{{"cmd", "orientation"}, {"orient", other}}));
+                const ORIENT2D::Type other = ORIENT2D::get_opposite(field.sideOwn);
+                window->on_object(play_frame(
+                    OPPONENT,
+                    QJsonObject{{"cmd", "orientation"}, {"orient", QString::fromStdString(ORIENT2D::to_string(other))}}));
             }
         }
     }

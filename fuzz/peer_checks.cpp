@@ -318,7 +318,8 @@ void Invariants::check_points_by_frame(const Snapshot& before, const Snapshot& a
         if (counts) {
             owedPeerServe.reset();
             if (!one_point(before, after)) {
-                fail(QStringLiteral("the opponent's out of serve %1 (rally followed: %2) changed the points from %3 to %4")
+                fail(QStringLiteral("the opponent's out of serve %1 (rally followed: %2) changed the points from %3 "
+                                    "to %4")
                          .arg(serve ? QString::number(*serve) : QStringLiteral("none"))
                          .arg(before.peerServeFollowed)
                          .arg(points_text(before), points_text(after)));
@@ -337,7 +338,8 @@ void Invariants::check_points_by_frame(const Snapshot& before, const Snapshot& a
         const ORIENT2D::Type side = msg.get_orient();
         const bool beats = seen && *seen < before.startsSentAtServe && side == ORIENT2D::LEFT &&
                            before.sideOwnServe == ORIENT2D::RIGHT && side != before.sideOwn &&
-                           msTravel >= static_cast<int>(TRAVEL_MS_MIN_PEER) && msTravel <= static_cast<int>(TRAVEL_MS_MAX);
+                           msTravel >= static_cast<int>(TRAVEL_MS_MIN_PEER) &&
+                           msTravel <= static_cast<int>(TRAVEL_MS_MAX);
         if (beats) {
             unsigned int& scorer = *before.ownServeWonByUs ? expected.pointsMe : expected.pointsOpponent;
             scorer -= scorer > 0 ? 1 : 0;
