@@ -1,12 +1,15 @@
 // What a peer can do to the game: the real game window and its play field
 // receive a sequence of frames (play commands with hostile values, chat
-// from the server, the opponent, a third member and ourselves), local hot
-// keys and frame ticks of any length, from one of four start states
-// (offline, a match, our serve, the opponent's serve). After every step the
-// rules of peer_checks.h must hold.
+// from the server, the opponent, other members and ourselves), local hot
+// keys, the side switch and frame ticks of any length, from one of four
+// start states (offline, a match, our serve, the opponent's serve), in a
+// match that either side's list formed and whose sides may not be settled
+// yet. After every step the rules of peer_checks.h must hold.
 //
 // The window is built once; each input puts it back into its start state,
 // and time never comes from the wall clock, so an input replays the same.
+// With FUZZ_PEER_TRACE set, every step and the state after it are written,
+// which makes a finding readable.
 
 #include "fuzz_support.h"
 #include "peer_checks.h"
@@ -27,6 +30,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -46,6 +50,7 @@ constexpr int MAX_STEPS = 128;
 
 Window* window = nullptr;
 std::array<QAction*, KEY_COUNT> keys{};
+bool trace = false;
 
 /// A pass of the event loop without its timers: what the steps queued runs,
 /// the field paints, closed dialogs go.
@@ -93,7 +98,7 @@ void tidy() {
 }
 
 /// Puts the window into the start state through the paths the game takes.
-void reset(StartState state, bool ownRight) {
+void reset(StartState state, bool ownRight, const StartPair& pair) {
     // Timers of the last input that are due by now run before the reset.
     QCoreApplication::processEvents();
     tidy();
@@ -116,6 +121,9 @@ void reset(StartState state, bool ownRight) {
     kestrun::v5::playStats = kestrun::v5::PlayStats();
     window->me.reset();
     window->opponent.reset();
+    window->roster.clear();
+    window->flagLoggedIn = false;
+    window->flagServeHeld = false;
     window->flagSeeOfflineHintAgain = false;
     window->panStacked->show_stacked_widget(window->panPlay);
     window->buttonStart->setText(QStringLiteral("start"));
@@ -127,7 +135,19 @@ void reset(StartState state, bool ownRight) {
         // Connected as the socket would leave it, without the dialog it opens.
         field.playState = kestrun::v5::PLAY_STATE::CONNECTED1;
         field.playStateFired = field.playState;
-        window->on_object(chat_frame(QStringLiteral("welcome"), SERVER, ME + ", " + OPPONENT, QString(), ME));
+        if (pair.ownTellsSides) {
+            // Welcomed alone, this member heads the list and tells its side.
+            window->on_object(chat_frame(QStringLiteral("welcome"), SERVER, ME, QString(), ME));
+            window->on_object(chat_frame(QStringLiteral("join"), OPPONENT, QString(), QString()));
+        } else {
+            window->on_object(chat_frame(QStringLiteral("welcome"), SERVER, ME + ", " + OPPONENT, QString(), ME));
+            if (!pair.sidesPending) {
+                const ORIENT2D::Type other = ORIENT2D::get_opposite(field.sideOwn);
+                window->on_object(play_frame(
+                    OPPONENT,
+                    QJsonObject{{"cmd", "orientation"}, {"orient", QString::fromStdString(ORIENT2D::to_string(other))}}));
+            }
+        }
     }
     if (state == StartState::OUR_SERVE) {
         window->on_start_stop();
@@ -159,6 +179,25 @@ double tick(std::int64_t elapsedMs) {
     return distance;
 }
 
+/// What a step does, for the trace.
+QString step_text(const Step& step) {
+    switch (step.kind) {
+        case StepKind::FRAME:
+            return QString::fromUtf8(QJsonDocument(step.frame).toJson(QJsonDocument::Compact)).left(300);
+        case StepKind::BURST:
+            return QStringLiteral("%1 chat lines from %2")
+                .arg(step.burstOverLimit ? Window::chatRowsMax + 20 : step.burstCount)
+                .arg(step.burstFrom);
+        case StepKind::KEY:
+            return QStringLiteral("key %1").arg(QLatin1String(KEYS[step.key]));
+        case StepKind::SWITCH:
+            return QStringLiteral("side switch");
+        case StepKind::TICK:
+            return QStringLiteral("tick %1 ms").arg(step.elapsedMs);
+    }
+    return QString();
+}
+
 }  // namespace
 
 // Every step allocates and frees much: with ASan's default quarantine of
@@ -185,19 +224,28 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // lines, which print every frame and hit in full, are the other targets' part.
     vx::log::set_log_level(vx::log::LEVEL_INFO);
     set_up_window();
+    trace = qEnvironmentVariableIsSet("FUZZ_PEER_TRACE");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Bytes in(data, size);
     bool ownRight = false;
-    const StartState state = read_start(in, ownRight);
-    reset(state, ownRight);
+    StartPair pair;
+    const StartState state = read_start(in, ownRight, pair);
+    reset(state, ownRight, pair);
+    PlayField& field = *window->playField;
     Invariants invariants(*window);
     invariants.start();
+    if (trace) {
+        std::fprintf(stderr, "start: %s\n", qPrintable(Snapshot::of(*window).text()));
+    }
     for (int i = 0; i < MAX_STEPS && !in.at_end(); ++i) {
-        const Step step = read_step(in);
+        const Step step = read_step(in, StepContext{field.rallies.startsSentAtServe, field.rallies.peerServeFollowed});
         const Snapshot before = Snapshot::of(*window);
+        if (trace) {
+            std::fprintf(stderr, "%s\n", qPrintable(step_text(step)));
+        }
         switch (step.kind) {
             case StepKind::FRAME:
                 window->on_object(step.frame);
@@ -214,11 +262,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             case StepKind::KEY:
                 keys[step.key]->trigger();
-                invariants.after_key(before);
+                invariants.after_key(before, qstrcmp(KEYS[step.key], "Space") == 0);
                 break;
+            case StepKind::SWITCH: {
+                const bool paired = field.is_state_2_players();
+                const ORIENT2D::Type side = field.sideOwn;
+                window->on_switch_side();
+                // The window here has no open socket, on which a switch in a
+                // match goes out and then waits for its answer: that wait is
+                // what the socket would add.
+                if (paired && field.sideOwn != side) {
+                    field.sides.on_own_switch();
+                }
+                invariants.after_key(before, false);
+                break;
+            }
             case StepKind::TICK:
                 invariants.after_tick(before, step.elapsedMs, tick(step.elapsedMs));
                 break;
+        }
+        if (trace) {
+            std::fprintf(stderr, "  -> %s\n", qPrintable(Snapshot::of(*window).text()));
         }
     }
     tidy();

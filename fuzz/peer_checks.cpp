@@ -6,6 +6,7 @@
 #include "kestrun/v5/DialogConnection.h"
 #include "kestrun/v5/PlayField.h"
 #include "kestrun/v5/PlayStats.h"
+#include "vx/net/GMessage.h"
 #include "vx/net/PlayMessage.h"
 #include "vx/qt/components/GListView.h"
 #include "vx/qt/guitools/ShownLine.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 namespace vx::fuzz::peer {
@@ -22,6 +24,7 @@ namespace {
 
 namespace ORIENT2D = vx::math::ORIENT2D;
 using kestrun::v5::PlayField;
+using kestrun::v5::SideSettlement;
 
 /// The paddles' centre heights on the 400-unit field.
 constexpr float PADDLE_REACH = 160.0f;
@@ -64,6 +67,43 @@ QString group_of(const QString& member) { return member.contains(u':') ? member.
 
 QString points_text(const Snapshot& s) { return QStringLiteral("%1:%2").arg(s.pointsMe).arg(s.pointsOpponent); }
 
+QString side_text(ORIENT2D::Type side) { return QString::fromStdString(ORIENT2D::to_string(side)); }
+
+const char* sides_text(SideSettlement::State state) {
+    switch (state) {
+        case SideSettlement::State::Settled:
+            return "settled";
+        case SideSettlement::State::AwaitingTheirs:
+            return "awaiting theirs";
+        case SideSettlement::State::AwaitingAnswer:
+            return "awaiting the answer";
+    }
+    return "?";
+}
+
+/// The server's welcome to this member: the only one that forms pairs.
+bool is_welcome_to_me(const QJsonObject& frame) {
+    return is_chat(frame, "welcome") && field_of(frame, "from") == SERVER && field_of(frame, "to") == ME;
+}
+
+/// Whom a bye is about: its sender, or the member the server's bye names.
+QString leaver_of(const QJsonObject& frame) {
+    if (field_of(frame, "from") != SERVER) {
+        return field_of(frame, "from");
+    }
+    const std::unique_ptr<vx::net::GAbstractMessage> message = vx::net::GAbstractMessage::create_from_json(frame);
+    const auto* chat = dynamic_cast<const vx::net::GMessage*>(message.get());
+    return chat != nullptr ? chat->get_the_user(ME) : QString();
+}
+
+/// The opponent's play payload of `frame`, or an empty object for any other frame.
+QJsonObject opponent_payload(const Snapshot& before, const QJsonObject& frame) {
+    if (before.opponent.isEmpty() || field_of(frame, "from") != before.opponent) {
+        return QJsonObject();
+    }
+    return frame.value(QLatin1String("payload")).toObject();
+}
+
 }  // namespace
 
 Snapshot Snapshot::of(const kestrun::v5::Window& window) {
@@ -72,10 +112,21 @@ Snapshot Snapshot::of(const kestrun::v5::Window& window) {
     s.pointsMe = window.me.countPoints;
     s.pointsOpponent = window.opponent.countPoints;
     s.opponent = window.opponent.name;
+    s.firstTwo = window.roster.members().mid(0, 2);
+    s.listedOpponent = window.roster.opponent_of(ME);
+    s.connected1 = field.is_state_CONNECTED1();
     s.connected2 = field.is_state_CONNECTED2();
     s.play = field.is_state_PLAY();
     s.master = field.is_master();
     s.peerOutPending = field.rallies.peerOutPending;
+    s.peerServeFollowed = field.rallies.peerServeFollowed;
+    s.startsSent = field.rallies.startsSent;
+    s.ownServeWonByUs = field.rallies.ownServeWonByUs;
+    s.sideOwnServe = field.rallies.sideOwnServe;
+    s.sides = field.sides.get();
+    s.mayServe = field.sides.may_serve();
+    s.pressHeld = window.flagServeHeld;
+    s.hintShown = field.textMessage == kestrun::v5::Window::sidesHint;
     s.tmRally = field.tmRally;
     s.startsSentAtServe = field.rallies.startsSentAtServe;
     s.sideServe = field.sideServe;
@@ -88,7 +139,28 @@ Snapshot Snapshot::of(const kestrun::v5::Window& window) {
     return s;
 }
 
+QString Snapshot::text() const {
+    return QStringLiteral("points %1, opponent '%2', list %3, connected %4%5, play %6, master %7, own %8, serve %9, "
+                          "sides %10%11, starts sent %12 (at serve %13), peer serve %14")
+        .arg(points_text(*this), opponent, firstTwo.join(u','))
+        .arg(connected1)
+        .arg(connected2)
+        .arg(play)
+        .arg(master)
+        .arg(side_text(sideOwn), side_text(sideServe), QLatin1String(sides_text(sides)),
+             pressHeld ? QStringLiteral(", press held") : QString())
+        .arg(startsSent)
+        .arg(startsSentAtServe)
+        .arg(peerServeFollowed);
+}
+
 void Invariants::start() {
+    reset_travel();
+    const kestrun::v5::RallyLedger& rallies = window.playField->rallies;
+    owedPeerServe = rallies.peerOutOwed ? std::optional<int>(rallies.peerServeFollowed) : std::nullopt;
+}
+
+void Invariants::reset_travel() {
     slaveTravel = 0.0;
     frameTravel = 0.0;
 }
@@ -108,21 +180,7 @@ void Invariants::after_frame(const Snapshot& before, const QJsonObject& frame) {
                      .arg(is));
         }
     }
-    if (after.pointsMe != before.pointsMe || after.pointsOpponent != before.pointsOpponent) {
-        // Only the opponent reports outs: while it computes a running rally,
-        // or once after this side stopped that rally.
-        const bool outFromMaster = play_command(frame) == QLatin1String("out_of_field") &&
-                                   !before.opponent.isEmpty() && field_of(frame, "from") == before.opponent &&
-                                   ((!before.master && before.play) || before.peerOutPending);
-        const bool matchEnded = before.connected2 && !after.connected2 && after.pointsMe == 0 &&
-                                after.pointsOpponent == 0;
-        if (!(outFromMaster && one_point(before, after)) && !matchEnded) {
-            fail(QStringLiteral("a frame from '%1' changed the points from %2 to %3 (master:%4, play:%5)")
-                     .arg(field_of(frame, "from"), points_text(before), points_text(after))
-                     .arg(before.master)
-                     .arg(before.play));
-        }
-    }
+    check_points_by_frame(before, after, frame);
     // An error, and a welcome that is not the server's to this member,
     // change nothing of the match.
     const bool error = field_of(frame, "type") == QLatin1String("ERROR");
@@ -134,14 +192,16 @@ void Invariants::after_frame(const Snapshot& before, const QJsonObject& frame) {
         fail(QStringLiteral("%1 from '%2' to '%3' changed the match")
                  .arg(error ? "an ERROR" : "a welcome", field_of(frame, "from"), field_of(frame, "to")));
     }
+    check_serves(before, after, frame, false);
     common(before, after, frame, false, 0.0);
 }
 
-void Invariants::after_key(const Snapshot& before) {
+void Invariants::after_key(const Snapshot& before, bool press) {
     const Snapshot after = Snapshot::of(window);
     if (after.pointsMe != before.pointsMe || after.pointsOpponent != before.pointsOpponent) {
         fail(QStringLiteral("a local key changed the points from %1 to %2").arg(points_text(before), points_text(after)));
     }
+    check_serves(before, after, QJsonObject(), press);
     common(before, after, QJsonObject(), false, 0.0);
 }
 
@@ -175,6 +235,7 @@ void Invariants::after_tick(const Snapshot& before, std::int64_t elapsedMs, doub
     if (!before.dialogOpen && after.dialogOpen && window.playField->is_state_2_players()) {
         fail(QStringLiteral("the waiting dialog opened while two players are present"));
     }
+    check_serves(before, after, QJsonObject(), false);
     common(before, after, QJsonObject(), true, distance);
 }
 
@@ -196,12 +257,10 @@ void Invariants::common(const Snapshot& before, const Snapshot& after, const QJs
         fail(QStringLiteral("the chat list holds %1 rows, more than its %2").arg(rows).arg(kestrun::v5::Window::chatRowsMax));
     }
     check_last_chat_row(rows);
-    // The match ends only when the opponent leaves.
-    if (before.connected2 && !after.connected2) {
-        const QString from = field_of(frame, "from");
-        if (!is_chat(frame, "bye") || !(from == SERVER || (!before.opponent.isEmpty() && from == before.opponent))) {
-            fail(QStringLiteral("the match against '%1' ended by a step from '%2'").arg(before.opponent, from));
-        }
+    // The match ends only by a bye or by the server's welcome to this member.
+    if (before.connected2 && !after.connected2 && !is_chat(frame, "bye") && !is_welcome_to_me(frame)) {
+        fail(QStringLiteral("the match against '%1' ended by a step from '%2'")
+                 .arg(before.opponent, field_of(frame, "from")));
     }
     // A join from a member of another group is no newcomer of ours: it
     // changes nothing of the match.
@@ -210,21 +269,154 @@ void Invariants::common(const Snapshot& before, const Snapshot& after, const QJs
                         after.play != before.play || after.master != before.master)) {
         fail(QStringLiteral("a join from '%1' of another group changed the match").arg(field_of(frame, "from")));
     }
-    // Nobody takes the opponent's place: it is named by the server's welcome
-    // to this member or by a join of the own group while no opponent is
-    // present.
-    if (after.opponent != before.opponent && !after.opponent.isEmpty()) {
-        const bool present = before.connected2 && !before.opponent.isEmpty();
-        const bool welcome =
-            is_chat(frame, "welcome") && field_of(frame, "from") == SERVER && field_of(frame, "to") == ME;
-        const bool join = is_chat(frame, "join") && !present && !foreignJoin;
-        if (!welcome && !join) {
-            fail(QStringLiteral("the opponent '%1' became '%2' by a step from '%3'")
-                     .arg(before.opponent, after.opponent, field_of(frame, "from")));
-        }
+    check_pair(before, after, frame);
+    // Sides change between rallies; a start of the other player's may take
+    // this side back to its side as it begins a new one.
+    if (before.play && after.play && after.sideOwn != before.sideOwn &&
+        after.peerServeFollowed == before.peerServeFollowed) {
+        fail(QStringLiteral("this side went from %1 to %2 during a rally")
+                 .arg(side_text(before.sideOwn), side_text(after.sideOwn)));
+    }
+    // The other player's rally was served from the side opposite ours.
+    if (after.play && !after.master && after.sideServe == after.sideOwn) {
+        fail(QStringLiteral("this side follows a rally served from its own side %1").arg(side_text(after.sideOwn)));
+    }
+    if (after.hintShown && !after.pressHeld) {
+        fail(QStringLiteral("the field says it waits for the opponent's side, but no press is held"));
     }
     check_own_rally(before, after, frame);
     check_ball(before, after, tick, distance);
+}
+
+void Invariants::check_points_by_frame(const Snapshot& before, const Snapshot& after, const QJsonObject& frame) {
+    const bool changed = after.pointsMe != before.pointsMe || after.pointsOpponent != before.pointsOpponent;
+    if (before.connected2 != after.connected2 || before.opponent != after.opponent) {
+        // A match ended or began: whatever the opponent owed is gone.
+        owedPeerServe.reset();
+        if (changed && (after.pointsMe != 0 || after.pointsOpponent != 0)) {
+            fail(QStringLiteral("the match changed and the points went from %1 to %2")
+                     .arg(points_text(before), points_text(after)));
+        }
+        return;
+    }
+    const QString cmd = play_command(frame);
+    QJsonObject payload = opponent_payload(before, frame);
+    const vx::net::PlayMessage msg(payload);
+    if (cmd == QLatin1String("start") && after.peerServeFollowed != before.peerServeFollowed) {
+        // This side follows a new rally of the opponent's: its out is owed.
+        owedPeerServe = after.peerServeFollowed;
+    }
+    Snapshot expected = before;
+    QString rule = QStringLiteral("no point changes");
+    if (!payload.isEmpty() && cmd == QLatin1String("out_of_field")) {
+        const std::optional<int> serve = msg.get_count(QStringLiteral("serve"));
+        // An out that names its serve counts once, for the rally followed
+        // last; one without counts while the opponent computes the rally, or
+        // once after this side stopped it.
+        const bool counts = serve ? owedPeerServe && *serve == *owedPeerServe
+                                  : !before.master && (before.play || before.peerOutPending);
+        if (counts) {
+            owedPeerServe.reset();
+            if (!one_point(before, after)) {
+                fail(QStringLiteral("the opponent's out of serve %1 (rally followed: %2) changed the points from %3 "
+                                    "to %4")
+                         .arg(serve ? QString::number(*serve) : QStringLiteral("none"))
+                         .arg(before.peerServeFollowed)
+                         .arg(points_text(before), points_text(after)));
+            }
+            return;
+        }
+        rule = serve ? QStringLiteral("an out of serve %1 while serve %2 is owed counts not")
+                           .arg(*serve)
+                           .arg(owedPeerServe ? QString::number(*owedPeerServe) : QStringLiteral("none"))
+                     : QStringLiteral("an out without its serve counts not here");
+    } else if (!payload.isEmpty() && cmd == QLatin1String("start") && before.ownServeWonByUs) {
+        // A crossing serve from the left that beats our latest serve from
+        // the right takes back the point that serve's rally counted.
+        const std::optional<int> seen = msg.get_count(QStringLiteral("servesSeen"));
+        const int msTravel = msg.get_int(QStringLiteral("msTravel"), 5000);
+        const ORIENT2D::Type side = msg.get_orient();
+        const bool beats = seen && *seen < before.startsSentAtServe && side == ORIENT2D::LEFT &&
+                           before.sideOwnServe == ORIENT2D::RIGHT && side != before.sideOwn &&
+                           msTravel >= static_cast<int>(TRAVEL_MS_MIN_PEER) &&
+                           msTravel <= static_cast<int>(TRAVEL_MS_MAX);
+        if (beats) {
+            unsigned int& scorer = *before.ownServeWonByUs ? expected.pointsMe : expected.pointsOpponent;
+            scorer -= scorer > 0 ? 1 : 0;
+            rule = QStringLiteral("the crossing serve takes back the point of the serve it beat");
+        }
+    }
+    if (after.pointsMe != expected.pointsMe || after.pointsOpponent != expected.pointsOpponent) {
+        fail(QStringLiteral("a '%1' frame from '%2' took the points from %3 to %4, where the rules give %5: %6")
+                 .arg(cmd.isEmpty() ? field_of(frame, "type") : cmd, field_of(frame, "from"), points_text(before),
+                      points_text(after), points_text(expected), rule));
+    }
+}
+
+void Invariants::check_pair(const Snapshot& before, const Snapshot& after, const QJsonObject& frame) const {
+    // Offline the window hears nobody: what it keeps of a pair is no match.
+    if (!before.connected1 || !after.connected1) {
+        return;
+    }
+    if (after.opponent != after.listedOpponent) {
+        fail(QStringLiteral("the opponent is '%1', the group's list [%2] pairs this member with '%3'")
+                 .arg(after.opponent, after.firstTwo.join(u','), after.listedOpponent));
+    }
+    if (!after.opponent.isEmpty() && (after.opponent == ME || group_of(after.opponent) != group_of(ME))) {
+        fail(QStringLiteral("the opponent '%1' is no other member of the group").arg(after.opponent));
+    }
+    if (after.connected2 == after.opponent.isEmpty()) {
+        fail(QStringLiteral("two players (%1) but the opponent is '%2'").arg(after.connected2).arg(after.opponent));
+    }
+    if (after.opponent == before.opponent) {
+        return;
+    }
+    // Only the server's welcome, a join or a bye change the list's first
+    // two; an opponent present leaves only by its bye or by the welcome.
+    const bool listChanged = before.firstTwo != after.firstTwo;
+    const bool welcome = is_welcome_to_me(frame);
+    const bool join = is_chat(frame, "join") && before.opponent.isEmpty();
+    const bool bye = is_chat(frame, "bye") && (before.opponent.isEmpty() || leaver_of(frame) == before.opponent);
+    if (!listChanged || !(welcome || join || bye)) {
+        fail(QStringLiteral("the opponent '%1' became '%2' by a '%3' step from '%4' (list [%5] -> [%6])")
+                 .arg(before.opponent, after.opponent, field_of(frame, "subType"), field_of(frame, "from"),
+                      before.firstTwo.join(u','), after.firstTwo.join(u',')));
+    }
+}
+
+void Invariants::check_serves(const Snapshot& before, const Snapshot& after, const QJsonObject& frame,
+                              bool press) const {
+    // A press before the opponent's side came serves nothing: it is held,
+    // and the field says so.
+    if (press && !before.play && before.connected1 && before.connected2 && !before.mayServe &&
+        (after.play || !after.pressHeld || !after.hintShown)) {
+        fail(QStringLiteral("a press while the sides are %1 left play:%2, held:%3, hint:%4")
+                 .arg(QLatin1String(sides_text(before.sides)))
+                 .arg(after.play)
+                 .arg(after.pressHeld)
+                 .arg(after.hintShown));
+    }
+    // A serve of ours comes from a press, or from the press held until the
+    // sides were settled, once; while connected, never before they are.
+    const bool ownServe = after.play && after.master && after.startsSent > before.startsSent &&
+                          !(before.play && before.master);
+    if (ownServe && ((before.connected1 && !after.mayServe) || (!press && !(before.pressHeld && !after.pressHeld)))) {
+        fail(QStringLiteral("this side served from %1 by a '%2' step (sides %3, held before:%4, after:%5)")
+                 .arg(side_text(after.sideServe), press ? QStringLiteral("press") : play_command(frame))
+                 .arg(QLatin1String(sides_text(after.sides)))
+                 .arg(before.pressHeld)
+                 .arg(after.pressHeld));
+    }
+    // Once both know the sides, a start from this side's own side is
+    // nobody's honest serve.
+    QJsonObject payload = opponent_payload(before, frame);
+    const vx::net::PlayMessage msg(payload);
+    if (play_command(frame) == QLatin1String("start") && !payload.isEmpty() &&
+        before.sides == SideSettlement::State::Settled && msg.get_orient() == before.sideOwn &&
+        after.peerServeFollowed != before.peerServeFollowed) {
+        fail(QStringLiteral("a start from this side's own side %1 was played while the sides were settled")
+                 .arg(side_text(before.sideOwn)));
+    }
 }
 
 void Invariants::check_last_chat_row(int rows) const {
@@ -303,7 +495,11 @@ void Invariants::check_own_rally(const Snapshot& before, const Snapshot& after, 
     const bool crossingServe = fromOpponent && cmd == QLatin1String("start") && crossed &&
                                before.sideServe == ORIENT2D::RIGHT && !after.master && after.play &&
                                after.sideServe == ORIENT2D::LEFT;
-    const bool leftByOpponent = is_chat(frame, "bye") && (from == SERVER || fromOpponent);
+    // The opponent left or another took its place: check_pair tells whether
+    // it may. Offline the window hears nobody, and a bye or welcome it is
+    // handed all the same may end what it kept of a pair.
+    const bool leftByOpponent = after.opponent != before.opponent ||
+                                (!before.connected1 && (is_chat(frame, "bye") || is_welcome_to_me(frame)));
     if (!stop && !crossingServe && !leftByOpponent) {
         fail(QStringLiteral("a '%1' frame from '%2' ended the rally this side computes (served from %3 as start %4, "
                             "%5 s in, servesSeen %6; after: master:%7, play:%8)")
@@ -321,7 +517,7 @@ void Invariants::check_ball(const Snapshot& before, const Snapshot& after, bool 
     const PlayField& field = *window.playField;
     if (!after.play) {
         // The rally is over: where the ball lies no longer matters.
-        start();
+        reset_travel();
         return;
     }
     if (tick && after.master) {
@@ -330,7 +526,7 @@ void Invariants::check_ball(const Snapshot& before, const Snapshot& after, bool 
         slaveTravel += distance;
     } else if (after.ballPos != before.ballPos) {
         // Served or synchronised: from here on it must start inside.
-        start();
+        reset_travel();
     }
     const double size = field.ball.size;
     // The master finds the exit within a frame; the slave's ball travels on

@@ -13,7 +13,7 @@ namespace {
 
 /// What a payload value stands for, which picks its table of texts and its
 /// well-formed value.
-enum class Hint { CMD, ORIENT, KEYS, MS, POS, DIR, VELOCITY, SIDE, POINTS, SEEN };
+enum class Hint { CMD, ORIENT, KEYS, MS, POS, DIR, VELOCITY, SIDE, POINTS, SEEN, SERVE, SWITCH };
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
@@ -34,12 +34,17 @@ const char* const vectorTexts[] = {"0,0",         "-370,0",      "370,120",   "3
                                    "100,300",     "1e30,1e30",   "-3.4e38,0", "0.97014254,0.24253564", ",",
                                    "8000,0",      "1,",          " 5 , 5 ",   "-0,-0"};
 const char* const sideTexts[] = {"LEFT", "RIGHT", "left", "", "paddle"};
-const char* const seenTexts[] = {"0", "1", "2", "-1", "1e3", ""};
+const char* const countTexts[] = {"0", "1", "2", "-1", "1e3", ""};
+const char* const switchTexts[] = {"true", "false", "1", ""};
 
 double number(Bytes& in) { return numbers[in.byte() % (sizeof numbers / sizeof numbers[0])]; }
 
+/// A count near `base`: one below it (stale), it, or one or two above it
+/// (from the future); below 0 it is no count.
+int near(int base, std::uint8_t pick) { return base + pick % 4 - 1; }
+
 /// The value a well-behaved peer would send.
-QJsonValue good_value(Hint hint, Bytes& in) {
+QJsonValue good_value(Hint hint, Bytes& in, const StepContext& context) {
     const std::uint8_t pick = in.byte();
     switch (hint) {
         case Hint::CMD:
@@ -63,9 +68,13 @@ QJsonValue good_value(Hint hint, Bytes& in) {
         case Hint::POINTS:
             return pick % 12;
         case Hint::SEEN:
-            // Our starts the peer had seen: in the start states at most one
-            // was sent, so these are stale, right and from the future.
-            return pick % 4;
+            // Our starts the peer had seen, around those sent with our latest serve.
+            return near(context.ownServe, pick);
+        case Hint::SERVE:
+            // The peer's serve an out names, around the one this side followed.
+            return near(context.peerServe, pick);
+        case Hint::SWITCH:
+            return pick % 2 == 0;
     }
     return QJsonValue();
 }
@@ -84,14 +93,17 @@ QString table_text(Hint hint, std::uint8_t pick) {
         case Hint::SIDE:
             return from(sideTexts);
         case Hint::SEEN:
-            return from(seenTexts);
+        case Hint::SERVE:
+            return from(countTexts);
+        case Hint::SWITCH:
+            return from(switchTexts);
         default:
             return from(vectorTexts);
     }
 }
 
 /// Undefined means: leave the key out.
-QJsonValue value(Hint hint, Bytes& in) {
+QJsonValue value(Hint hint, Bytes& in, const StepContext& context) {
     const std::uint8_t kind = in.byte();
     switch (kind % 16) {
         case 0:
@@ -121,26 +133,30 @@ QJsonValue value(Hint hint, Bytes& in) {
             return QString::number(x, 'g', 9) + u',' + QString::number(y, 'g', 9);
         }
         default:
-            return good_value(hint, in);
+            return good_value(hint, in, context);
     }
 }
 
-void put(QJsonObject& obj, const char* key, Hint hint, Bytes& in) {
-    const QJsonValue v = value(hint, in);
+void put(QJsonObject& obj, const char* key, Hint hint, Bytes& in, const StepContext& context) {
+    const QJsonValue v = value(hint, in, context);
     if (!v.isUndefined()) {
         obj.insert(QLatin1String(key), v);
     }
 }
 
-/// A start's or stop's "servesSeen", which an older peer's lacks.
-void put_serves_seen(QJsonObject& obj, Bytes& in) {
+/// A key an older peer's message lacks: a start's or stop's "servesSeen",
+/// an out's "serve", an orientation's "switch". A byte that is a multiple
+/// of four, and so the zeros past the input's end, leaves it out.
+void put_newer(QJsonObject& obj, const char* key, Hint hint, Bytes& in, const StepContext& context) {
     if (in.byte() % 4 != 0) {
-        put(obj, "servesSeen", Hint::SEEN, in);
+        put(obj, key, hint, in, context);
     }
 }
 
 QString member(Bytes& in) {
     switch (in.byte() % 8) {
+        case 2:
+            return FOURTH;
         case 3:
             return STRANGER;
         case 4:
@@ -156,55 +172,59 @@ QString member(Bytes& in) {
     }
 }
 
-QJsonObject play_step(Bytes& in) {
+QJsonObject play_step(Bytes& in, const StepContext& context) {
     const QString from = member(in);
     QJsonObject payload;
     const std::uint8_t cmd = in.byte() % 12;
     if (cmd < 10) {
         payload.insert(QStringLiteral("cmd"), QString::fromLatin1(cmdTexts[cmd]));
     } else if (cmd == 10) {
-        put(payload, "cmd", Hint::CMD, in);
+        put(payload, "cmd", Hint::CMD, in, context);
     }
     switch (cmd) {
         case 0:
         case 9:
-            put(payload, "keySequence", Hint::KEYS, in);
+            put(payload, "keySequence", Hint::KEYS, in, context);
             break;
         case 1:
-            put(payload, "pos", Hint::POS, in);
-            put(payload, "side", Hint::SIDE, in);
+            put(payload, "pos", Hint::POS, in, context);
+            put(payload, "side", Hint::SIDE, in, context);
             payload.insert(QStringLiteral("object"), QStringLiteral("paddle"));
             break;
         case 2:
-        case 5:
-            put(payload, "orient", Hint::ORIENT, in);
+            put(payload, "orient", Hint::ORIENT, in, context);
+            put_newer(payload, "switch", Hint::SWITCH, in, context);
             break;
         case 3:
-            put(payload, "orient", Hint::ORIENT, in);
-            put(payload, "msTravel", Hint::MS, in);
-            put_serves_seen(payload, in);
+            put(payload, "orient", Hint::ORIENT, in, context);
+            put(payload, "msTravel", Hint::MS, in, context);
+            put_newer(payload, "servesSeen", Hint::SEEN, in, context);
             break;
         case 4:
-            put_serves_seen(payload, in);
+            put_newer(payload, "servesSeen", Hint::SEEN, in, context);
+            break;
+        case 5:
+            put(payload, "orient", Hint::ORIENT, in, context);
+            put_newer(payload, "serve", Hint::SERVE, in, context);
             break;
         case 6:
-            put(payload, "msTravel", Hint::MS, in);
+            put(payload, "msTravel", Hint::MS, in, context);
             break;
         case 7:
-            put(payload, "pos", Hint::POS, in);
-            put(payload, "dir", Hint::DIR, in);
-            put(payload, "velocity", Hint::VELOCITY, in);
+            put(payload, "pos", Hint::POS, in, context);
+            put(payload, "dir", Hint::DIR, in, context);
+            put(payload, "velocity", Hint::VELOCITY, in, context);
             break;
         case 8:
-            put(payload, "countPointsMe", Hint::POINTS, in);
-            put(payload, "countPointsOpponent", Hint::POINTS, in);
+            put(payload, "countPointsMe", Hint::POINTS, in, context);
+            put(payload, "countPointsOpponent", Hint::POINTS, in, context);
             break;
         default:
             break;
     }
     // Now and then the payload itself is of the wrong type.
     if (in.byte() % 16 == 15) {
-        return play_frame(from, value(Hint::CMD, in));
+        return play_frame(from, value(Hint::CMD, in, context));
     }
     return play_frame(from, payload);
 }
@@ -245,6 +265,9 @@ QJsonObject chat_step(Bytes& in) {
                                     THIRD,
                                     ME + ", " + OPPONENT + ", " + THIRD,
                                     OPPONENT + ", " + THIRD};
+    // Groups of three and four, and the server's bye naming the fourth.
+    static const QString moreLists[] = {FOURTH, ME + ", " + FOURTH, THIRD + ", " + OPPONENT + ", " + FOURTH,
+                                        OPPONENT + ", " + THIRD + ", " + FOURTH};
     const std::uint8_t listByte = in.byte();
     const std::uint8_t list = listByte % 9;
     const QString to = addressee(kind >= 240 || subType == QLatin1String("welcome"), listByte / 9 % 8);
@@ -252,7 +275,11 @@ QJsonObject chat_step(Bytes& in) {
         return {{"type", "ERROR"}, {"subType", ""}, {"from", from}, {"to", to}, {"ident", 0}, {"code", kind % 4},
                 {"text", QStringLiteral("login refused: '%1' is logged in already").arg(ME)}};
     }
-    const QString extraData = list < 8 ? lists[list] : QString::fromUtf8(in.chunk(32));
+    QString extraData = list < 8 ? lists[list] : QString();
+    if (list == 8) {
+        const std::uint8_t more = in.byte() % 5;
+        extraData = more == 0 ? QString::fromUtf8(in.chunk(32)) : moreLists[more - 1];
+    }
     const std::uint8_t textByte = in.byte();
     if (textByte >= 248) {
         return chat_frame(subType, from, extraData, long_line(textByte - 248, in), to);
@@ -320,24 +347,27 @@ QByteArray Bytes::chunk(std::size_t maxLength) {
     return bytes;
 }
 
-StartState read_start(Bytes& in, bool& ownRight) {
+StartState read_start(Bytes& in, bool& ownRight, StartPair& pair) {
     const std::uint8_t b = in.byte();
     ownRight = (b & 4) != 0;
+    pair.sidesPending = (b & 8) != 0;
+    pair.ownTellsSides = (b & 16) != 0;
     return static_cast<StartState>(b % 4);
 }
 
-Step read_step(Bytes& in) {
+Step read_step(Bytes& in, const StepContext& context) {
     Step step;
     const std::uint8_t op = in.byte() % 16;
     if (op < 6) {
         step.kind = StepKind::FRAME;
-        step.frame = play_step(in);
+        step.frame = play_step(in, context);
     } else if (op < 9) {
         step.kind = StepKind::FRAME;
         step.frame = chat_step(in);
     } else if (op < 11) {
-        step.kind = StepKind::KEY;
-        step.key = in.byte() % KEY_COUNT;
+        // One value past the hot keys is the side switch of the menu.
+        step.key = in.byte() % (KEY_COUNT + 1);
+        step.kind = step.key < KEY_COUNT ? StepKind::KEY : StepKind::SWITCH;
     } else if (op < 14) {
         step.kind = StepKind::TICK;
         step.elapsedMs = elapsed(in);

@@ -18,6 +18,7 @@ namespace vx::fuzz::peer {
 inline const QString ME = QStringLiteral("g1:alice");
 inline const QString OPPONENT = QStringLiteral("g1:bob");
 inline const QString THIRD = QStringLiteral("g1:carol");
+inline const QString FOURTH = QStringLiteral("g1:dave");
 inline const QString STRANGER = QStringLiteral("g2:eve");
 inline const QString SERVER = QStringLiteral("+");
 
@@ -42,7 +43,27 @@ private:
 
 enum class StartState { OFFLINE, MATCH, OUR_SERVE, OPPONENT_SERVE };
 
-enum class StepKind { FRAME, KEY, TICK, BURST };
+/// How a connected start state's match formed.
+struct StartPair {
+    /// This side is the earlier of the two in the group's list (welcomed
+    /// alone, then the opponent joined) and tells its side; else the
+    /// opponent was welcomed with it and tells its side.
+    bool ownTellsSides = false;
+    /// The opponent's side has not come yet: a press is held until it does.
+    bool sidesPending = false;
+};
+
+/// What the window counts now, so that the counts a frame carries are
+/// stale, right or from the future whatever the steps before did.
+struct StepContext {
+    /// The own starts sent with this side's latest serve.
+    int ownServe = 0;
+    /// The opponent's starts received at its rally this side followed last.
+    int peerServe = 0;
+};
+
+/// SWITCH: the side switch of the window's options menu.
+enum class StepKind { FRAME, KEY, SWITCH, TICK, BURST };
 
 struct Step {
     StepKind kind = StepKind::TICK;
@@ -66,9 +87,10 @@ inline constexpr const char* KEYS[] = {"Up",     "Down",   "Ctrl+Up", "Ctrl+Down
                                        "Ctrl+6", "Ctrl+7", "Ctrl+8",  "Ctrl+9",    "Ctrl+0"};
 inline constexpr std::size_t KEY_COUNT = sizeof KEYS / sizeof KEYS[0];
 
-/// The start state and whether the own side is RIGHT, from the first byte.
-StartState read_start(Bytes& in, bool& ownRight);
-Step read_step(Bytes& in);
+/// The start state, whether the own side is RIGHT and how the pair formed,
+/// from the first byte.
+StartState read_start(Bytes& in, bool& ownRight, StartPair& pair);
+Step read_step(Bytes& in, const StepContext& context);
 
 /// A chat message as the server passes it on, to the group or, as the
 /// server's welcome, to one member.
