@@ -196,9 +196,11 @@ bool PlayField::accepts_peer_start(ORIENT2D::Type side, std::optional<int> serve
         }
         vx::pp_info("PlayField::on_play_message, start $ crossed this side's switch: this side plays $ again",
                     ORIENT2D::to_string(side), ORIENT2D::to_string(ORIENT2D::get_opposite(side)));
+        // The side changes before the sides count as settled: a press held
+        // for them gives way to this serve rather than crossing it.
         sideOwn = ORIENT2D::get_opposite(side);
-        sides.on_settled();
         listener_orient.fire_event(sideOwn, vx::FIRE_EVENT::DIRECT);
+        sides.on_settled();
         return true;
     }
     if (!servesSeen) {

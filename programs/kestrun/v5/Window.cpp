@@ -324,8 +324,12 @@ void Window::bind_play_field() {
     playField->listener_orient = [this](const Type& side) { on_side_changed(side); };
     playField->listener_out_of_field_local = [this](const Type& side) { on_ball_out_local(side); };
     playField->listener_out_of_field = [this](const Type& side) { on_confirmed_out_of_field(side); };
-    playField->listener_started = [this](const vx::net::CONTROL_OWNER&) {
+    playField->listener_started = [this](const vx::net::CONTROL_OWNER& owner) {
         buttonStart->setText(QStringLiteral("stop"));
+        // The opponent's serve takes the place of a press still held.
+        if (owner == vx::net::REMOTE) {
+            drop_held_press();
+        }
     };
     playField->listener_stopped = [this](const vx::net::CONTROL_OWNER&) {
         buttonStart->setText(QStringLiteral("start"));

@@ -163,6 +163,20 @@ TEST_F(WindowTest, APressBeforeTheOpponentsSideIsHeldAndServedFromTheSideItGives
     window->on_start_stop();
     ASSERT_FALSE(field().is_state_PLAY());
 
+    // An earlier game serves without telling its side first: its serve
+    // takes the place of the held press.
+    window->on_object(chat("bye", "g1:bob"));
+    window->on_object(welcome("g1:alice", "g1:bob, g1:alice"));
+    window->on_start_stop();
+    window->on_object(play("g1:bob", QJsonObject{{"cmd", "start"}, {"orient", "LEFT"}, {"msTravel", 5000}}));
+    EXPECT_EQ(field().sideOwn, RIGHT);
+    EXPECT_TRUE(field().is_state_PLAY());
+    EXPECT_FALSE(field().is_master());
+    EXPECT_EQ(field().rallies.startsSent, 0);
+    EXPECT_TRUE(field().textMessage.isEmpty());
+    window->on_start_stop();
+    ASSERT_FALSE(field().is_state_PLAY());
+
     // A held press goes with the opponent who leaves before telling a side.
     window->on_object(chat("bye", "g1:bob"));
     window->on_object(welcome("g1:alice", "g1:bob, g1:alice"));
