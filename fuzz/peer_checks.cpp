@@ -4,6 +4,7 @@
 
 #include "kestrun/v5/BallPhysics.h"
 #include "kestrun/v5/DialogConnection.h"
+#include "kestrun/v5/InfoTexts.h"
 #include "kestrun/v5/PlayField.h"
 #include "kestrun/v5/PlayStats.h"
 #include "vx/net/GMessage.h"
@@ -126,7 +127,7 @@ Snapshot Snapshot::of(const kestrun::v5::Window& window) {
     s.sides = field.sides.get();
     s.mayServe = field.sides.may_serve();
     s.pressHeld = window.flagServeHeld;
-    s.hintShown = field.textMessage == kestrun::v5::Window::sidesHint;
+    s.hintShown = field.textMessage == kestrun::v5::texts::sides_hint();
     s.tmRally = field.tmRally;
     s.startsSentAtServe = field.rallies.startsSentAtServe;
     s.sideServe = field.sideServe;

@@ -28,6 +28,10 @@ QString offline_hint(bool touchDevice) {
     return body + QStringLiteral("\n\nSee this massage after loading game again ?");
 }
 
+QString sides_hint() {
+    return QStringLiteral("waiting for the opponent's side\u2026");
+}
+
 QString logging_in() {
     return QStringLiteral("Logging in to the server\u2026");
 }

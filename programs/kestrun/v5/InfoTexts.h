@@ -15,6 +15,8 @@ QString invitation(const Player& me);
 /// The touch variant explains dragging; both end with the question whether
 /// to show the hint again.
 QString offline_hint(bool touchDevice);
+/// The play field's hint while a press waits for the opponent's side.
+QString sides_hint();
 /// The play field's hint while the server has not answered the login yet.
 QString logging_in();
 /// Tells a friend how to join the waiting player's group; the names as

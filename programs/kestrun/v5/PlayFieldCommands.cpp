@@ -181,6 +181,11 @@ void PlayField::on_orientation(const vx::net::PlayMessage& msg, CONTROL_OWNER ow
 
 bool PlayField::accepts_peer_start(ORIENT2D::Type side, std::optional<int> servesSeen) {
     const bool running = flagMaster && is_state_PLAY();
+    const auto refuse_running = [&] {
+        refuse(xprintF(0, "start $ refused: this side computes the rally it served from $", ORIENT2D::to_string(side),
+                       ORIENT2D::to_string(sideServe)));
+        return false;
+    };
     if (side == sideOwn) {
         // Only a serve sent before our switch reached the peer, or before the
         // peer's side reached us, comes from our own side: its sender played
@@ -190,9 +195,7 @@ bool PlayField::accepts_peer_start(ORIENT2D::Type side, std::optional<int> serve
             return false;
         }
         if (running) {
-            refuse(xprintF(0, "start $ refused: this side computes the rally it served from $",
-                           ORIENT2D::to_string(side), ORIENT2D::to_string(sideServe)));
-            return false;
+            return refuse_running();
         }
         vx::pp_info("PlayField::on_play_message, start $ crossed this side's switch: this side plays $ again",
                     ORIENT2D::to_string(side), ORIENT2D::to_string(ORIENT2D::get_opposite(side)));
@@ -204,12 +207,7 @@ bool PlayField::accepts_peer_start(ORIENT2D::Type side, std::optional<int> serve
         return true;
     }
     if (!servesSeen) {
-        if (running && !takes_crossing_serve(side)) {
-            refuse(xprintF(0, "start $ refused: this side computes the rally it served from $",
-                           ORIENT2D::to_string(side), ORIENT2D::to_string(sideServe)));
-            return false;
-        }
-        return true;
+        return !running || takes_crossing_serve(side) || refuse_running();
     }
     if (rallies.crossed_own_serve(*servesSeen)) {
         if (!RallyLedger::wins_crossing(side, rallies.sideOwnServe)) {
@@ -227,12 +225,7 @@ bool PlayField::accepts_peer_start(ORIENT2D::Type side, std::optional<int> serve
         }
         return true;
     }
-    if (running) {
-        refuse(xprintF(0, "start $ refused: this side computes the rally it served from $", ORIENT2D::to_string(side),
-                       ORIENT2D::to_string(sideServe)));
-        return false;
-    }
-    return true;
+    return !running || refuse_running();
 }
 
 void PlayField::on_out_of_field(const vx::net::PlayMessage& msg, CONTROL_OWNER owner) {

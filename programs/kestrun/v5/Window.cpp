@@ -289,12 +289,7 @@ void Window::bind_socket() {
         vx::qt::set_background(indicator, Qt::transparent);
     };
     webSocket.listener_text = [this](const QString& text) { frameText = text; };
-    webSocket.listener_json = [this](const QJsonObject& object) {
-        on_object(object);
-        if (flagLoggedIn && timerLoginAnswer.isActive()) {
-            end_login_wait();
-        }
-    };
+    webSocket.listener_json = [this](const QJsonObject& object) { on_object(object); };
     webSocket.listener_ssl_errors = [](const QList<QSslError>& errors) {
         vx::pp_trace("SSL Errors: $", errors.size());
     };
@@ -339,7 +334,7 @@ void Window::bind_play_field() {
     playField->listener_master = [](const bool&) {};
     playField->listener_one_hit = [this] { on_one_hit(); };
     playField->listener_serve_again = [this] { on_serve_again(); };
-    playField->listener_tell_side = [this] { on_tell_side(); };
+    playField->listener_tell_side = [this] { tell_side(); };
     playField->listener_point_taken_back = [this](const bool& mine) { on_point_taken_back(mine); };
     playField->listener_travel_time = [this](const int& ms) { on_travel_time_shown(ms); };
 }

@@ -159,8 +159,6 @@ public:
     GroupRoster roster;
     /// A press that came before the sides were settled, served once they are.
     bool flagServeHeld = false;
-    /// The hint on the play field while a press is held.
-    static const QString sidesHint;
     /// A login that the server has neither welcomed nor refused this many
     /// milliseconds after it was sent is given up.
     int msLoginAnswer = 10000;
@@ -204,13 +202,16 @@ private:
     /// A match with `other` begins: the earlier of the two in the list tells
     /// its side, the other waits for it.
     void start_match(const QString& other);
-    /// Tells the opponent this side's side: the answer to its switch.
-    void on_tell_side();
+    /// Tells the opponent this side's side: as the pair forms, or as the
+    /// answer to its switch.
+    void tell_side();
     /// A crossing serve beat this side's latest serve: its point counts no more.
     void on_point_taken_back(bool mine);
     /// Serves the held press once the sides are settled.
     void serve_held_press();
     void drop_held_press();
+    /// Clears the play field's hint when it is `hint`, and no other.
+    void clear_field_hint(const QString& hint);
     void on_travel_time_shown(int ms);
     /// Creates, prefills and shows the modal connection dialog.
     void open_dialog();

@@ -220,10 +220,7 @@ void Window::on_login_unanswered() {
 
 void Window::end_login_wait() {
     timerLoginAnswer.stop();
-    if (playField->textMessage == texts::logging_in()) {
-        playField->textMessage.clear();
-        playField->update();
-    }
+    clear_field_hint(texts::logging_in());
 }
 
 void Window::show_login_box(const QString& title, const QString& text) {

@@ -3,6 +3,7 @@
 // to the group when connected), the players' texts and the state display.
 
 #include "kestrun/v5/DialogConnection.h"
+#include "kestrun/v5/InfoTexts.h"
 #include "kestrun/v5/NameBounds.h"
 #include "kestrun/v5/PlayField.h"
 #include "kestrun/v5/Sounds.h"
@@ -27,8 +28,6 @@
 #include <utility>
 
 namespace kestrun::v5 {
-
-const QString Window::sidesHint = QStringLiteral("waiting for the opponent's side\u2026");
 
 using vx::math::ORIENT2D::get_opposite;
 using vx::net::CONTROL_OWNER;
@@ -224,9 +223,7 @@ void Window::start_match(const QString& other) {
     opponent.name = other;
     const bool tellsSides = roster.tells_sides(user);
     if (tellsSides) {
-        GPlay orientation = new_play(user);
-        orientation.set_orient(playField->sideOwn);
-        orientation.send(webSocket);
+        tell_side();
     }
     playField->set_state_CONNECTED2(true);
     playField->sides.on_pair(tellsSides);
@@ -239,16 +236,11 @@ void Window::on_login(const GMessage& message) {
     flagLoggedIn = true;
     vx::pp("WELCOME: '$'", vx::qt::shown_line(message.extraData, receivedShownMax));
     me.name = user;
+    // The welcome ends the wait for an answer to the login.
+    end_login_wait();
     roster.on_welcome(user, message.get_user_from_extra_data());
-    const QString other = roster.opponent_of(user);
-    if (other != opponent.name && !opponent.name.isEmpty()) {
-        on_bye();
-    }
-    if (!other.isEmpty()) {
-        if (other != opponent.name) {
-            start_match(other);
-        }
-    } else {
+    update_pair();
+    if (opponent.name.isEmpty()) {
         vx::pp_info("USER: '$'", user);
     }
     if (diaConn) {
@@ -318,7 +310,7 @@ void Window::on_start_stop() {
     if (!playField->is_state_PLAY() && playField->is_state_2_players() && !playField->sides.may_serve()) {
         vx::pp_info("Window::on_start_stop, the serve waits for the opponent's side");
         flagServeHeld = true;
-        playField->textMessage = sidesHint;
+        playField->textMessage = texts::sides_hint();
         playField->update();
         return;
     }
@@ -471,16 +463,18 @@ void Window::serve_held_press() {
 
 void Window::drop_held_press() {
     flagServeHeld = false;
-    if (playField->textMessage == sidesHint) {
+    clear_field_hint(texts::sides_hint());
+}
+
+void Window::clear_field_hint(const QString& hint) {
+    if (playField->textMessage == hint) {
         playField->textMessage.clear();
         playField->update();
     }
 }
 
-void Window::on_tell_side() {
-    if (!webSocket) {
-        return;
-    }
+void Window::tell_side() {
+    // Sent without a connection test: the send reports a missing socket.
     GPlay orientation = new_play(user);
     orientation.set_orient(playField->sideOwn);
     orientation.send(webSocket);

@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include "kestrun/v5/DialogConnection.h"
+#include "kestrun/v5/InfoTexts.h"
 #include "vx/qt/GPanel.h"
 #include "vx/qt/components/GAction.h"
 #include "vx/qt/components/GButton.h"
@@ -149,7 +150,7 @@ TEST_F(WindowTest, APressBeforeTheOpponentsSideIsHeldAndServedFromTheSideItGives
     ASSERT_TRUE(field().is_state_2_players());
     window->on_start_stop();
     EXPECT_FALSE(field().is_state_PLAY());
-    EXPECT_EQ(field().textMessage, Window::sidesHint);
+    EXPECT_EQ(field().textMessage, texts::sides_hint());
     window->on_switch_side();
     EXPECT_EQ(field().sideOwn, LEFT);
 
