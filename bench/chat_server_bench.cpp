@@ -19,12 +19,40 @@
 // 90th percentile of the round trips from the flood's first line until alice
 // has the last, how many there were, how long the flood took, the server's
 // peak resident memory (VmHWM) above its resident memory before the flood,
-// and whether the server dropped the frozen member. A run that loses a line
-// prints the server's standard error.
+// how many of the flood's lines the server passed on (their rate is
+// bounded), and whether it dropped the frozen member.
+//
+// The server's bounds against what a careless or hostile client leaves on
+// it. Honest members log in from 127.0.0.1, the others come from 127.0.0.2
+// where the benchmark says so (both are loopback), and each figure beside
+// the quiet round trip of two members measured in the same run:
+//
+// BM_LoginBesideIdleConnections: 500 plain TCP connections from 127.0.0.2
+// that never send a byte are held open for 15 s; meanwhile a login from
+// 127.0.0.1 every 250 ms. Reported: the slowest of these logins and how many
+// took over 1 s, then, once the 500 have closed, how long a login from
+// 127.0.0.2 took.
+//
+// BM_LoginBesideReopenedConnections: 200 connections from 127.0.0.2, on a
+// thread of their own, upgrade to WebSocket, never log in and are opened
+// again as soon as they end, for 15 s; meanwhile a login from 127.0.0.1
+// every 250 ms. Reported: the share of these logins welcomed within 1 s, the
+// slowest, and how often the 200 were opened again.
+//
+// BM_RoundTripBesideNonReaders/<members>/<lines>/<bytes>: that many members,
+// each in a group of its own, log in eight at a time and then read nothing
+// (all on one frozen thread); one member sends that many chat lines of that
+// many bytes (the whole frame) to "*" as fast as its socket takes them, while alice and bob
+// pass a short line to their group and back. Reported: the round trips'
+// median and 99th percentile from the first line of the flood for 5 s,
+// beside the quiet median before it; how long a new login took after the
+// flood was sent; the server's peak resident memory (VmHWM) above its
+// resident memory at its start, and above it with the members logged in.
 
 #include "chatserver/TestCertificate.h"
 #include "pair.h"
 #include "support/ChatServerProcess.h"
+#include "support/StrayConnection.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +63,7 @@
 #include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -44,6 +73,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +87,13 @@ constexpr int kFloodLines = 1000;
 constexpr int kFloodLineBytes = 1000 * 1000;
 constexpr qint64 kFloodInFlight = 4 * 1000 * 1000;
 constexpr qint64 kFloodLimitMs = 120000;
+constexpr qint64 kHoldMs = 15000;
+constexpr qint64 kLoginEveryMs = 250;
+constexpr qint64 kLoginLimitMs = 5000;
+constexpr qint64 kRoundTripsForMs = 5000;
+constexpr int kQuietRoundTrips = 200;
+
+using vx::test::StrayConnection;
 
 /// Runs the event loop until `done` holds; false after `limitMs`.
 bool spin_until(const std::function<bool()>& done, qint64 limitMs = kWaitMs) {
@@ -90,6 +127,12 @@ QString login_frame(const QString& name) {
 
 QString chat_frame(const QString& to, const QString& text) {
     return QString(R"({"type":"CHAT","subType":"text","to":"%1","ident":0,"text":"%2","extraData":""})").arg(to, text);
+}
+
+/// A chat line to `to` of `bytes` in all, its text filling what the rest leaves.
+QString chat_frame_of(const QString& to, int bytes) {
+    const int rest = static_cast<int>(chat_frame(to, QString()).size());
+    return chat_frame(to, QString(std::max(0, bytes - rest), u'x'));
 }
 
 bool is_welcome(const QString& text) { return text.contains(QLatin1String(R"("subType":"welcome")")); }
@@ -242,6 +285,293 @@ void BM_ServerMemoryAfterLongNames(benchmark::State& state) {
     }
 }
 
+/// Connections that live on a thread of their own, made and ended there.
+class CrowdThread {
+public:
+    CrowdThread() {
+        thread.start();
+        anchor.moveToThread(&thread);
+    }
+
+    ~CrowdThread() {
+        thaw.release();
+        run([this] {
+            reopen.reset();
+            members.clear();
+            strays.clear();
+        });
+        thread.quit();
+        thread.wait();
+    }
+
+    CrowdThread(const CrowdThread&) = delete;
+    CrowdThread& operator=(const CrowdThread&) = delete;
+
+    /// Runs `job` on the thread and waits until it is done.
+    void run(const std::function<void()>& job) {
+        QMetaObject::invokeMethod(&anchor, job, Qt::BlockingQueuedConnection);
+    }
+
+    /// `count` members, each in a group of its own, logged in eight at a
+    /// time (the server takes at most eight connections without a login
+    /// from one address); false when one was not welcomed.
+    bool log_in(const QUrl& url, int count) {
+        bool all = true;
+        run([&] {
+            for (int first = 0; first < count && all; first += kLoginsAtOnce) {
+                const size_t from = members.size();
+                for (int i = first; i < std::min(count, first + kLoginsAtOnce); ++i) {
+                    members.push_back(std::make_unique<Member>(QStringLiteral("crowd%1:m").arg(i)));
+                    members.back()->socket.open(url);
+                }
+                all = spin_until([&] {
+                    return std::all_of(members.begin() + static_cast<std::ptrdiff_t>(from), members.end(),
+                                       [](const auto& m) { return m->welcomed; });
+                });
+            }
+        });
+        return all;
+    }
+
+    /// `count` connections from `from` that upgrade and never log in, each
+    /// opened again as soon as it ends.
+    void keep_open(quint16 port, const QHostAddress& from, int count) {
+        run([this, port, from, count] {
+            const auto open = [this, port, from] {
+                strays.push_back(std::make_unique<StrayConnection>(port, from, StrayConnection::Stage::Upgrade));
+            };
+            for (int i = 0; i < count; ++i) {
+                open();
+            }
+            reopen = std::make_unique<QTimer>();
+            QObject::connect(reopen.get(), &QTimer::timeout, reopen.get(), [this, open] {
+                const auto ended = std::remove_if(strays.begin(), strays.end(), [](const auto& s) { return s->ended; });
+                const auto gone = std::distance(ended, strays.end());
+                strays.erase(ended, strays.end());
+                for (auto i = gone; i > 0; --i) {
+                    open();
+                }
+                reopened += static_cast<int>(gone);
+            });
+            reopen->start(1);
+        });
+    }
+
+    /// From now on the thread waits, and reads nothing, until the crowd ends.
+    void freeze() {
+        QMetaObject::invokeMethod(&anchor, [this] { thaw.acquire(); });
+    }
+
+    std::atomic<int> reopened{0};
+
+private:
+    QThread thread;
+    QObject anchor;
+    QSemaphore thaw;
+    std::vector<std::unique_ptr<Member>> members;
+    std::vector<std::unique_ptr<StrayConnection>> strays;
+    std::unique_ptr<QTimer> reopen;
+};
+
+/// alice on this thread and bob on a thread of his own (each game reads in a
+/// process of its own), who answers each of her short lines to their group.
+class PingPair {
+public:
+    explicit PingPair(const QUrl& url)
+        : alice(QStringLiteral("bench1:alice")), bob(url, QStringLiteral("bench1:bob"), [](Member& member) {
+              member.onText = [&member](const QString& text) {
+                  if (text.size() < 1000 && text.contains(QLatin1String("\"text\":\"ping "))) {
+                      const QString id = text.section(QLatin1String("\"text\":\"ping "), 1).section(u'"', 0, 0);
+                      member.socket.sendTextMessage(chat_frame(QStringLiteral("#"), QStringLiteral("pong ") + id));
+                  }
+              };
+          }) {
+        alice.onText = [this](const QString& text) {
+            if (onText) {
+                onText(text);
+            }
+            if (text.size() < 1000 && text.contains(QLatin1String("\"text\":\"pong "))) {
+                answered = text.section(QLatin1String("\"text\":\"pong "), 1).section(u'"', 0, 0).toInt();
+            }
+        };
+        alice.socket.open(url);
+    }
+
+    bool welcomed() { return spin_until([this] { return alice.welcomed && bob.welcomed; }); }
+
+    /// One round trip in µs; -1 when it took longer than `limitMs`.
+    double once(qint64 limitMs = kWaitMs) {
+        const int id = ++sent;
+        const auto start = std::chrono::steady_clock::now();
+        alice.socket.sendTextMessage(chat_frame(QStringLiteral("#"), QStringLiteral("ping %1").arg(id)));
+        if (!spin_until([&] { return answered == id; }, limitMs)) {
+            return -1;
+        }
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    /// Round trips one after the other, for `ms` or until `count` of them,
+    /// sorted; empty when one was lost.
+    std::vector<double> series(qint64 ms, int count = std::numeric_limits<int>::max()) {
+        std::vector<double> micros;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms && static_cast<int>(micros.size()) < count) {
+            const double micro = once();
+            if (micro < 0) {
+                return {};
+            }
+            micros.push_back(micro);
+        }
+        std::sort(micros.begin(), micros.end());
+        return micros;
+    }
+
+    /// What else reaches alice.
+    std::function<void(const QString&)> onText;
+
+private:
+    Member alice;
+    MemberThread bob;
+    int sent = 0;
+    int answered = -1;
+};
+
+double percentile(const std::vector<double>& sorted, int percent) {
+    return sorted.empty() ? 0 : sorted[sorted.size() * static_cast<size_t>(percent) / 100];
+}
+
+/// How long a fresh member took from opening its connection to its welcome,
+/// in ms; -1 when it was not welcomed within kLoginLimitMs.
+double login_ms(const QUrl& url, const QString& name) {
+    Member member(name);
+    QElapsedTimer clock;
+    clock.start();
+    member.socket.open(url);
+    const bool welcomed = spin_until([&] { return member.welcomed; }, kLoginLimitMs);
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    member.socket.abort();
+    return welcomed ? ms : -1;
+}
+
+/// Logins from 127.0.0.1 every kLoginEveryMs for kHoldMs: how long each took
+/// (kLoginLimitMs and more for one that did not come).
+std::vector<double> logins_meanwhile(const QUrl& url) {
+    std::vector<double> ms;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; clock.elapsed() < kHoldMs; ++i) {
+        const qint64 next = clock.elapsed() + kLoginEveryMs;
+        const double took = login_ms(url, QStringLiteral("honest:h%1").arg(i));
+        ms.push_back(took < 0 ? static_cast<double>(kLoginLimitMs) : took);
+        spin_until([&] { return clock.elapsed() >= next; }, kLoginEveryMs);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms;
+}
+
+void BM_LoginBesideIdleConnections(benchmark::State& state) {
+    ServerChild server;
+    if (server.error != nullptr) {
+        state.SkipWithError(server.error);
+        return;
+    }
+    const QHostAddress stray(QStringLiteral("127.0.0.2"));
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<StrayConnection>> idle;
+        for (int i = 0; i < 500; ++i) {
+            idle.push_back(std::make_unique<StrayConnection>(server.process->port(), stray,
+                                                             StrayConnection::Stage::Tcp));
+        }
+        const std::vector<double> ms = logins_meanwhile(server.url);
+        idle.clear();
+        QElapsedTimer clock;
+        clock.start();
+        StrayConnection same(server.process->port(), stray, StrayConnection::Stage::Upgrade);
+        spin_until([&] { return same.reached || same.ended; }, kLoginLimitMs);
+        same.log_in(QStringLiteral("honest:same"));
+        const bool welcomed = spin_until([&] { return same.welcomed(); }, kLoginLimitMs);
+        state.counters["logins"] = static_cast<double>(ms.size());
+        state.counters["slowest_ms"] = ms.back();
+        state.counters["median_ms"] = vx::bench::median(ms);
+        state.counters["over_1s"] = static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double m) {
+            return m > 1000;
+        }));
+        state.counters["same_address_ms"] = welcomed ? static_cast<double>(clock.nsecsElapsed()) / 1e6 : -1;
+    }
+}
+
+void BM_LoginBesideReopenedConnections(benchmark::State& state) {
+    ServerChild server;
+    if (server.error != nullptr) {
+        state.SkipWithError(server.error);
+        return;
+    }
+    for (auto _ : state) {
+        CrowdThread crowd;
+        crowd.keep_open(server.process->port(), QHostAddress(QStringLiteral("127.0.0.2")), 200);
+        const std::vector<double> ms = logins_meanwhile(server.url);
+        state.counters["logins"] = static_cast<double>(ms.size());
+        state.counters["within_1s_pct"] =
+            100.0 * static_cast<double>(std::count_if(ms.begin(), ms.end(), [](double m) { return m <= 1000; })) /
+            static_cast<double>(ms.size());
+        state.counters["slowest_ms"] = ms.back();
+        state.counters["median_ms"] = vx::bench::median(ms);
+        state.counters["reopened"] = crowd.reopened;
+    }
+}
+
+void BM_RoundTripBesideNonReaders(benchmark::State& state) {
+    const int members = static_cast<int>(state.range(0));
+    const int lines = static_cast<int>(state.range(1));
+    const int bytes = static_cast<int>(state.range(2));
+    ServerChild server;
+    if (server.error != nullptr) {
+        state.SkipWithError(server.error);
+        return;
+    }
+    const double startMib = server.mib("VmRSS");
+    for (auto _ : state) {
+        PingPair pair(server.url);
+        CrowdThread crowd;
+        if (!pair.welcomed() || !crowd.log_in(server.url, members)) {
+            state.SkipWithError("the members were not welcomed");
+            return;
+        }
+        crowd.freeze();
+        const std::vector<double> quiet = pair.series(kWaitMs, kQuietRoundTrips);
+        const double crowdMib = server.mib("VmRSS");
+
+        // The flood's member sends everything at once: its socket holds what
+        // the server has not taken yet.
+        const QString line = chat_frame_of(QStringLiteral("*"), bytes);
+        MemberThread flood(server.url, QStringLiteral("bench2:flood"), [line, lines](Member& member) {
+            for (int i = 0; i < lines; ++i) {
+                member.socket.sendTextMessage(line);
+            }
+        });
+        if (!spin_until([&] { return flood.welcomed.load(); })) {
+            state.SkipWithError("the flood's member was not welcomed");
+            return;
+        }
+        const double newLoginMs = login_ms(server.url, QStringLiteral("bench4:late"));
+        const std::vector<double> loaded = pair.series(kRoundTripsForMs);
+        if (quiet.empty() || loaded.empty()) {
+            std::fprintf(stderr, "%s", server.process->errors().constData());
+            state.SkipWithError("a round trip was lost");
+            return;
+        }
+        state.counters["quiet_median_ms"] = vx::bench::median(quiet) / 1e3;
+        state.counters["median_ms"] = vx::bench::median(loaded) / 1e3;
+        state.counters["p99_ms"] = percentile(loaded, 99) / 1e3;
+        state.counters["round_trips"] = static_cast<double>(loaded.size());
+        state.counters["new_login_ms"] = newLoginMs;
+        state.counters["peak_above_start_mb"] = server.mib("VmHWM") - startMib;
+        state.counters["peak_above_crowd_mb"] = server.mib("VmHWM") - crowdMib;
+        state.counters["dropped"] = static_cast<double>(server.process->errors().count(" dropped: "));
+    }
+}
+
 void BM_RoundTripDuringFlood(benchmark::State& state) {
     ServerChild server;
     if (server.error != nullptr) {
@@ -249,20 +579,9 @@ void BM_RoundTripDuringFlood(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        // Each member reads on a thread of its own, as each game would in a
-        // process of its own; bob answers each short line of alice's.
-        Member alice(QStringLiteral("bench1:alice"));
-        alice.socket.open(server.url);
-        MemberThread bob(server.url, QStringLiteral("bench1:bob"), [](Member& member) {
-            member.onText = [&member](const QString& text) {
-                if (text.size() < 1000 && text.contains(QLatin1String("\"text\":\"ping "))) {
-                    const QString id = text.section(QLatin1String("\"text\":\"ping "), 1).section(u'"', 0, 0);
-                    member.socket.sendTextMessage(chat_frame(QStringLiteral("#"), QStringLiteral("pong ") + id));
-                }
-            };
-        });
+        PingPair pair(server.url);
         MemberThread frozen(server.url, QStringLiteral("bench3:frozen"), [](Member&) {});
-        if (!spin_until([&] { return alice.welcomed && bob.welcomed && frozen.welcomed; })) {
+        if (!pair.welcomed() || !spin_until([&] { return frozen.welcomed.load(); })) {
             state.SkipWithError("the members were not welcomed");
             return;
         }
@@ -270,26 +589,27 @@ void BM_RoundTripDuringFlood(benchmark::State& state) {
 
         // Alice counts the flood's lines.
         std::atomic<int> floodSent{0};
+        std::atomic<bool> floodOut{false};
         int floodSeen = 0;
-        int answered = -1;
-        alice.onText = [&](const QString& text) {
+        pair.onText = [&](const QString& text) {
             if (text.size() >= 1000) {
                 ++floodSeen;
-            } else if (text.contains(QLatin1String("\"text\":\"pong "))) {
-                answered = text.section(QLatin1String("\"text\":\"pong "), 1).section(u'"', 0, 0).toInt();
             }
         };
         const double startMib = server.mib("VmRSS");
 
         const QString line = chat_frame(QStringLiteral("*"), QString(kFloodLineBytes, u'x'));
-        MemberThread flood(server.url, QStringLiteral("bench2:flood"), [&floodSent, line](Member& member) {
+        MemberThread flood(server.url, QStringLiteral("bench2:flood"), [&floodSent, &floodOut, line](Member& member) {
             // Only a few lines wait in its own socket: it sends as fast as the server takes them.
             auto inFlight = std::make_shared<qint64>(0);
-            const auto topUp = [&floodSent, line, inFlight, &member] {
+            const auto topUp = [&floodSent, &floodOut, line, inFlight, &member] {
                 while (floodSent < kFloodLines && *inFlight < kFloodInFlight) {
                     member.socket.sendTextMessage(line);
                     *inFlight += line.size();
                     ++floodSent;
+                }
+                if (floodSent == kFloodLines && *inFlight == 0) {
+                    floodOut = true;
                 }
             };
             QObject::connect(&member.socket, &QWebSocket::bytesWritten, &member.socket,
@@ -297,6 +617,8 @@ void BM_RoundTripDuringFlood(benchmark::State& state) {
                                  *inFlight = std::max<qint64>(0, *inFlight - bytes);
                                  topUp();
                              });
+            QObject::connect(&member.socket, &QWebSocket::disconnected, &member.socket,
+                             [&floodOut] { floodOut = true; });
             topUp();
         });
         if (!spin_until([&] { return flood.welcomed.load(); })) {
@@ -304,33 +626,31 @@ void BM_RoundTripDuringFlood(benchmark::State& state) {
             return;
         }
 
+        // Until the flood is out of its socket, or closed, and a second after.
         std::vector<double> micros;
         QElapsedTimer floodClock;
         floodClock.start();
         spin_until([&] { return floodSent > 0; });
-        bool lost = false;
-        for (int id = 0; floodSeen < kFloodLines && floodClock.elapsed() < kFloodLimitMs; ++id) {
-            const auto start = std::chrono::steady_clock::now();
-            alice.socket.sendTextMessage(chat_frame(QStringLiteral("#"), QStringLiteral("ping %1").arg(id)));
-            if (!spin_until([&] { return answered == id; }, kFloodLimitMs)) {
-                lost = true;
-                break;
+        qint64 outAt = -1;
+        while (floodClock.elapsed() < kFloodLimitMs && (outAt < 0 || floodClock.elapsed() < outAt + 1000)) {
+            const double micro = pair.once(kFloodLimitMs);
+            if (micro < 0) {
+                std::fprintf(stderr, "sent %d, seen %d, round trips %zu\n%s", floodSent.load(), floodSeen,
+                             micros.size(), server.process->errors().constData());
+                state.SkipWithError("a round trip was lost");
+                return;
             }
-            micros.push_back(
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-        }
-        const double floodS = static_cast<double>(floodClock.elapsed()) / 1e3;
-        if (lost || floodSeen < kFloodLines) {
-            std::fprintf(stderr, "sent %d, seen %d, round trips %zu\n%s", floodSent.load(), floodSeen, micros.size(),
-                         server.process->errors().constData());
-            state.SkipWithError("a round trip or a flood line was lost");
-            return;
+            micros.push_back(micro);
+            if (outAt < 0 && floodOut) {
+                outAt = floodClock.elapsed();
+            }
         }
         std::sort(micros.begin(), micros.end());
         state.counters["median_ms"] = vx::bench::median(micros) / 1e3;
-        state.counters["p90_ms"] = micros[micros.size() * 9 / 10] / 1e3;
+        state.counters["p90_ms"] = percentile(micros, 90) / 1e3;
         state.counters["round_trips"] = static_cast<double>(micros.size());
-        state.counters["flood_s"] = floodS;
+        state.counters["flood_s"] = static_cast<double>(outAt) / 1e3;
+        state.counters["lines_passed"] = floodSeen;
         state.counters["peak_above_start_mb"] = server.mib("VmHWM") - startMib;
         state.counters["frozen_dropped"] = server.process->errors().contains("'bench3:frozen' dropped: ") ? 1 : 0;
     }
@@ -340,3 +660,10 @@ void BM_RoundTripDuringFlood(benchmark::State& state) {
 
 BENCHMARK(BM_ServerMemoryAfterLongNames)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_RoundTripDuringFlood)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_LoginBesideIdleConnections)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_LoginBesideReopenedConnections)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RoundTripBesideNonReaders)
+    ->Args({100, 31, 1024 * 1024})
+    ->Args({1000, 20000, 77})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSslConfiguration>
+#include <QTcpServer>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -15,6 +16,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
+#include <utility>
+
+#include <unistd.h>
 
 namespace vx::test {
 
@@ -26,17 +31,47 @@ bool is_greeting(const QString& subType) {
     return subType == QLatin1String("welcome") || subType == QLatin1String("join") || subType == QLatin1String("bye");
 }
 
+/// The most bytes a connection may have read ahead during its TLS handshake
+/// and WebSocket upgrade: a request line and its headers.
+constexpr qint64 openingReadMax = 64 * 1024;
+/// What the memory budget counts for a name binding: its skeleton and name
+/// (at most a few hundred UTF-16 units each), the hash and the table's share.
+constexpr qint64 bindingBytes = 2048;
+
+/// Hands each accepted descriptor on at once. QTcpServer stops accepting
+/// while maxPendingConnections() wait in its queue, and so does Qt 6.4's
+/// secure WebSocket server, which counts connections in their TLS handshake
+/// as waiting and does not uncount one that ends there; with this queue
+/// always empty, accepting never stops.
+class DescriptorListener final : public QTcpServer {
+public:
+    DescriptorListener(std::function<void(qintptr)> take, QObject* parent)
+        : QTcpServer(parent), take(std::move(take)) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { take(descriptor); }
+
+private:
+    std::function<void(qintptr)> take;
+};
+
 }  // namespace
 
 ChatServer::ChatServer(const QSslCertificate& certificate, const QSslKey& key, QObject* parent)
     : QObject(parent),
-      server(new QWebSocketServer(QStringLiteral("kestrun-test-chat"), QWebSocketServer::SecureMode, this)) {
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(certificate);
-    config.setPrivateKey(key);
-    config.setPeerVerifyMode(QSslSocket::VerifyNone);
-    server->setSslConfiguration(config);
-    connect(server, &QWebSocketServer::newConnection, this, &ChatServer::on_new_connection);
+      listener(new DescriptorListener([this](qintptr descriptor) { on_accepted(descriptor); }, this)),
+      upgrader(new QWebSocketServer(QStringLiteral("kestrun-test-chat"), QWebSocketServer::NonSecureMode, this)),
+      tls(QSslConfiguration::defaultConfiguration()) {
+    tls.setLocalCertificate(certificate);
+    tls.setPrivateKey(key);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    // Qt asks the system for a queue of 50 connections not yet accepted;
+    // past it, the system drops what comes in, and a burst of connections
+    // from one client would delay another's by a second or more.
+    listener->setListenBacklogSize(1024);
+    upgrader->setHandshakeTimeout(limits.handshakeTimeoutMs);
+    connect(upgrader, &QWebSocketServer::newConnection, this, &ChatServer::on_new_connection);
+    clock.start();
     std::array<quint32, 4> words;
     QRandomGenerator::system()->fillRange(words.data(), words.size());
     salt = QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words));
@@ -49,18 +84,27 @@ ChatServer::ChatServer(const QSslCertificate& certificate, const QSslKey& key, Q
 
 ChatServer::~ChatServer() { close(); }
 
-bool ChatServer::listen(quint16 port) { return server->listen(QHostAddress::LocalHost, port); }
+bool ChatServer::listen(quint16 port) { return listener->listen(QHostAddress::LocalHost, port); }
 
-quint16 ChatServer::port() const { return server->serverPort(); }
+quint16 ChatServer::port() const { return listener->serverPort(); }
 
 QUrl ChatServer::url() const {
     return QUrl(QStringLiteral("wss://localhost:%1/ws/chat?sessid=play").arg(port()));
 }
 
 void ChatServer::close() {
-    server->close();
+    listener->close();
+    const QList<Opening> unfinished = openings;
+    openings.clear();
+    for (const Opening& opening : unfinished) {
+        if (opening.socket) {
+            opening.socket->disconnect(this);
+            opening.socket->abort();
+        }
+    }
     const QList<Client> open = clients;
     clients.clear();
+    queuedBytes = 0;
     for (const Client& client : open) {
         client.socket->disconnect(this);
         client.socket->abort();
@@ -87,7 +131,10 @@ void ChatServer::set_outgoing_frame_size(quint64 bytes) {
 void ChatServer::set_limits(const Limits& bounds) {
     limits = bounds;
     bindings.set_max(bounds.bindingsMax);
+    upgrader->setHandshakeTimeout(bounds.handshakeTimeoutMs);
 }
+
+qint64 ChatServer::held() const { return queuedBytes + receivedBytes + lineBytes + bindings.size() * bindingBytes; }
 
 bool ChatServer::send_text(const QString& member, const QString& text) {
     for (Client& client : clients) {
@@ -109,21 +156,149 @@ QStringList ChatServer::members(const QString& group) const {
     return names;
 }
 
+void ChatServer::on_accepted(qintptr descriptor) {
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(static_cast<int>(descriptor));
+        delete socket;
+        return;
+    }
+    const QHostAddress address = socket->peerAddress();
+    if (waiting_count(address) >= limits.waitingPerAddressMax) {
+        // One line for a run of them: a client that opens connections in a
+        // loop would fill the log.
+        if (!crowded.contains(address)) {
+            crowded.removeIf([this](const QHostAddress& other) {
+                return waiting_count(other) < limits.waitingPerAddressMax;
+            });
+            crowded.insert(address);
+            note(QStringLiteral("connections from %1 closed at once: %2 of its connections have not logged in")
+                     .arg(address.toString(), QString::number(limits.waitingPerAddressMax)));
+        }
+        socket->abort();
+        delete socket;
+        return;
+    }
+    crowded.remove(address);
+    if (waiting_count() >= limits.waitingMax) {
+        close_oldest_waiting();
+    } else {
+        full = false;
+    }
+    openings.append(Opening{socket, address, clock.elapsed()});
+    const auto end = [this, socket] {
+        openings.removeIf([socket](const Opening& o) { return o.socket.isNull() || o.socket == socket; });
+        socket->deleteLater();
+    };
+    // A handshake that fails ends the connection; so does the peer.
+    connect(socket, &QAbstractSocket::disconnected, this, end);
+    connect(socket, &QAbstractSocket::errorOccurred, this, [socket, end] {
+        socket->abort();
+        end();
+    });
+    connect(socket, &QSslSocket::encrypted, this, [this, socket] { on_encrypted(socket); });
+    QTimer::singleShot(limits.handshakeTimeoutMs, this, [this, socket = QPointer<QSslSocket>(socket)] {
+        if (socket) {
+            on_opening_timeout(socket);
+        }
+    });
+    socket->setReadBufferSize(openingReadMax);
+    socket->setSslConfiguration(tls);
+    socket->startServerEncryption();
+}
+
+void ChatServer::on_encrypted(QSslSocket* socket) {
+    // The upgrade server owns it from here, and deletes it when it ends
+    // before its upgrade; the opening is forgotten then.
+    socket->disconnect(this);
+    connect(socket, &QObject::destroyed, this, [this] {
+        openings.removeIf([](const Opening& o) { return o.socket.isNull(); });
+    });
+    upgrader->handleConnection(socket);
+}
+
+void ChatServer::on_opening_timeout(QSslSocket* socket) {
+    const auto it = std::find_if(openings.cbegin(), openings.cend(),
+                                 [socket](const Opening& o) { return o.socket == socket; });
+    if (it == openings.cend()) {
+        return;
+    }
+    note(QStringLiteral("a connection from %1 dropped: no TLS handshake and WebSocket upgrade within %2 ms")
+             .arg(it->address.toString(), QString::number(limits.handshakeTimeoutMs)));
+    openings.erase(it);
+    socket->abort();
+}
+
+void ChatServer::close_oldest_waiting() {
+    QHash<QHostAddress, int> held;
+    for (const Opening& opening : std::as_const(openings)) {
+        ++held[opening.address];
+    }
+    for (const Client& client : std::as_const(clients)) {
+        if (client.member.isEmpty() && !client.dropped) {
+            ++held[client.address];
+        }
+    }
+    const auto most = std::max_element(held.cbegin(), held.cend());
+    if (most == held.cend()) {
+        return;
+    }
+    const QHostAddress address = most.key();
+    if (!full) {
+        full = true;
+        note(QStringLiteral("%1 connections have not logged in: the oldest of the address that holds the most "
+                            "closes for each new one, now of %2")
+                 .arg(QString::number(limits.waitingMax), address.toString()));
+    }
+    // The oldest of that address: an opening, when it has one, is younger
+    // than its connections that wait for a login only when they opened first.
+    const Opening* opening = nullptr;
+    for (const Opening& o : std::as_const(openings)) {
+        if (o.address == address && (opening == nullptr || o.acceptedMs < opening->acceptedMs)) {
+            opening = &o;
+        }
+    }
+    Client* waiting = nullptr;
+    for (Client& c : clients) {
+        if (c.member.isEmpty() && !c.dropped && c.address == address &&
+            (waiting == nullptr || c.acceptedMs < waiting->acceptedMs)) {
+            waiting = &c;
+        }
+    }
+    if (waiting != nullptr && (opening == nullptr || waiting->acceptedMs < opening->acceptedMs)) {
+        drop(*waiting, QString());
+        return;
+    }
+    QPointer<QSslSocket> socket = opening->socket;
+    openings.removeIf([&socket](const Opening& o) { return o.socket == socket; });
+    if (socket) {
+        socket->abort();
+    }
+}
+
 void ChatServer::on_new_connection() {
-    while (QWebSocket* socket = server->nextPendingConnection()) {
+    while (QWebSocket* socket = upgrader->nextPendingConnection()) {
+        // Its opening, found by the peer's address and port.
+        const auto it = std::find_if(openings.cbegin(), openings.cend(), [socket](const Opening& o) {
+            return o.socket && o.socket->peerPort() == socket->peerPort() &&
+                   o.socket->peerAddress() == socket->peerAddress();
+        });
+        Client client;
+        client.socket = socket;
+        if (it != openings.cend()) {
+            client.transport = it->socket;
+            client.address = it->address;
+            client.acceptedMs = it->acceptedMs;
+            openings.erase(it);
+        } else {
+            client.address = socket->peerAddress();
+            client.acceptedMs = clock.elapsed();
+        }
         const QUrl request = socket->requestUrl();
-        const bool known = request.path() == QLatin1String("/ws/chat") &&
-                           QUrlQuery(request).queryItemValue(QStringLiteral("sessid")) == QLatin1String("play");
-        const bool room = waiting_count() < limits.waitingMax;
-        if (!known || !room) {
-            if (!room) {
-                note(QStringLiteral("a new connection closed at once: %1 connections have not logged in")
-                         .arg(limits.waitingMax));
-            }
+        if (request.path() != QLatin1String("/ws/chat") ||
+            QUrlQuery(request).queryItemValue(QStringLiteral("sessid")) != QLatin1String("play")) {
             connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-            socket->close(
-                QWebSocketProtocol::CloseCodePolicyViolated,
-                known ? QStringLiteral("too many connections without a login") : QStringLiteral("unknown path"));
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("unknown path"));
             continue;
         }
         // Qt closes a socket with 1009 once a message grows past the bound;
@@ -137,11 +312,16 @@ void ChatServer::on_new_connection() {
         // receivers' sockets write out what they were handed in between: a
         // backlog that grows is one that is not read.
         socket->setReadBufferSize(readChunk);
-        clients.append(Client{socket, {}, {}, {}, 0, false});
+        client.allowance = Allowance{2.0 * limits.messagesPerSecond, 2.0 * limits.bytesPerSecond, clock.elapsed(), 0};
+        clients.append(client);
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString& text) { on_text(socket, text); });
         connect(socket, &QWebSocket::bytesWritten, this, [this, socket](qint64 bytes) { on_written(socket, bytes); });
-        connect(socket, &QWebSocket::disconnected, this, [this, socket] { on_gone(socket); });
+        // Later: a connection is dropped while the list of them is walked.
+        connect(socket, &QWebSocket::disconnected, this, [this, socket] { on_gone(socket); }, Qt::QueuedConnection);
+        if (client.transport) {
+            connect(client.transport, &QIODevice::readyRead, this, [this, socket] { on_read(socket); });
+        }
         QTimer::singleShot(limits.loginTimeoutMs, this, [this, socket = QPointer<QWebSocket>(socket)] {
             if (socket) {
                 on_login_timeout(socket);
@@ -152,49 +332,108 @@ void ChatServer::on_new_connection() {
 
 void ChatServer::on_text(QWebSocket* socket, const QString& text) {
     Client* client = find(socket);
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    if (client == nullptr || !doc.isObject()) {
+    if (client == nullptr || client->dropped) {
         return;
     }
+    const QByteArray utf8 = text.toUtf8();
+    const QJsonDocument doc = QJsonDocument::fromJson(utf8);
     const QJsonObject obj = doc.object();
     const QString to = obj.value(QLatin1String("to")).toString();
     const bool loggedIn = !client->member.isEmpty();
+    const bool relayed = loggedIn && (to == QLatin1String("#") || to == QLatin1String("*"));
+    if (!within_rate(*client, utf8.size(), relayed ? receiver_count(*client, to) : 1) || !doc.isObject()) {
+        return;
+    }
     if (to == QLatin1String("+")) {
         const bool isLogin = obj.value(QLatin1String("type")).toString() == QLatin1String("LOGIN");
         if (loggedIn || isLogin) {
-            record(obj);
+            record(obj, utf8.size());
         }
         if (isLogin) {
             login(socket, obj);
         }
-    } else if ((to == QLatin1String("#") || to == QLatin1String("*")) && loggedIn &&
-               !refuse_greeting(*client, obj, to)) {
+    } else if (relayed && !refuse_greeting(*client, obj, to)) {
         relay(*client, obj, to);
     }
 }
 
+bool ChatServer::within_rate(Client& client, qint64 bytes, int receivers) {
+    Allowance& allowance = client.allowance;
+    const double messagesSaved = 2.0 * limits.messagesPerSecond;
+    const double bytesSaved = 2.0 * static_cast<double>(limits.bytesPerSecond);
+    const qint64 now = clock.elapsed();
+    const double seconds = static_cast<double>(now - allowance.refilledMs) / 1000.0;
+    allowance.refilledMs = now;
+    allowance.messages = std::min(allowance.messages + seconds * limits.messagesPerSecond, messagesSaved);
+    allowance.bytes = std::min(allowance.bytes + seconds * static_cast<double>(limits.bytesPerSecond), bytesSaved);
+    // A run over the rate ends once the allowance has filled up again: one
+    // that is spent as soon as it refills is one run, however long.
+    if (allowance.messages >= messagesSaved && allowance.bytes >= bytesSaved) {
+        allowance.overRate = 0;
+    }
+    if (allowance.messages > 0 && allowance.bytes > 0) {
+        const int count = std::max(1, receivers);
+        allowance.messages -= count;
+        allowance.bytes -= static_cast<double>(bytes) * count;
+        return true;
+    }
+    if (allowance.overRate++ == 0) {
+        note(QStringLiteral("messages from %1 dropped: more than %2 messages or %3 bytes a second to hand on")
+                 .arg(who(client), QString::number(limits.messagesPerSecond),
+                      QString::number(limits.bytesPerSecond)));
+    }
+    if (allowance.overRate == limits.overRateMax) {
+        note(QStringLiteral("%1 closed: %2 messages over its rate before its allowance filled up again")
+                 .arg(who(client), QString::number(limits.overRateMax)));
+        client.socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("too many messages"));
+    }
+    return false;
+}
+
+int ChatServer::receiver_count(const Client& sender, const QString& to) const {
+    const bool groupOnly = to == QLatin1String("#");
+    return static_cast<int>(std::count_if(clients.cbegin(), clients.cend(), [&](const Client& other) {
+        return other.socket != sender.socket && !other.member.isEmpty() && !other.dropped &&
+               (!groupOnly || other.group == sender.group);
+    }));
+}
+
 void ChatServer::on_written(QWebSocket* socket, qint64 bytes) {
     if (Client* client = find(socket)) {
-        client->backlog = std::max<qint64>(0, client->backlog - bytes);
+        const qint64 written = std::min(client->backlog, bytes);
+        client->backlog -= written;
+        queuedBytes -= written;
     }
+}
+
+void ChatServer::on_read(QWebSocket* socket) {
+    Client* client = find(socket);
+    if (client == nullptr || client->dropped || !client->transport) {
+        return;
+    }
+    const qint64 unread = client->transport->bytesAvailable();
+    queuedBytes += unread - client->unread;
+    client->unread = unread;
+    make_room(0);
 }
 
 void ChatServer::on_login_timeout(QWebSocket* socket) {
     const Client* client = find(socket);
-    if (client == nullptr || !client->member.isEmpty()) {
+    if (client == nullptr || !client->member.isEmpty() || client->dropped) {
         return;
     }
-    note(QStringLiteral("a connection closed: no login within %1 ms").arg(limits.loginTimeoutMs));
-    // Ends the connection at once (the goodbye is small): Qt reports its end,
-    // and the server forgets it, before this returns.
+    note(QStringLiteral("%1 closed: no login within %2 ms").arg(who(*client), QString::number(limits.loginTimeoutMs)));
     socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
                   QStringLiteral("no login within %1 ms").arg(limits.loginTimeoutMs));
 }
 
-void ChatServer::record(const QJsonObject& obj) {
+void ChatServer::record(const QJsonObject& obj, qint64 bytes) {
     received.append(obj);
+    receivedSizes.append(bytes);
+    receivedBytes += bytes;
     if (received.size() > toServerKept) {
         received.removeFirst();
+        receivedBytes -= receivedSizes.takeFirst();
     }
 }
 
@@ -333,15 +572,14 @@ void ChatServer::on_gone(QWebSocket* socket) {
         return;
     }
     const Client gone = *client;
+    queuedBytes -= gone.backlog + gone.unread;
     clients.removeIf([socket](const Client& c) { return c.socket == socket; });
     socket->deleteLater();
-    // Qt closes a connection whose message is over the bound with 1009;
-    // nothing the server sends by itself comes near a client's bound.
+    // Qt closes a connection whose message is over the bound with 1009, and
+    // so may the peer, with a reason of its choice.
     if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
-        const QString who =
-            gone.member.isEmpty() ? QStringLiteral("a connection that has not logged in") : quoted(gone.member);
         note(QStringLiteral("%1 disconnected with close code 1009 (too much data): %2")
-                 .arg(who, socket->closeReason()));
+                 .arg(who(gone), quoted(socket->closeReason())));
     }
     if (gone.member.isEmpty()) {
         return;
@@ -363,9 +601,14 @@ ChatServer::Client* ChatServer::find(QWebSocket* socket) {
     return nullptr;
 }
 
-int ChatServer::waiting_count() const {
-    return static_cast<int>(
-        std::count_if(clients.cbegin(), clients.cend(), [](const Client& client) { return client.member.isEmpty(); }));
+int ChatServer::waiting_count(const QHostAddress& address) const {
+    const bool any = address.isNull();
+    const auto opening = [&](const Opening& o) { return !o.socket.isNull() && (any || o.address == address); };
+    const auto waiting = [&](const Client& c) {
+        return c.member.isEmpty() && !c.dropped && (any || c.address == address);
+    };
+    return static_cast<int>(std::count_if(openings.cbegin(), openings.cend(), opening) +
+                            std::count_if(clients.cbegin(), clients.cend(), waiting));
 }
 
 QSet<QString> ChatServer::connected_skeletons() const {
@@ -409,33 +652,62 @@ void ChatServer::deliver(Client& receiver, const QString& message, qint64 bytes)
     if (receiver.dropped) {
         return;
     }
-    receiver.socket->sendTextMessage(message);
-    receiver.backlog += bytes;
-    if (receiver.backlog <= limits.backlogMax) {
+    make_room(bytes);
+    if (receiver.dropped) {
         return;
     }
-    receiver.dropped = true;
-    const QString who =
-        receiver.member.isEmpty() ? QStringLiteral("a connection that has not logged in") : quoted(receiver.member);
-    note(QStringLiteral("%1 dropped: %2 bytes wait to be sent to it, more than %3")
-             .arg(who, QString::number(receiver.backlog), QString::number(limits.backlogMax)));
-    // Not now: Qt reports the end of an abort at once, and the server, as it
-    // forgets the member, would change the list it may be walking.
-    QMetaObject::invokeMethod(
-        this,
-        [socket = QPointer<QWebSocket>(receiver.socket)] {
-            if (socket) {
-                socket->abort();
+    receiver.socket->sendTextMessage(message);
+    receiver.backlog += bytes;
+    queuedBytes += bytes;
+    if (receiver.backlog > limits.backlogMax) {
+        drop(receiver, QStringLiteral("%1 bytes wait to be sent to it, more than %2")
+                           .arg(QString::number(receiver.backlog), QString::number(limits.backlogMax)));
+    }
+}
+
+void ChatServer::make_room(qint64 more) {
+    while (held() + more > limits.memoryBudget) {
+        Client* most = nullptr;
+        for (Client& client : clients) {
+            const qint64 waiting = client.backlog + client.unread;
+            if (!client.dropped && waiting > 0 && (most == nullptr || waiting > most->backlog + most->unread)) {
+                most = &client;
             }
-        },
-        Qt::QueuedConnection);
+        }
+        if (most == nullptr) {
+            return;
+        }
+        drop(*most, QStringLiteral("%1 bytes wait for it, the most of all connections, and the server would hold "
+                                   "more than %2 bytes")
+                        .arg(QString::number(most->backlog + most->unread), QString::number(limits.memoryBudget)));
+    }
+}
+
+void ChatServer::drop(Client& client, const QString& why) {
+    client.dropped = true;
+    queuedBytes -= client.backlog + client.unread;
+    client.backlog = 0;
+    client.unread = 0;
+    if (!why.isEmpty()) {
+        note(QStringLiteral("%1 dropped: %2").arg(who(client), why));
+    }
+    // Frees what waits in its buffers now; Qt's report of the end comes
+    // later, and the server forgets the connection then.
+    client.socket->abort();
+}
+
+QString ChatServer::who(const Client& client) {
+    return client.member.isEmpty()
+               ? QStringLiteral("a connection from %1 that has not logged in").arg(client.address.toString())
+               : quoted(client.member);
 }
 
 void ChatServer::note(const QString& line) {
     const QString kept = member_name::cut(line, logLineMax);
     lines.append(kept);
+    lineBytes += kept.size() * 2;
     if (lines.size() > logKept) {
-        lines.removeFirst();
+        lineBytes -= lines.takeFirst().size() * 2;
     }
     std::fprintf(stderr, "chatserver: %s\n", qPrintable(kept));
 }

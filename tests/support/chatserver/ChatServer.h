@@ -30,12 +30,31 @@
 //   newest LOGINs as they came, for tests). At most Limits::bindingsMax
 //   names are bound; when full, the oldest binding whose name is not
 //   connected is forgotten, and that name may then log in with any password.
-// - A connection that has not logged in within Limits::loginTimeoutMs is
-//   closed; with Limits::waitingMax such connections open, a further one is
-//   closed at once.
+// - The server accepts TCP connections itself and never stops accepting:
+//   a connection whose TLS handshake and WebSocket upgrade have not finished
+//   within Limits::handshakeTimeoutMs is dropped, and one that has not
+//   logged in within Limits::loginTimeoutMs of its start is closed. Of
+//   such connections (unfinished or without a login) one client address
+//   holds at most Limits::waitingPerAddressMax (a further one from it is
+//   closed as soon as it is accepted), and all together at most
+//   Limits::waitingMax: a further one takes the place of the oldest of the
+//   address that holds the most.
+// - Every connection has an allowance of what the server hands on for it
+//   each second: Limits::messagesPerSecond messages and
+//   Limits::bytesPerSecond bytes, counted once for each receiver (a message
+//   to "+" or to nobody counts once), up to twice that saved. A message
+//   that finds the allowance spent goes nowhere, and one line tells of the
+//   first of a run of them, which ends once the allowance has filled up
+//   again; after Limits::overRateMax of them in one run the connection is
+//   closed (1008, policy violated).
 // - A connection with more than Limits::backlogMax bytes handed to it and
 //   not yet written (a member that does not read) is dropped, as a member
 //   that leaves.
+// - All that the server holds for its connections together (what waits to
+//   be written to them, what they sent that is not yet a whole frame, the
+//   kept log and records, the name bindings) stays under
+//   Limits::memoryBudget: before it would pass, the connections with the
+//   most waiting are dropped, the most first, as members that leave.
 // - A member that leaves makes the others get "CHAT"/"bye" from it.
 // - Messages to "#" go to the other members of the sender's group, to "*"
 //   to every other member, never back to the sender; the server vouches for
@@ -53,7 +72,9 @@
 //   disconnected with the close code 1009 (too much data), and one line on
 //   standard error names it; one line each tells of a refused login, of a
 //   greeting or message not passed on and of a connection closed for its
-//   login or its backlog. log() keeps the newest logKept lines, each cut to
+//   login, its backlog, its rate or the budget. Whatever a peer chose that
+//   a line shows (a name, a close reason) is quoted by member_name::quoted().
+//   log() keeps the newest logKept lines, each cut to
 //   logLineMax characters.
 // - The newest messages to "+" are recorded (see to_server()).
 // - send_ping() sends "PING" to every member; their "BRELK" answers go to
@@ -66,15 +87,21 @@
 #include "chatserver/NameBindings.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
+#include <QSslConfiguration>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QSslSocket>
 #include <QStringList>
 #include <QUrl>
 
+class QTcpServer;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -116,16 +143,30 @@ public:
 
     /// What the server holds for its connections at most; tests lower it.
     struct Limits {
-        /// A connection that has not logged in this long after it opened is closed.
+        /// A connection whose TLS handshake and WebSocket upgrade have not
+        /// finished this long after it was accepted is dropped.
+        int handshakeTimeoutMs = 5000;
+        /// A connection that has not logged in this long after it was
+        /// accepted is closed.
         int loginTimeoutMs = 10000;
-        /// The most connections that have not logged in at once: Qt holds an
-        /// unfinished frame of each in its read buffer.
-        int waitingMax = 64;
+        /// The most connections without a login (unfinished ones included)
+        /// of one client address, and of all together.
+        int waitingPerAddressMax = 8;
+        int waitingMax = 128;
         /// The most names bound to their passwords.
         int bindingsMax = 10000;
         /// The most bytes handed to a connection and not yet written: more
         /// drop it.
         qint64 backlogMax = 32 * 1024 * 1024;
+        /// What the server hands on for one connection each second, counted
+        /// for each receiver; twice that may be saved up.
+        int messagesPerSecond = 2000;
+        qint64 bytesPerSecond = 4 * 1024 * 1024;
+        /// Messages that find the allowance spent, before it filled up
+        /// again, that close the connection.
+        int overRateMax = 1000;
+        /// All the server holds for its connections together, at most.
+        qint64 memoryBudget = 192 * 1024 * 1024;
     };
 
     ChatServer(const QSslCertificate& certificate, const QSslKey& key, QObject* parent = nullptr);
@@ -161,10 +202,27 @@ public:
     int connection_count() const { return static_cast<int>(clients.size()); }
     /// The newest logKept lines written to standard error, in order.
     const QStringList& log() const { return lines; }
+    /// What the memory budget counts now, in bytes.
+    qint64 held() const;
 
 private:
+    /// What the server may still hand on for a connection: refilled with
+    /// time up to twice a second's worth; a message that finds it above
+    /// zero passes and takes its whole cost, which may leave it below.
+    struct Allowance {
+        double messages = 0;
+        double bytes = 0;
+        qint64 refilledMs = 0;
+        /// Messages that found it spent since it was last full.
+        int overRate = 0;
+    };
+
     struct Client {
         QWebSocket* socket = nullptr;
+        /// The TLS socket under `socket`, whose read buffer holds what the
+        /// peer sent that is not yet a whole frame.
+        QPointer<QSslSocket> transport;
+        QHostAddress address;
         QString member;
         QString group;
         /// The skeleton of `member`.
@@ -173,9 +231,20 @@ private:
         /// reports what TLS wrote, a little more than it was handed, so the
         /// figure errs low, and is set to 0 when it would fall below.
         qint64 backlog = 0;
-        /// Over the backlog bound: nothing more is handed to it, and it is
-        /// aborted once the current event is handled.
+        /// Bytes in the transport's read buffer when last looked.
+        qint64 unread = 0;
+        Allowance allowance;
+        qint64 acceptedMs = 0;
+        /// Aborted: nothing more is handed to it, and the server forgets it
+        /// once Qt's report of its end comes in.
         bool dropped = false;
+    };
+
+    /// An accepted connection in its TLS handshake or WebSocket upgrade.
+    struct Opening {
+        QPointer<QSslSocket> socket;
+        QHostAddress address;
+        qint64 acceptedMs = 0;
     };
 
     /// A LOGIN as the server weighs it.
@@ -186,21 +255,34 @@ private:
         QString skeleton;
     };
 
+    void on_accepted(qintptr descriptor);
+    void on_encrypted(QSslSocket* socket);
+    void on_opening_timeout(QSslSocket* socket);
     void on_new_connection();
     void on_text(QWebSocket* socket, const QString& text);
     void on_written(QWebSocket* socket, qint64 bytes);
+    void on_read(QWebSocket* socket);
     void on_login_timeout(QWebSocket* socket);
     void on_gone(QWebSocket* socket);
+    /// Connections without a login from `address`; all of them when it is null.
+    int waiting_count(const QHostAddress& address = QHostAddress()) const;
+    /// Closes the oldest connection without a login of the address that
+    /// holds the most of them.
+    void close_oldest_waiting();
+    /// Whether `client` may send `bytes` to `receivers`: takes it from its
+    /// allowance, or counts it against the run over the rate.
+    bool within_rate(Client& client, qint64 bytes, int receivers);
+    int receiver_count(const Client& sender, const QString& to) const;
     void login(QWebSocket* socket, const QJsonObject& obj);
     /// Why `client` may not log in as `login`; empty when it may.
     QString login_refusal(const Client& client, Login& login) const;
     QByteArray password_hash(const QString& member, const QString& password) const;
     /// Refuses a greeting from a member; false when `obj` is none.
     bool refuse_greeting(Client& sender, const QJsonObject& obj, const QString& to);
-    void record(const QJsonObject& obj);
+    /// Keeps `obj`, which came in `bytes` of UTF-8.
+    void record(const QJsonObject& obj, qint64 bytes);
     void relay(const Client& sender, const QJsonObject& obj, const QString& to);
     Client* find(QWebSocket* socket);
-    int waiting_count() const;
     QSet<QString> connected_skeletons() const;
     /// A line on standard error, kept for log().
     void note(const QString& line);
@@ -209,15 +291,41 @@ private:
     /// Hands `message`, of `bytes` in UTF-8, to the receiver's socket, and
     /// drops the receiver when its backlog passes the bound.
     void deliver(Client& receiver, const QString& message, qint64 bytes);
+    /// Drops the connections with the most waiting until `more` bytes fit
+    /// into the budget, or none is left that holds anything.
+    void make_room(qint64 more);
+    /// Aborts `client` at once, which frees what waits in its buffers; the
+    /// server forgets it when Qt's report of the end comes in.
+    void drop(Client& client, const QString& why);
+    /// The client as log lines name it: its member's name, quoted, or the
+    /// address of a connection without a login.
+    static QString who(const Client& client);
 
     static QByteArray compact(const QJsonObject& obj);
     static QJsonObject chat(const QString& subType, const QString& from, const QString& to, const QString& extraData);
     static QJsonObject error(const QString& to, int code, const QString& text);
 
-    QWebSocketServer* server;
+    QTcpServer* listener;
+    /// Upgrades encrypted connections handed to it; it listens on nothing.
+    QWebSocketServer* upgrader;
+    QList<Opening> openings;
     QList<Client> clients;
     QList<QJsonObject> received;
+    QList<qint64> receivedSizes;
     QStringList lines;
+    /// Addresses whose further connections are closed at once, each told
+    /// of by one line.
+    QSet<QHostAddress> crowded;
+    /// Set while every place for a connection without a login is taken,
+    /// told of by one line.
+    bool full = false;
+    /// Bytes of `received` and of `lines` (two a character).
+    qint64 receivedBytes = 0;
+    qint64 lineBytes = 0;
+    /// Sum of every client's backlog and unread bytes.
+    qint64 queuedBytes = 0;
+    QSslConfiguration tls;
+    QElapsedTimer clock;
     Limits limits;
     NameBindings bindings{limits.bindingsMax};
     /// Random for each server, so that its hashes tell nothing elsewhere.

@@ -1,11 +1,14 @@
 // What the test chat server holds, over real loopback connections: its own
 // messages in one frame or none, a bounded log and bounded name bindings,
-// connections without a login closed in time and bounded in number, and a
-// member that does not read dropped before it holds anyone up.
+// connections without a login closed in time and bounded in number for each
+// client address and for all, a bounded rate of what a member sends, a
+// member that does not read dropped before it holds anyone up, and one
+// memory budget for all connections together.
 
 #include "chat_server_fixture.h"
 
 #include "chatserver/ChatServer.h"
+#include "support/StrayConnection.h"
 #include "support/test_env.h"
 
 #include <QSemaphore>
@@ -23,6 +26,8 @@ using vx::test::passed_on;
 using vx::test::settle;
 using vx::test::wait_until;
 using Client = vx::test::ChatClient;
+using vx::test::StrayConnection;
+using Stage = StrayConnection::Stage;
 
 namespace {
 
@@ -189,33 +194,151 @@ TEST_F(ServerLimitsTest, AConnectionThatDoesNotLogInInTimeIsClosed) {
     settle(400);
     EXPECT_TRUE(member.socket.is_connected());
     EXPECT_EQ(server->connection_count(), 1);
-    EXPECT_EQ(server->log(), QStringList{"a connection closed: no login within 300 ms"});
+    EXPECT_EQ(server->log(),
+              QStringList{"a connection from 127.0.0.1 that has not logged in closed: no login within 300 ms"});
 }
 
-TEST_F(ServerLimitsTest, ConnectionsWithoutALoginAreBoundedInNumber) {
-    lower([](ChatServer::Limits& limits) { limits.waitingMax = 3; });
-    Client waiting[3];
-    for (Client& client : waiting) {
-        ASSERT_TRUE(client.open(server->url()));
+TEST_F(ServerLimitsTest, UnfinishedConnectionsAreDroppedInTimeAndNeverStopTheServerAccepting) {
+    lower([](ChatServer::Limits& limits) {
+        limits.handshakeTimeoutMs = 400;
+        limits.waitingPerAddressMax = 100;
+    });
+    // More than Qt's 30 pending connections, of every stage, and as many
+    // that are closed at once.
+    const QHostAddress stray("127.0.0.2");
+    std::vector<std::unique_ptr<StrayConnection>> held, closed;
+    for (int i = 0; i < 40; ++i) {
+        const Stage stage = i % 3 == 0 ? Stage::Tcp : i % 3 == 1 ? Stage::Tls : Stage::Upgrade;
+        held.push_back(std::make_unique<StrayConnection>(server->port(), stray, stage));
+        closed.push_back(std::make_unique<StrayConnection>(server->port(), stray, Stage::Tcp));
     }
-    ASSERT_TRUE(wait_until([&] { return server->connection_count() == 3; }, kWaitMs));
-    Client extra;
-    extra.socket.open(server->url());
-    ASSERT_TRUE(wait_until([&] { return extra.count("disconnected") == 1; }, kWaitMs));
-    EXPECT_EQ(extra.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
-    EXPECT_EQ(extra.socket.closeReason(), "too many connections without a login");
-    EXPECT_EQ(server->log(), QStringList{"a new connection closed at once: 3 connections have not logged in"});
+    ASSERT_TRUE(wait_until(
+        [&] { return std::all_of(closed.begin(), closed.end(), [](const auto& c) { return c->reached; }); },
+        kWaitMs));
+    closed.clear();
+    Client during;
+    ASSERT_TRUE(during.open(server->url()) && during.login("g1:during"));
+    // The ones that upgraded wait for a login, which takes longer.
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return std::all_of(held.begin(), held.end(), [](const auto& c) {
+                return c->ended || c->reached;
+            });
+        },
+        kWaitMs));
+    // Those that did not upgrade are dropped; the upgraded ones wait for
+    // their login.
+    for (size_t i = 0; i < held.size(); ++i) {
+        EXPECT_EQ(wait_until([&] { return held[i]->ended; }, i % 3 == 2 ? 0 : kWaitMs), i % 3 != 2) << i;
+    }
+    EXPECT_EQ(server->log()
+                  .filter("a connection from 127.0.0.2 dropped: no TLS handshake and WebSocket upgrade within 400 ms")
+                  .size(),
+              27);
+    Client after;
+    ASSERT_TRUE(after.open(server->url()) && after.login("g1:after"));
+    EXPECT_TRUE(during.socket.is_connected());
+}
 
-    // A login makes room for one more.
-    ASSERT_TRUE(waiting[0].login("g1:a"));
-    Client later;
-    ASSERT_TRUE(later.open(server->url()));
-    settle();
-    EXPECT_TRUE(later.socket.is_connected());
-    EXPECT_EQ(server->connection_count(), 4);
-    for (const Client& client : waiting) {
-        EXPECT_TRUE(client.socket.is_connected());
+TEST_F(ServerLimitsTest, ConnectionsWithoutALoginAreBoundedForEachAddressAndForAll) {
+    lower([](ChatServer::Limits& limits) {
+        limits.waitingPerAddressMax = 3;
+        limits.waitingMax = 5;
+    });
+    const QHostAddress second("127.0.0.2"), third("127.0.0.3");
+    std::vector<std::unique_ptr<StrayConnection>> fromSecond;
+    for (int i = 0; i < 3; ++i) {
+        fromSecond.push_back(std::make_unique<StrayConnection>(server->port(), second, Stage::Upgrade));
+        ASSERT_TRUE(wait_until([&] { return fromSecond.back()->reached; }, kWaitMs));
     }
+    // Further ones from that address are closed as soon as they are
+    // accepted, with one line for all of them.
+    for (int i = 0; i < 4; ++i) {
+        StrayConnection extra(server->port(), second, Stage::Tcp);
+        ASSERT_TRUE(wait_until([&] { return extra.ended; }, kWaitMs)) << i;
+    }
+    EXPECT_EQ(server->log(), QStringList{"connections from 127.0.0.2 closed at once: 3 of its connections have not "
+                                         "logged in"});
+
+    // Another address is not held up by it.
+    Client a;
+    ASSERT_TRUE(a.open(server->url()));
+    StrayConnection fromThird(server->port(), third, Stage::Upgrade);
+    ASSERT_TRUE(wait_until([&] { return fromThird.reached; }, kWaitMs));
+    EXPECT_EQ(server->connection_count(), 5);
+
+    // With all five places taken, a newcomer takes the place of the oldest
+    // of the address that holds the most.
+    Client b;
+    ASSERT_TRUE(b.open(server->url()));
+    ASSERT_TRUE(wait_until([&] { return fromSecond.front()->ended; }, kWaitMs));
+    settle();
+    EXPECT_FALSE(fromSecond[1]->ended || fromSecond[2]->ended || fromThird.ended);
+    EXPECT_TRUE(a.socket.is_connected());
+    EXPECT_EQ(server->log().back(), "5 connections have not logged in: the oldest of the address that holds the "
+                                    "most closes for each new one, now of 127.0.0.2");
+    ASSERT_TRUE(a.login("g1:a") && b.login("g1:b"));
+
+    // A login makes room for another connection of its address.
+    ASSERT_TRUE(wait_until([&] { return server->connection_count() == 5; }, kWaitMs));
+    Client c;
+    ASSERT_TRUE(c.open(server->url()));
+    settle();
+    EXPECT_TRUE(c.socket.is_connected());
+}
+
+TEST_F(ServerLimitsTest, WhatAMemberSendsIsBoundedInRateCountedForEachReceiver) {
+    lower([](ChatServer::Limits& limits) {
+        limits.messagesPerSecond = 10;
+        limits.bytesPerSecond = 1000 * 1000;
+        limits.overRateMax = 30;
+    });
+    Client a, b, stranger;
+    ASSERT_TRUE(log_in_two_groups(a, b, stranger));
+    const auto lines_of = [](const Client& reader) {
+        return std::count_if(reader.objects.begin(), reader.objects.end(),
+                             [](const QJsonObject& obj) { return obj.value("subType").toString() == "text"; });
+    };
+    // Two seconds' worth are saved up: 20 messages to one receiver, or 10
+    // to two.
+    for (int i = 0; i < 15; ++i) {
+        chat_line("group1:A", "*", QString("line %1").arg(i)).send(a.socket);
+    }
+    ASSERT_TRUE(wait_until([&] { return !server->log().empty(); }, kWaitMs));
+    settle(100);
+    ASSERT_EQ(server->log().size(), 1) << server->log().join('\n').toStdString();
+    EXPECT_GE(lines_of(b), 10);
+    EXPECT_LE(lines_of(b), 11);
+    EXPECT_EQ(lines_of(stranger), lines_of(b));
+    EXPECT_EQ(server->log().front(),
+              "messages from 'group1:A' dropped: more than 10 messages or 1000000 bytes a second to hand on");
+
+    // Who goes on sending into the spent allowance is closed, once 30 found
+    // it spent before it filled up again.
+    for (int i = 0; i < 45; ++i) {
+        chat_line("group1:A", "#", "more").send(a.socket);
+    }
+    ASSERT_TRUE(wait_until([&] { return a.count("disconnected") == 1; }, kWaitMs));
+    EXPECT_EQ(a.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(a.socket.closeReason(), "too many messages");
+    EXPECT_EQ(server->log().back(), "'group1:A' closed: 30 messages over its rate before its allowance filled up again");
+    EXPECT_EQ(server->log().size(), 2);
+    ASSERT_TRUE(wait_until([&] { return b.chats("bye").size() == 1; }, kWaitMs));
+
+    // Bytes count for each receiver too: of the 2 MB saved, a line of 400 kB
+    // to two receivers takes 800 kB, and the third passes only because some
+    // were left.
+    Client c;
+    ASSERT_TRUE(c.open(server->url()) && c.login("group1:C"));
+    const long before = lines_of(b);
+    for (int i = 0; i < 4; ++i) {
+        chat_line("group1:C", "*", QString(400 * 1000, u'x')).send(c.socket);
+    }
+    ASSERT_TRUE(wait_until([&] { return server->log().back().startsWith("messages from 'group1:C' dropped"); },
+                           kWaitMs));
+    settle();
+    EXPECT_EQ(lines_of(b) - before, 3);
+    EXPECT_TRUE(c.socket.is_connected());
 }
 
 TEST_F(ServerLimitsTest, AMemberThatDoesNotReadIsDroppedAndHoldsNobodyUp) {
@@ -223,7 +346,10 @@ TEST_F(ServerLimitsTest, AMemberThatDoesNotReadIsDroppedAndHoldsNobodyUp) {
     // event loop, which is all it hands before the readers, on the same
     // thread, can take anything.
     constexpr qint64 backlog = 2 * 1024 * 1024;
-    lower([](ChatServer::Limits& limits) { limits.backlogMax = backlog; });
+    lower([](ChatServer::Limits& limits) {
+        limits.backlogMax = backlog;
+        limits.bytesPerSecond = 1024 * 1024 * 1024;
+    });
     Client a, b, stranger, sender;
     ASSERT_TRUE(log_in_two_groups(a, b, stranger));
     FrozenMember frozen(server->url(), "group2:F");
@@ -260,6 +386,7 @@ TEST_F(ServerLimitsTest, AMemberThatDoesNotReadIsDroppedAndHoldsNobodyUp) {
     const QStringList dropped = server->log().filter("'group2:F' dropped: ");
     ASSERT_EQ(dropped.size(), 1);
     EXPECT_TRUE(dropped.front().endsWith(QString(" bytes wait to be sent to it, more than %1").arg(backlog)));
+    EXPECT_LE(server->held(), 16 * 1024 * 1024);
 
     chat_line("group1:A", "#", "still here").send(a.socket);
     ASSERT_TRUE(wait_until([&] { return lines_of(b) == lines + 1; }, kWaitMs));
@@ -267,4 +394,71 @@ TEST_F(ServerLimitsTest, AMemberThatDoesNotReadIsDroppedAndHoldsNobodyUp) {
     for (const Client* reader : {&a, &b, &stranger, &sender}) {
         EXPECT_TRUE(reader->socket.is_connected());
     }
+}
+
+TEST_F(ServerLimitsTest, OneBudgetForAllConnectionsDropsTheMembersWithTheMostWaitingFirst) {
+    // Each reader's own backlog bound is far away; together they pass the
+    // budget.
+    constexpr qint64 budget = 12 * 1024 * 1024;
+    lower([](ChatServer::Limits& limits) {
+        limits.memoryBudget = budget;
+        limits.bytesPerSecond = 1024 * 1024 * 1024;
+    });
+    Client a, b, stranger, sender;
+    ASSERT_TRUE(log_in_two_groups(a, b, stranger));
+    FrozenMember early(server->url(), "group2:early"), late(server->url(), "group2:late");
+    ASSERT_TRUE(wait_until([&] { return early.welcomed && late.welcomed; }, kWaitMs));
+    ASSERT_TRUE(wait_until([&] { return stranger.chats("join").size() == 2; }, kWaitMs));
+    ASSERT_TRUE(sender.open(server->url()) && sender.login("group3:flood"));
+    const QString frame =
+        QString::fromUtf8(passed_on(chat_line("group3:flood", "*", QString(400 * 1000, u'x')), "group3:flood"));
+    const auto lines_of = [](const Client& reader) {
+        return static_cast<size_t>(
+            std::count_if(reader.objects.begin(), reader.objects.end(),
+                          [](const QJsonObject& obj) { return obj.value("subType").toString() == "text"; }));
+    };
+    // The early one stops reading first, so more waits for it than for the
+    // late one, which stops a few lines after.
+    early.freeze();
+    qint64 most = 0;
+    size_t sent = 0;
+    for (; sent < 80 && stranger.chats("bye").size() < 2; ++sent) {
+        if (sent == 8) {
+            late.freeze();
+        }
+        sender.socket.sendTextMessage(frame);
+        ASSERT_TRUE(wait_until([&] { return lines_of(stranger) == sent + 1 && lines_of(b) == sent + 1; }, kWaitMs))
+            << sent;
+        most = std::max(most, server->held());
+    }
+    ASSERT_TRUE(wait_until([&] { return stranger.chats("bye").size() == 2; }, kWaitMs));
+    EXPECT_EQ(stranger.chats("bye")[0].from, "group2:early");
+    EXPECT_EQ(stranger.chats("bye")[1].from, "group2:late");
+    EXPECT_LE(most, budget);
+    const QStringList dropped = server->log().filter(" dropped: ");
+    ASSERT_EQ(dropped.size(), 2) << server->log().join('\n').toStdString();
+    EXPECT_TRUE(dropped[0].startsWith("'group2:early' dropped: "));
+    EXPECT_TRUE(dropped[0].endsWith(QString(" bytes wait for it, the most of all connections, and the server would "
+                                            "hold more than %1 bytes")
+                                        .arg(budget)))
+        << dropped[0].toStdString();
+    EXPECT_TRUE(dropped[1].startsWith("'group2:late' dropped: "));
+
+    // The readers kept up all along, and go on.
+    chat_line("group1:A", "#", "still here").send(a.socket);
+    ASSERT_TRUE(wait_until([&] { return lines_of(b) == sent + 1; }, kWaitMs));
+    for (const Client* reader : {&a, &b, &stranger, &sender}) {
+        EXPECT_TRUE(reader->socket.is_connected());
+    }
+}
+
+TEST_F(ServerLimitsTest, ACloseReasonReachesTheLogQuoted) {
+    Client eve;
+    ASSERT_TRUE(eve.open(server->url()) && eve.login("g1:eve"));
+    eve.socket.close(QWebSocketProtocol::CloseCodeTooMuchData,
+                     QString::fromUtf8("x\nchatserver: login of 'g1:alice' refused\u202E\a"));
+    ASSERT_TRUE(wait_until([&] { return !server->log().empty(); }, kWaitMs));
+    EXPECT_EQ(server->log(),
+              QStringList{R"('g1:eve' disconnected with close code 1009 (too much data): 'x\u{000A}chatserver: )"
+                          R"(login of 'g1:alice' refused\u{202E}\u{0007}')"});
 }
