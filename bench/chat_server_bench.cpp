@@ -25,7 +25,9 @@
 // The server's bounds against what a careless or hostile client leaves on
 // it. Honest members log in from 127.0.0.1, the others come from 127.0.0.2
 // where the benchmark says so (both are loopback), and each figure beside
-// the quiet round trip of two members measured in the same run:
+// the quiet round trip of two members:
+//
+// BM_QuietRoundTrip: alice and bob alone on the server, 2000 round trips.
 //
 // BM_LoginBesideIdleConnections: 500 plain TCP connections from 127.0.0.2
 // that never send a byte are held open for 15 s; meanwhile a login from
@@ -47,7 +49,9 @@
 // median and 99th percentile from the first line of the flood for 5 s,
 // beside the quiet median before it; how long a new login took after the
 // flood was sent; the server's peak resident memory (VmHWM) above its
-// resident memory at its start, and above it with the members logged in.
+// resident memory at its start, and above it with the members logged in;
+// whether the flood went over its rate, and how many members the server
+// dropped for what waited for them.
 
 #include "chatserver/TestCertificate.h"
 #include "pair.h"
@@ -517,7 +521,7 @@ void BM_LoginBesideReopenedConnections(benchmark::State& state) {
             static_cast<double>(ms.size());
         state.counters["slowest_ms"] = ms.back();
         state.counters["median_ms"] = vx::bench::median(ms);
-        state.counters["reopened"] = crowd.reopened;
+        state.counters["reopened"] = crowd.reopened.load();
     }
 }
 
@@ -568,7 +572,28 @@ void BM_RoundTripBesideNonReaders(benchmark::State& state) {
         state.counters["new_login_ms"] = newLoginMs;
         state.counters["peak_above_start_mb"] = server.mib("VmHWM") - startMib;
         state.counters["peak_above_crowd_mb"] = server.mib("VmHWM") - crowdMib;
-        state.counters["dropped"] = static_cast<double>(server.process->errors().count(" dropped: "));
+        const QByteArray errors = server.process->errors();
+        state.counters["flood_over_rate"] = errors.contains("messages from 'bench2:flood' dropped: ") ? 1 : 0;
+        state.counters["members_dropped"] = static_cast<double>(errors.count(" bytes wait "));
+    }
+}
+
+void BM_QuietRoundTrip(benchmark::State& state) {
+    ServerChild server;
+    if (server.error != nullptr) {
+        state.SkipWithError(server.error);
+        return;
+    }
+    for (auto _ : state) {
+        PingPair pair(server.url);
+        const std::vector<double> micros = pair.welcomed() ? pair.series(kWaitMs, 2000) : std::vector<double>();
+        if (micros.empty()) {
+            state.SkipWithError("a round trip was lost");
+            return;
+        }
+        state.counters["median_ms"] = vx::bench::median(micros) / 1e3;
+        state.counters["p90_ms"] = percentile(micros, 90) / 1e3;
+        state.counters["round_trips"] = static_cast<double>(micros.size());
     }
 }
 
@@ -660,6 +685,7 @@ void BM_RoundTripDuringFlood(benchmark::State& state) {
 
 BENCHMARK(BM_ServerMemoryAfterLongNames)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_RoundTripDuringFlood)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_QuietRoundTrip)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_LoginBesideIdleConnections)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_LoginBesideReopenedConnections)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_RoundTripBesideNonReaders)

@@ -33,7 +33,7 @@
 // - The server accepts TCP connections itself and never stops accepting:
 //   a connection whose TLS handshake and WebSocket upgrade have not finished
 //   within Limits::handshakeTimeoutMs is dropped, and one that has not
-//   logged in within Limits::loginTimeoutMs of its start is closed. Of
+//   logged in within Limits::loginTimeoutMs of its upgrade is closed. Of
 //   such connections (unfinished or without a login) one client address
 //   holds at most Limits::waitingPerAddressMax (a further one from it is
 //   closed as soon as it is accepted), and all together at most
@@ -146,8 +146,8 @@ public:
         /// A connection whose TLS handshake and WebSocket upgrade have not
         /// finished this long after it was accepted is dropped.
         int handshakeTimeoutMs = 5000;
-        /// A connection that has not logged in this long after it was
-        /// accepted is closed.
+        /// A connection that has not logged in this long after its upgrade
+        /// is closed.
         int loginTimeoutMs = 10000;
         /// The most connections without a login (unfinished ones included)
         /// of one client address, and of all together.

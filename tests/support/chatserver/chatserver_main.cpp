@@ -8,9 +8,11 @@
 // alone. Prints "listening <port>" and serves until it is terminated; each
 // refused login (at most 129 characters of the name in it, escaped), each
 // greeting or message it does not pass on or does not send, each member
-// disconnected for a message over the bound or dropped for what waits to be
-// sent to it, and each connection closed for want of a login is one line on
-// standard error.
+// disconnected for a message over the bound, dropped for what waits to be
+// sent to it or for the server's memory budget, or closed for its rate,
+// each connection dropped for an unfinished handshake or closed for want of
+// a login, and the first connection of a run closed at once for its
+// address or for all, is one line on standard error (see ChatServer.h).
 
 #include "chatserver/ChatServer.h"
 #include "chatserver/TestCertificate.h"

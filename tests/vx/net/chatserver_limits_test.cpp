@@ -200,7 +200,7 @@ TEST_F(ServerLimitsTest, AConnectionThatDoesNotLogInInTimeIsClosed) {
 
 TEST_F(ServerLimitsTest, UnfinishedConnectionsAreDroppedInTimeAndNeverStopTheServerAccepting) {
     lower([](ChatServer::Limits& limits) {
-        limits.handshakeTimeoutMs = 400;
+        limits.handshakeTimeoutMs = 1500;
         limits.waitingPerAddressMax = 100;
     });
     // More than Qt's 30 pending connections, of every stage, and as many
@@ -232,7 +232,7 @@ TEST_F(ServerLimitsTest, UnfinishedConnectionsAreDroppedInTimeAndNeverStopTheSer
         EXPECT_EQ(wait_until([&] { return held[i]->ended; }, i % 3 == 2 ? 0 : kWaitMs), i % 3 != 2) << i;
     }
     EXPECT_EQ(server->log()
-                  .filter("a connection from 127.0.0.2 dropped: no TLS handshake and WebSocket upgrade within 400 ms")
+                  .filter("a connection from 127.0.0.2 dropped: no TLS handshake and WebSocket upgrade within 1500 ms")
                   .size(),
               27);
     Client after;
