@@ -41,17 +41,17 @@
 // every 250 ms. Reported: the share of these logins welcomed within 1 s, the
 // slowest, and how often the 200 were opened again.
 //
-// BM_RoundTripBesideNonReaders/<members>/<lines>/<bytes>: that many members,
-// each in a group of its own, log in eight at a time and then read nothing
-// (all on one frozen thread); one member sends that many chat lines of that
-// many bytes (the whole frame) to "*" as fast as its socket takes them, while alice and bob
-// pass a short line to their group and back. Reported: the round trips'
-// median and 99th percentile from the first line of the flood for 5 s,
-// beside the quiet median before it; how long a new login took after the
-// flood was sent; the server's peak resident memory (VmHWM) above its
-// resident memory at its start, and above it with the members logged in;
-// whether the flood went over its rate, and how many members the server
-// dropped for what waited for them.
+// BM_RoundTripBesideNonReaders/<members>/<lines>/<bytes>/<floods>: that
+// many members, each in a group of its own, log in eight at a time and then
+// read nothing (all on one frozen thread); each of <floods> members sends
+// that many chat lines of that many bytes (the whole frame) to "*" as fast
+// as its socket takes them, while alice and bob pass a short line to their
+// group and back. Reported: the round trips' median and 99th percentile
+// from the first line of the flood for 5 s, beside the quiet median before
+// it; how long a new login took after the flood was sent; the server's peak
+// resident memory (VmHWM) above its resident memory at its start, and above
+// it with the members logged in; how many of the floods went over their
+// rate, and how many members the server dropped for what waited for them.
 
 #include "chatserver/TestCertificate.h"
 #include "pair.h"
@@ -403,7 +403,9 @@ public:
 
     bool welcomed() { return spin_until([this] { return alice.welcomed && bob.welcomed; }); }
 
-    /// One round trip in µs; -1 when it took longer than `limitMs`.
+    /// One round trip in µs; -1 when it took longer than `limitMs`. Each
+    /// takes a millisecond at least: the server hands on at most 2000
+    /// messages a second for a member, far more than a game sends.
     double once(qint64 limitMs = kWaitMs) {
         const int id = ++sent;
         const auto start = std::chrono::steady_clock::now();
@@ -411,7 +413,11 @@ public:
         if (!spin_until([&] { return answered == id; }, limitMs)) {
             return -1;
         }
-        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+        if (took < std::chrono::milliseconds(1)) {
+            QThread::usleep(static_cast<unsigned long>(1000 - took.count()));
+        }
+        return took.count();
     }
 
     /// Round trips one after the other, for `ms` or until `count` of them,
@@ -529,6 +535,7 @@ void BM_RoundTripBesideNonReaders(benchmark::State& state) {
     const int members = static_cast<int>(state.range(0));
     const int lines = static_cast<int>(state.range(1));
     const int bytes = static_cast<int>(state.range(2));
+    const int flooders = static_cast<int>(state.range(3));
     ServerChild server;
     if (server.error != nullptr) {
         state.SkipWithError(server.error);
@@ -546,16 +553,22 @@ void BM_RoundTripBesideNonReaders(benchmark::State& state) {
         const std::vector<double> quiet = pair.series(kWaitMs, kQuietRoundTrips);
         const double crowdMib = server.mib("VmRSS");
 
-        // The flood's member sends everything at once: its socket holds what
-        // the server has not taken yet.
+        // The flood's members send everything at once: their sockets hold
+        // what the server has not taken yet.
         const QString line = chat_frame_of(QStringLiteral("*"), bytes);
-        MemberThread flood(server.url, QStringLiteral("bench2:flood"), [line, lines](Member& member) {
-            for (int i = 0; i < lines; ++i) {
-                member.socket.sendTextMessage(line);
-            }
-        });
-        if (!spin_until([&] { return flood.welcomed.load(); })) {
-            state.SkipWithError("the flood's member was not welcomed");
+        std::vector<std::unique_ptr<MemberThread>> floods;
+        for (int i = 0; i < flooders; ++i) {
+            floods.push_back(std::make_unique<MemberThread>(
+                server.url, QStringLiteral("bench2:flood%1").arg(i), [line, lines](Member& member) {
+                    for (int n = 0; n < lines; ++n) {
+                        member.socket.sendTextMessage(line);
+                    }
+                }));
+        }
+        if (!spin_until([&] {
+                return std::all_of(floods.begin(), floods.end(), [](const auto& f) { return f->welcomed.load(); });
+            })) {
+            state.SkipWithError("the flood's members were not welcomed");
             return;
         }
         const double newLoginMs = login_ms(server.url, QStringLiteral("bench4:late"));
@@ -573,7 +586,7 @@ void BM_RoundTripBesideNonReaders(benchmark::State& state) {
         state.counters["peak_above_start_mb"] = server.mib("VmHWM") - startMib;
         state.counters["peak_above_crowd_mb"] = server.mib("VmHWM") - crowdMib;
         const QByteArray errors = server.process->errors();
-        state.counters["flood_over_rate"] = errors.contains("messages from 'bench2:flood' dropped: ") ? 1 : 0;
+        state.counters["floods_over_rate"] = static_cast<double>(errors.count("messages from 'bench2:flood"));
         state.counters["members_dropped"] = static_cast<double>(errors.count(" bytes wait "));
     }
 }
@@ -689,7 +702,8 @@ BENCHMARK(BM_QuietRoundTrip)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_LoginBesideIdleConnections)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_LoginBesideReopenedConnections)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_RoundTripBesideNonReaders)
-    ->Args({100, 31, 1024 * 1024})
-    ->Args({1000, 20000, 77})
+    ->Args({100, 31, 1024 * 1024, 1})
+    ->Args({100, 31, 1024 * 1024, 4})
+    ->Args({1000, 20000, 77, 1})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);

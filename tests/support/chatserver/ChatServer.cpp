@@ -403,6 +403,7 @@ void ChatServer::on_written(QWebSocket* socket, qint64 bytes) {
         const qint64 written = std::min(client->backlog, bytes);
         client->backlog -= written;
         queuedBytes -= written;
+        client->progressMs = clock.elapsed();
     }
 }
 
@@ -412,6 +413,9 @@ void ChatServer::on_read(QWebSocket* socket) {
         return;
     }
     const qint64 unread = client->transport->bytesAvailable();
+    if (unread < client->unread || client->backlog + client->unread == 0) {
+        client->progressMs = clock.elapsed();
+    }
     queuedBytes += unread - client->unread;
     client->unread = unread;
     make_room(0);
@@ -554,6 +558,13 @@ void ChatServer::relay(const Client& sender, const QJsonObject& obj, const QStri
                  .arg(QString::number(text.size()), quoted(sender.member), to, QString::number(outgoingFrameSize)));
         return;
     }
+    if (!make_room(text.size() * receiver_count(sender, to))) {
+        note(QStringLiteral("a message of %1 bytes from %2 to '%3' not passed on: the server would hold more than "
+                            "%4 bytes")
+                 .arg(QString::number(text.size()), quoted(sender.member), to,
+                      QString::number(limits.memoryBudget)));
+        return;
+    }
     // One text for every receiver, however many.
     const QString message = QString::fromUtf8(text);
     const QWebSocket* from = sender.socket;
@@ -652,9 +663,8 @@ void ChatServer::deliver(Client& receiver, const QString& message, qint64 bytes)
     if (receiver.dropped) {
         return;
     }
-    make_room(bytes);
-    if (receiver.dropped) {
-        return;
+    if (receiver.backlog + receiver.unread == 0) {
+        receiver.progressMs = clock.elapsed();
     }
     receiver.socket->sendTextMessage(message);
     receiver.backlog += bytes;
@@ -665,22 +675,38 @@ void ChatServer::deliver(Client& receiver, const QString& message, qint64 bytes)
     }
 }
 
-void ChatServer::make_room(qint64 more) {
+bool ChatServer::make_room(qint64 more) {
+    if (held() + more <= limits.memoryBudget) {
+        return true;
+    }
+    // Only one that has taken nothing for a while may go: within one pass
+    // of the event loop, a member that reads has as much waiting as one that
+    // does not, and after a long pass none has been written to for as long.
+    // So each is written to first, as far as the system takes it now.
+    for (Client& client : clients) {
+        if (!client.dropped && client.backlog > 0 && client.transport) {
+            client.transport->flush();
+        }
+    }
+    const qint64 now = clock.elapsed();
     while (held() + more > limits.memoryBudget) {
         Client* most = nullptr;
         for (Client& client : clients) {
             const qint64 waiting = client.backlog + client.unread;
-            if (!client.dropped && waiting > 0 && (most == nullptr || waiting > most->backlog + most->unread)) {
+            if (!client.dropped && waiting > 0 && now - client.progressMs >= limits.stuckMs &&
+                (most == nullptr || waiting > most->backlog + most->unread)) {
                 most = &client;
             }
         }
         if (most == nullptr) {
-            return;
+            return false;
         }
-        drop(*most, QStringLiteral("%1 bytes wait for it, the most of all connections, and the server would hold "
-                                   "more than %2 bytes")
-                        .arg(QString::number(most->backlog + most->unread), QString::number(limits.memoryBudget)));
+        drop(*most, QStringLiteral("%1 bytes wait for it, the most of all connections that have taken nothing "
+                                   "for %2 ms, and the server would hold more than %3 bytes")
+                        .arg(QString::number(most->backlog + most->unread), QString::number(limits.stuckMs),
+                             QString::number(limits.memoryBudget)));
     }
+    return true;
 }
 
 void ChatServer::drop(Client& client, const QString& why) {

@@ -54,7 +54,9 @@
 //   be written to them, what they sent that is not yet a whole frame, the
 //   kept log and records, the name bindings) stays under
 //   Limits::memoryBudget: before it would pass, the connections with the
-//   most waiting are dropped, the most first, as members that leave.
+//   most waiting that have taken none of it for Limits::stuckMs are
+//   dropped, the most first, as members that leave; a message that still
+//   would not fit goes nowhere, and one line says so.
 // - A member that leaves makes the others get "CHAT"/"bye" from it.
 // - Messages to "#" go to the other members of the sender's group, to "*"
 //   to every other member, never back to the sender; the server vouches for
@@ -166,7 +168,10 @@ public:
         /// again, that close the connection.
         int overRateMax = 1000;
         /// All the server holds for its connections together, at most.
-        qint64 memoryBudget = 192 * 1024 * 1024;
+        qint64 memoryBudget = 128 * 1024 * 1024;
+        /// A connection that has taken nothing of what waits for it this
+        /// long may be dropped for the budget.
+        int stuckMs = 1000;
     };
 
     ChatServer(const QSslCertificate& certificate, const QSslKey& key, QObject* parent = nullptr);
@@ -233,6 +238,9 @@ private:
         qint64 backlog = 0;
         /// Bytes in the transport's read buffer when last looked.
         qint64 unread = 0;
+        /// When it last took some of what waits for it (or had nothing
+        /// waiting).
+        qint64 progressMs = 0;
         Allowance allowance;
         qint64 acceptedMs = 0;
         /// Aborted: nothing more is handed to it, and the server forgets it
@@ -291,9 +299,10 @@ private:
     /// Hands `message`, of `bytes` in UTF-8, to the receiver's socket, and
     /// drops the receiver when its backlog passes the bound.
     void deliver(Client& receiver, const QString& message, qint64 bytes);
-    /// Drops the connections with the most waiting until `more` bytes fit
-    /// into the budget, or none is left that holds anything.
-    void make_room(qint64 more);
+    /// Drops the connections with the most waiting, of those that have
+    /// taken nothing for Limits::stuckMs, until `more` bytes fit into the
+    /// budget; false when they do not fit even so.
+    bool make_room(qint64 more);
     /// Aborts `client` at once, which frees what waits in its buffers; the
     /// server forgets it when Qt's report of the end comes in.
     void drop(Client& client, const QString& why);

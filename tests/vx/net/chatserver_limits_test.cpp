@@ -396,12 +396,14 @@ TEST_F(ServerLimitsTest, AMemberThatDoesNotReadIsDroppedAndHoldsNobodyUp) {
     }
 }
 
-TEST_F(ServerLimitsTest, OneBudgetForAllConnectionsDropsTheMembersWithTheMostWaitingFirst) {
+TEST_F(ServerLimitsTest, OneBudgetForAllConnectionsDropsTheStuckMembersWithTheMostWaitingFirst) {
     // Each reader's own backlog bound is far away; together they pass the
     // budget.
     constexpr qint64 budget = 12 * 1024 * 1024;
+    constexpr int stuckMs = 150;
     lower([](ChatServer::Limits& limits) {
         limits.memoryBudget = budget;
+        limits.stuckMs = stuckMs;
         limits.bytesPerSecond = 1024 * 1024 * 1024;
     });
     Client a, b, stranger, sender;
@@ -417,19 +419,29 @@ TEST_F(ServerLimitsTest, OneBudgetForAllConnectionsDropsTheMembersWithTheMostWai
             std::count_if(reader.objects.begin(), reader.objects.end(),
                           [](const QJsonObject& obj) { return obj.value("subType").toString() == "text"; }));
     };
+    const auto refused = [&] { return server->log().filter(" not passed on: the server would hold more").size(); };
     // The early one stops reading first, so more waits for it than for the
-    // late one, which stops a few lines after.
+    // late one, which stops a few lines after. A line that would pass the
+    // budget while neither has been stuck for long goes nowhere.
     early.freeze();
     qint64 most = 0;
-    size_t sent = 0;
-    for (; sent < 80 && stranger.chats("bye").size() < 2; ++sent) {
+    size_t passed = 0;
+    for (int sent = 0; sent < 200 && stranger.chats("bye").size() < 2; ++sent) {
         if (sent == 8) {
             late.freeze();
         }
+        const auto refusedBefore = refused();
         sender.socket.sendTextMessage(frame);
-        ASSERT_TRUE(wait_until([&] { return lines_of(stranger) == sent + 1 && lines_of(b) == sent + 1; }, kWaitMs))
+        ASSERT_TRUE(wait_until(
+            [&] {
+                return (lines_of(stranger) == passed + 1 && lines_of(b) == passed + 1) ||
+                       refused() == refusedBefore + 1;
+            },
+            kWaitMs))
             << sent;
+        passed = lines_of(stranger);
         most = std::max(most, server->held());
+        settle(stuckMs / 5);
     }
     ASSERT_TRUE(wait_until([&] { return stranger.chats("bye").size() == 2; }, kWaitMs));
     EXPECT_EQ(stranger.chats("bye")[0].from, "group2:early");
@@ -438,16 +450,62 @@ TEST_F(ServerLimitsTest, OneBudgetForAllConnectionsDropsTheMembersWithTheMostWai
     const QStringList dropped = server->log().filter(" dropped: ");
     ASSERT_EQ(dropped.size(), 2) << server->log().join('\n').toStdString();
     EXPECT_TRUE(dropped[0].startsWith("'group2:early' dropped: "));
-    EXPECT_TRUE(dropped[0].endsWith(QString(" bytes wait for it, the most of all connections, and the server would "
-                                            "hold more than %1 bytes")
+    EXPECT_TRUE(dropped[0].endsWith(QString(" bytes wait for it, the most of all connections that have taken nothing "
+                                            "for %1 ms, and the server would hold more than %2 bytes")
+                                        .arg(stuckMs)
                                         .arg(budget)))
         << dropped[0].toStdString();
     EXPECT_TRUE(dropped[1].startsWith("'group2:late' dropped: "));
 
     // The readers kept up all along, and go on.
     chat_line("group1:A", "#", "still here").send(a.socket);
-    ASSERT_TRUE(wait_until([&] { return lines_of(b) == sent + 1; }, kWaitMs));
+    ASSERT_TRUE(wait_until([&] { return lines_of(b) == passed + 1; }, kWaitMs));
     for (const Client* reader : {&a, &b, &stranger, &sender}) {
+        EXPECT_TRUE(reader->socket.is_connected());
+    }
+}
+
+TEST_F(ServerLimitsTest, AMessageThatWouldPassTheBudgetWhileNobodyIsStuckGoesNowhere) {
+    const auto budget = [this](int stuckMs) {
+        lower([stuckMs](ChatServer::Limits& limits) {
+            limits.memoryBudget = 3 * 1024 * 1024;
+            limits.stuckMs = stuckMs;
+            limits.bytesPerSecond = 1024 * 1024 * 1024;
+        });
+    };
+    budget(60000);
+    Client a, b, stranger;
+    ASSERT_TRUE(log_in_two_groups(a, b, stranger));
+    FrozenMember frozen(server->url(), "group2:F");
+    ASSERT_TRUE(wait_until([&] { return frozen.welcomed && stranger.chats("join").size() == 1; }, kWaitMs));
+    frozen.freeze();
+    // Lines to "*" until what waits for the frozen member would pass the
+    // budget; it has not been stuck for long enough to go.
+    size_t passed = 0;
+    for (int sent = 0; sent < 100 && server->log().empty(); ++sent) {
+        chat_line("group1:A", "*", QString(400 * 1000, u'x')).send(a.socket);
+        ASSERT_TRUE(
+            wait_until([&] { return stranger.chats("text").size() == passed + 1 || !server->log().empty(); }, kWaitMs))
+            << sent;
+        passed = stranger.chats("text").size();
+    }
+    ASSERT_EQ(server->log().size(), 1);
+    EXPECT_TRUE(server->log().front().startsWith("a message of 4000"));
+    EXPECT_TRUE(server->log().front().endsWith(
+        " bytes from 'group1:A' to '*' not passed on: the server would hold more than 3145728 bytes"))
+        << server->log().front().toStdString();
+    EXPECT_TRUE(stranger.chats("bye").empty());
+
+    // Stuck for long enough, it goes for the next such line, which passes.
+    budget(100);
+    settle(300);
+    chat_line("group1:A", "*", QString(400 * 1000, u'y')).send(a.socket);
+    ASSERT_TRUE(wait_until([&] { return stranger.chats("text").size() == passed + 1; }, kWaitMs));
+    ASSERT_EQ(stranger.chats("bye").size(), 1u);
+    EXPECT_EQ(stranger.chats("bye").front().from, "group2:F");
+    EXPECT_TRUE(server->log().back().startsWith("'group2:F' dropped: ")) << server->log().back().toStdString();
+    EXPECT_EQ(b.chats("text").size(), passed + 1);
+    for (const Client* reader : {&a, &b, &stranger}) {
         EXPECT_TRUE(reader->socket.is_connected());
     }
 }
