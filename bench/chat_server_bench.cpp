@@ -172,6 +172,15 @@ private:
     QTemporaryDir dir;
 };
 
+/// False, and the benchmark skipped, when the server does not listen.
+bool listening(const ServerChild& server, benchmark::State& state) {
+    if (server.error != nullptr) {
+        state.SkipWithError(server.error);
+        return false;
+    }
+    return true;
+}
+
 /// A member that logs in as soon as it is connected and counts what comes.
 struct Member {
     QWebSocket socket;
@@ -251,8 +260,7 @@ QString wide_name(int length, int index) {
 
 void BM_ServerMemoryAfterLongNames(benchmark::State& state) {
     ServerChild server;
-    if (server.error != nullptr) {
-        state.SkipWithError(server.error);
+    if (!listening(server, state)) {
         return;
     }
     const QString group = wide_name(64, 0);
@@ -482,8 +490,7 @@ std::vector<double> logins_meanwhile(const QUrl& url) {
 
 void BM_LoginBesideIdleConnections(benchmark::State& state) {
     ServerChild server;
-    if (server.error != nullptr) {
-        state.SkipWithError(server.error);
+    if (!listening(server, state)) {
         return;
     }
     const QHostAddress stray(QStringLiteral("127.0.0.2"));
@@ -513,8 +520,7 @@ void BM_LoginBesideIdleConnections(benchmark::State& state) {
 
 void BM_LoginBesideReopenedConnections(benchmark::State& state) {
     ServerChild server;
-    if (server.error != nullptr) {
-        state.SkipWithError(server.error);
+    if (!listening(server, state)) {
         return;
     }
     for (auto _ : state) {
@@ -537,8 +543,7 @@ void BM_RoundTripBesideNonReaders(benchmark::State& state) {
     const int bytes = static_cast<int>(state.range(2));
     const int flooders = static_cast<int>(state.range(3));
     ServerChild server;
-    if (server.error != nullptr) {
-        state.SkipWithError(server.error);
+    if (!listening(server, state)) {
         return;
     }
     const double startMib = server.mib("VmRSS");
@@ -593,8 +598,7 @@ void BM_RoundTripBesideNonReaders(benchmark::State& state) {
 
 void BM_QuietRoundTrip(benchmark::State& state) {
     ServerChild server;
-    if (server.error != nullptr) {
-        state.SkipWithError(server.error);
+    if (!listening(server, state)) {
         return;
     }
     for (auto _ : state) {
@@ -612,8 +616,7 @@ void BM_QuietRoundTrip(benchmark::State& state) {
 
 void BM_RoundTripDuringFlood(benchmark::State& state) {
     ServerChild server;
-    if (server.error != nullptr) {
-        state.SkipWithError(server.error);
+    if (!listening(server, state)) {
         return;
     }
     for (auto _ : state) {

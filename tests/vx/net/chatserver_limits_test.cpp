@@ -83,6 +83,14 @@ private:
     std::unique_ptr<QWebSocket> socket;
 };
 
+/// The chat lines that reached `reader`, counted without making a message
+/// of each.
+size_t lines_of(const Client& reader) {
+    return static_cast<size_t>(
+        std::count_if(reader.objects.begin(), reader.objects.end(),
+                      [](const QJsonObject& obj) { return obj.value("subType").toString() == "text"; }));
+}
+
 }  // namespace
 
 class ServerLimitsTest : public vx::test::ChatServerTest {
@@ -295,10 +303,6 @@ TEST_F(ServerLimitsTest, WhatAMemberSendsIsBoundedInRateCountedForEachReceiver) 
     });
     Client a, b, stranger;
     ASSERT_TRUE(log_in_two_groups(a, b, stranger));
-    const auto lines_of = [](const Client& reader) {
-        return std::count_if(reader.objects.begin(), reader.objects.end(),
-                             [](const QJsonObject& obj) { return obj.value("subType").toString() == "text"; });
-    };
     // Two seconds' worth are saved up: 20 messages to one receiver, or 10
     // to two.
     for (int i = 0; i < 15; ++i) {
@@ -307,8 +311,8 @@ TEST_F(ServerLimitsTest, WhatAMemberSendsIsBoundedInRateCountedForEachReceiver) 
     ASSERT_TRUE(wait_until([&] { return !server->log().empty(); }, kWaitMs));
     settle(100);
     ASSERT_EQ(server->log().size(), 1) << server->log().join('\n').toStdString();
-    EXPECT_GE(lines_of(b), 10);
-    EXPECT_LE(lines_of(b), 11);
+    EXPECT_GE(lines_of(b), 10u);
+    EXPECT_LE(lines_of(b), 11u);
     EXPECT_EQ(lines_of(stranger), lines_of(b));
     EXPECT_EQ(server->log().front(),
               "messages from 'group1:A' dropped: more than 10 messages or 1000000 bytes a second to hand on");
@@ -330,14 +334,14 @@ TEST_F(ServerLimitsTest, WhatAMemberSendsIsBoundedInRateCountedForEachReceiver) 
     // were left.
     Client c;
     ASSERT_TRUE(c.open(server->url()) && c.login("group1:C"));
-    const long before = lines_of(b);
+    const size_t before = lines_of(b);
     for (int i = 0; i < 4; ++i) {
         chat_line("group1:C", "*", QString(400 * 1000, u'x')).send(c.socket);
     }
     ASSERT_TRUE(wait_until([&] { return server->log().back().startsWith("messages from 'group1:C' dropped"); },
                            kWaitMs));
     settle();
-    EXPECT_EQ(lines_of(b) - before, 3);
+    EXPECT_EQ(lines_of(b) - before, 3u);
     EXPECT_TRUE(c.socket.is_connected());
 }
 
@@ -364,12 +368,6 @@ TEST_F(ServerLimitsTest, AMemberThatDoesNotReadIsDroppedAndHoldsNobodyUp) {
     // than the line.
     const QString frame =
         QString::fromUtf8(passed_on(chat_line("group3:flood", "*", QString(400 * 1000, u'x')), "group3:flood"));
-    // Counted without making a message of each line.
-    const auto lines_of = [](const Client& reader) {
-        return static_cast<size_t>(
-            std::count_if(reader.objects.begin(), reader.objects.end(),
-                          [](const QJsonObject& obj) { return obj.value("subType").toString() == "text"; }));
-    };
     const auto read = [&](size_t count) {
         return wait_until(
             [&] { return lines_of(a) >= count && lines_of(b) >= count && lines_of(stranger) >= count; }, kWaitMs);
@@ -414,11 +412,6 @@ TEST_F(ServerLimitsTest, OneBudgetForAllConnectionsDropsTheStuckMembersWithTheMo
     ASSERT_TRUE(sender.open(server->url()) && sender.login("group3:flood"));
     const QString frame =
         QString::fromUtf8(passed_on(chat_line("group3:flood", "*", QString(400 * 1000, u'x')), "group3:flood"));
-    const auto lines_of = [](const Client& reader) {
-        return static_cast<size_t>(
-            std::count_if(reader.objects.begin(), reader.objects.end(),
-                          [](const QJsonObject& obj) { return obj.value("subType").toString() == "text"; }));
-    };
     const auto refused = [&] { return server->log().filter(" not passed on: the server would hold more").size(); };
     // The early one stops reading first, so more waits for it than for the
     // late one, which stops a few lines after. A line that would pass the
@@ -496,15 +489,20 @@ TEST_F(ServerLimitsTest, AMessageThatWouldPassTheBudgetWhileNobodyIsStuckGoesNow
         << server->log().front().toStdString();
     EXPECT_TRUE(stranger.chats("bye").empty());
 
-    // Stuck for long enough, it goes for the next such line, which passes.
+    // Stuck for long enough, it goes for the next line that would not fit,
+    // and that line passes, as every one does from then on.
     budget(100);
-    settle(300);
-    chat_line("group1:A", "*", QString(400 * 1000, u'y')).send(a.socket);
-    ASSERT_TRUE(wait_until([&] { return stranger.chats("text").size() == passed + 1; }, kWaitMs));
+    for (int sent = 0; sent < 20 && stranger.chats("bye").empty(); ++sent) {
+        settle(150);
+        chat_line("group1:A", "*", QString(400 * 1000, u'y')).send(a.socket);
+        ASSERT_TRUE(wait_until([&] { return stranger.chats("text").size() == passed + 1; }, kWaitMs)) << sent;
+        passed = stranger.chats("text").size();
+    }
     ASSERT_EQ(stranger.chats("bye").size(), 1u);
     EXPECT_EQ(stranger.chats("bye").front().from, "group2:F");
     EXPECT_TRUE(server->log().back().startsWith("'group2:F' dropped: ")) << server->log().back().toStdString();
-    EXPECT_EQ(b.chats("text").size(), passed + 1);
+    EXPECT_EQ(server->log().size(), 2);
+    ASSERT_TRUE(wait_until([&] { return b.chats("text").size() == passed; }, kWaitMs));
     for (const Client* reader : {&a, &b, &stranger}) {
         EXPECT_TRUE(reader->socket.is_connected());
     }
