@@ -76,8 +76,7 @@
 //   greeting or message not passed on and of a connection closed for its
 //   login, its backlog, its rate or the budget. Whatever a peer chose that
 //   a line shows (a name, a close reason) is quoted by member_name::quoted().
-//   log() keeps the newest logKept lines, each cut to
-//   logLineMax characters.
+//   log() keeps the newest logKept lines, each cut to logLineMax characters.
 // - The newest messages to "+" are recorded (see to_server()).
 // - send_ping() sends "PING" to every member; their "BRELK" answers go to
 //   "+" and are recorded like any other.
@@ -96,8 +95,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QSslConfiguration>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QStringList>

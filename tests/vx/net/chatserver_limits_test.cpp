@@ -394,11 +394,13 @@ TEST_F(ServerLimitsTest, AMemberThatDoesNotReadIsDroppedAndHoldsNobodyUp) {
     }
 }
 
-TEST_F(ServerLimitsTest, OneBudgetForAllConnectionsDropsTheStuckMembersWithTheMostWaitingFirst) {
+TEST_F(ServerLimitsTest, OneBudgetForAllConnectionsDropsTheMembersWithTheMostWaitingFirst) {
     // Each reader's own backlog bound is far away; together they pass the
-    // budget.
+    // budget. Any member that holds something may go here, however briefly
+    // it has held it (the next test waits for one to be stuck): the readers
+    // hold next to nothing, since each line is read before the next.
     constexpr qint64 budget = 12 * 1024 * 1024;
-    constexpr int stuckMs = 150;
+    constexpr int stuckMs = 0;
     lower([](ChatServer::Limits& limits) {
         limits.memoryBudget = budget;
         limits.stuckMs = stuckMs;
@@ -412,10 +414,8 @@ TEST_F(ServerLimitsTest, OneBudgetForAllConnectionsDropsTheStuckMembersWithTheMo
     ASSERT_TRUE(sender.open(server->url()) && sender.login("group3:flood"));
     const QString frame =
         QString::fromUtf8(passed_on(chat_line("group3:flood", "*", QString(400 * 1000, u'x')), "group3:flood"));
-    const auto refused = [&] { return server->log().filter(" not passed on: the server would hold more").size(); };
     // The early one stops reading first, so more waits for it than for the
-    // late one, which stops a few lines after. A line that would pass the
-    // budget while neither has been stuck for long goes nowhere.
+    // late one, which stops a few lines after.
     early.freeze();
     qint64 most = 0;
     size_t passed = 0;
@@ -423,18 +423,11 @@ TEST_F(ServerLimitsTest, OneBudgetForAllConnectionsDropsTheStuckMembersWithTheMo
         if (sent == 8) {
             late.freeze();
         }
-        const auto refusedBefore = refused();
         sender.socket.sendTextMessage(frame);
-        ASSERT_TRUE(wait_until(
-            [&] {
-                return (lines_of(stranger) == passed + 1 && lines_of(b) == passed + 1) ||
-                       refused() == refusedBefore + 1;
-            },
-            kWaitMs))
+        ASSERT_TRUE(wait_until([&] { return lines_of(stranger) == passed + 1 && lines_of(b) == passed + 1; }, kWaitMs))
             << sent;
         passed = lines_of(stranger);
         most = std::max(most, server->held());
-        settle(stuckMs / 5);
     }
     ASSERT_TRUE(wait_until([&] { return stranger.chats("bye").size() == 2; }, kWaitMs));
     EXPECT_EQ(stranger.chats("bye")[0].from, "group2:early");
