@@ -230,17 +230,19 @@ void ChatServer::on_opening_timeout(QSslSocket* socket) {
 }
 
 void ChatServer::close_oldest_waiting() {
-    QHash<QHostAddress, int> held;
+    QHash<QHostAddress, int> waiting;
     for (const Opening& opening : std::as_const(openings)) {
-        ++held[opening.address];
+        if (opening.socket) {
+            ++waiting[opening.address];
+        }
     }
     for (const Client& client : std::as_const(clients)) {
         if (client.member.isEmpty() && !client.dropped) {
-            ++held[client.address];
+            ++waiting[client.address];
         }
     }
-    const auto most = std::max_element(held.cbegin(), held.cend());
-    if (most == held.cend()) {
+    const auto most = std::max_element(waiting.cbegin(), waiting.cend());
+    if (most == waiting.cend()) {
         return;
     }
     const QHostAddress address = most.key();
@@ -250,30 +252,27 @@ void ChatServer::close_oldest_waiting() {
                             "closes for each new one, now of %2")
                  .arg(QString::number(limits.waitingMax), address.toString()));
     }
-    // The oldest of that address: an opening, when it has one, is younger
-    // than its connections that wait for a login only when they opened first.
+    // The oldest of that address, in its handshake or waiting for its login.
     const Opening* opening = nullptr;
     for (const Opening& o : std::as_const(openings)) {
-        if (o.address == address && (opening == nullptr || o.acceptedMs < opening->acceptedMs)) {
+        if (o.socket && o.address == address && (opening == nullptr || o.acceptedMs < opening->acceptedMs)) {
             opening = &o;
         }
     }
-    Client* waiting = nullptr;
+    Client* client = nullptr;
     for (Client& c : clients) {
         if (c.member.isEmpty() && !c.dropped && c.address == address &&
-            (waiting == nullptr || c.acceptedMs < waiting->acceptedMs)) {
-            waiting = &c;
+            (client == nullptr || c.acceptedMs < client->acceptedMs)) {
+            client = &c;
         }
     }
-    if (waiting != nullptr && (opening == nullptr || waiting->acceptedMs < opening->acceptedMs)) {
-        drop(*waiting, QString());
+    if (client != nullptr && (opening == nullptr || client->acceptedMs < opening->acceptedMs)) {
+        drop(*client, QString());
         return;
     }
-    QPointer<QSslSocket> socket = opening->socket;
+    const QPointer<QSslSocket> socket = opening->socket;
     openings.removeIf([&socket](const Opening& o) { return o.socket == socket; });
-    if (socket) {
-        socket->abort();
-    }
+    socket->abort();
 }
 
 void ChatServer::on_new_connection() {
