@@ -123,8 +123,8 @@ TEST_F(ServerLimitsTest, TheServersOwnMessagesGoInOneFrameOrNotAtAll) {
     // An ERROR that would not fit is not sent either.
     Client eve;
     ASSERT_TRUE(eve.open(server->url()));
-    const QString euros = "g1:" + QString::fromUtf8("\u20AC").repeated(300);
-    eve.send_login(euros);
+    const QString tooLong = "g1:" + QString::fromUtf8("\u4E2D").repeated(300);
+    eve.send_login(tooLong);
     ASSERT_TRUE(wait_until(
         [&] {
             return server->log().back().startsWith(QString("ERROR of ")) &&
