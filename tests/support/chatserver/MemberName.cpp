@@ -64,6 +64,11 @@ QString cut(const QString& text, int max) {
     return kept < 0 ? text : text.left(kept) + QStringLiteral("…");
 }
 
-QString quoted(const QString& name) { return u'\'' + escaped(cut(name, quotedMax)) + u'\''; }
+QString quoted(const QString& name) {
+    const QString kept = cut(name, quotedMax);
+    // The "…" of a cut name is the server's own, shown as it is.
+    const QString shown = kept.size() == name.size() ? escaped(name) : escaped(kept.chopped(1)) + u'…';
+    return u'\'' + shown + u'\'';
+}
 
 }  // namespace vx::test::member_name

@@ -153,29 +153,67 @@ TEST_F(ServerLimitsTest, TheLogKeepsItsNewestLines) {
               QString("login of 'groupless%1' refused: 'groupless%1' is not group:name").arg(sent - 1));
 }
 
-TEST_F(ServerLimitsTest, NameBindingsAreBoundedAndForgetTheOldestNameThatIsNotConnected) {
-    lower([](ChatServer::Limits& limits) { limits.bindingsMax = 2; });
-    Client a, c, other;
-    ASSERT_TRUE(a.open(server->url()) && a.login("g1:a"));
+TEST_F(ServerLimitsTest, ABoundNameStaysItsOwnersForADayWhateverLogsInFromOneAddress) {
+    qint64 now = 0;
+    server->set_clock([&now] { return now; });
+    lower([](ChatServer::Limits& limits) {
+        limits.bindingsMax = 20;
+        limits.newNamesPerAddressMax = 30;
+    });
     {
-        Client b;
-        ASSERT_TRUE(b.open(server->url()) && b.login("g1:b"));
+        Client alice;
+        ASSERT_TRUE(alice.open(server->url()) && alice.login("g1:alice", "alice's"));
     }
-    ASSERT_TRUE(wait_until([&] { return server->members("g1") == QStringList{"g1:a"}; }, kWaitMs));
-    // The older binding of g1:a stays: its name is connected.
-    ASSERT_TRUE(c.open(server->url()) && c.login("g1:c"));
+    ASSERT_TRUE(wait_until([&] { return server->members("g1").isEmpty(); }, kWaitMs));
 
-    // g1:b is no longer bound to its password, but no name is free to go.
-    ASSERT_TRUE(other.open(server->url()));
-    other.send_login("g1:b", "another");
-    ASSERT_TRUE(wait_until([&] { return other.server_errors().size() == 1; }, kWaitMs));
-    EXPECT_EQ(other.server_errors().back().text,
-              "login refused: the server binds no more names: each of its 2 names is logged in");
+    // Throw-away names from this one address until none is bound any more:
+    // alice's binding is not forgotten for them.
+    Client thief;
+    QString refusal;
+    for (int i = 0; refusal.isEmpty(); ++i) {
+        ASSERT_LT(i, 20);
+        Client throwAway;
+        ASSERT_TRUE(throwAway.open(server->url()));
+        throwAway.send_login(QString("g2:x%1").arg(i), "any");
+        ASSERT_TRUE(wait_until([&] { return !throwAway.objects.empty(); }, kWaitMs));
+        if (!throwAway.server_errors().empty()) {
+            refusal = throwAway.server_errors().front().text;
+        }
+        now += 1000;
+    }
+    EXPECT_EQ(refusal,
+              "login refused: the server binds no more names: each of its 20 names is logged in or was used within "
+              "a day, and a name stays its owner's for a day");
+    ASSERT_TRUE(thief.open(server->url()));
+    thief.send_login("g1:alice", "any");
+    ASSERT_TRUE(wait_until([&] { return thief.server_errors().size() == 1; }, kWaitMs));
+    EXPECT_EQ(thief.server_errors().back().text, "login refused: 'g1:alice' belongs to another password");
+    {
+        Client alice;
+        ASSERT_TRUE(alice.open(server->url()) && alice.login("g1:alice", "alice's"));
+    }
 
-    c.socket.close();
-    ASSERT_TRUE(wait_until([&] { return server->members("g1") == QStringList{"g1:a"}; }, kWaitMs));
-    ASSERT_TRUE(other.login("g1:b", "another"));
-    EXPECT_EQ(server->members("g1"), (QStringList{"g1:a", "g1:b"}));
+    // One address makes at most so many new names a day, whatever room is left.
+    lower([](ChatServer::Limits& limits) {
+        limits.bindingsMax = 100;
+        limits.newNamesPerAddressMax = 25;
+    });
+    int taken = 0;
+    for (refusal.clear(); refusal.isEmpty(); ++taken) {
+        ASSERT_LT(taken, 20);
+        Client throwAway;
+        ASSERT_TRUE(throwAway.open(server->url()));
+        throwAway.send_login(QString("g3:y%1").arg(taken), "any");
+        ASSERT_TRUE(wait_until([&] { return !throwAway.objects.empty(); }, kWaitMs));
+        if (!throwAway.server_errors().empty()) {
+            refusal = throwAway.server_errors().front().text;
+        }
+    }
+    // alice and 19 throw-away names came from this address before.
+    EXPECT_EQ(taken - 1, 25 - 20);
+    EXPECT_EQ(refusal,
+              "login refused: 25 new names came from this address within a day, the most the server takes from one; "
+              "log in under one of them");
 }
 
 TEST_F(ServerLimitsTest, AConnectionThatDoesNotLogInInTimeIsClosed) {
