@@ -1,5 +1,6 @@
 #include "vx/net/NameRule.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -12,6 +13,8 @@
 #include <unicode/utf16.h>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace vx::net::name_rule {
 
@@ -147,14 +150,104 @@ QString part_refusal(QStringView part, const char* which) {
     return QString();
 }
 
-/// The skeleton of `text` (in NFD), without a combining dot above right
-/// after i, j or l: "alı̇ce" (dotless i and a dot) and "ALİ" (whose skeleton
-/// holds an l with a dot) look like "alice" and "ALI".
-QString skeleton(const icu::UnicodeString& text) {
+const icu::Normalizer2& nfd() {
+    static const icu::Normalizer2* const instance = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2* opened = icu::Normalizer2::getNFDInstance(status);
+        if (U_FAILURE(status)) {
+            no_data("NFD data", status);
+        }
+        return opened;
+    }();
+    return *instance;
+}
+
+/// ICU's skeleton of the one code point `codePoint`.
+icu::UnicodeString icu_skeleton(UChar32 codePoint) {
     icu::UnicodeString mapped;
     UErrorCode status = U_ZERO_ERROR;
-    uspoof_getSkeletonUnicodeString(spoof_checker(), 0, text, mapped, &status);
-    QString result = to_qstring(U_SUCCESS(status) ? mapped : text);
+    uspoof_getSkeletonUnicodeString(spoof_checker(), 0, icu::UnicodeString(codePoint), mapped, &status);
+    return U_SUCCESS(status) ? mapped : icu::UnicodeString(codePoint);
+}
+
+/// The skeletons of the characters a name may hold and of the parts they
+/// decompose to, where not the character itself. ICU looks each character
+/// of a text up anew, at about 0.1 µs a character, and the longest name
+/// decomposes to some 500.
+struct Prototypes {
+    QHash<char32_t, QString> mapped;
+    /// By code point: it has an entry in `mapped`.
+    std::vector<bool> isMapped = std::vector<bool>(UCHAR_MAX_VALUE + 1);
+    /// By code point: a name may hold it, or it is part of the decomposition
+    /// of one that a name may hold; its skeleton is known.
+    std::vector<bool> covered = std::vector<bool>(UCHAR_MAX_VALUE + 1);
+
+    void add(UChar32 codePoint) {
+        if (covered[static_cast<size_t>(codePoint)]) {
+            return;
+        }
+        covered[static_cast<size_t>(codePoint)] = true;
+        icu::UnicodeString prototype = icu_skeleton(codePoint);
+        if (prototype != icu::UnicodeString(codePoint)) {
+            mapped.insert(static_cast<char32_t>(codePoint), to_qstring(prototype));
+            isMapped[static_cast<size_t>(codePoint)] = true;
+        }
+    }
+};
+
+const Prototypes& prototypes() {
+    static const Prototypes table = [] {
+        Prototypes made;
+        const USet* allowed = allowed_characters();
+        UErrorCode status = U_ZERO_ERROR;
+        for (int32_t item = 0; item < uset_getItemCount(allowed); ++item) {
+            UChar32 first = 0;
+            UChar32 last = 0;
+            if (uset_getItem(allowed, item, &first, &last, nullptr, 0, &status) != 0) {
+                continue;
+            }
+            for (UChar32 codePoint = first; codePoint <= last; ++codePoint) {
+                made.add(codePoint);
+                const icu::UnicodeString decomposed = nfd().normalize(icu::UnicodeString(codePoint), status);
+                for (int32_t i = 0; i < decomposed.length();) {
+                    const UChar32 part = decomposed.char32At(i);
+                    i += U16_LENGTH(part);
+                    made.add(part);
+                }
+            }
+        }
+        return made;
+    }();
+    return table;
+}
+
+/// The skeleton of `text` as Unicode Technical Standard #39 defines it
+/// (NFD, each character mapped to its prototype, NFD again, as ICU takes
+/// it), without a combining dot above right after i, j or l: "alı̇ce"
+/// (dotless i and a dot) and "ALİ" (whose skeleton holds an l with a dot)
+/// look like "alice" and "ALI".
+QString skeleton(const icu::UnicodeString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString decomposed = nfd().normalize(text, status);
+    const Prototypes& table = prototypes();
+    QString mapped;
+    mapped.reserve(2 * decomposed.length());
+    const UChar* units = decomposed.getBuffer();
+    const int32_t length = decomposed.length();
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 codePoint = 0;
+        U16_NEXT(units, i, length, codePoint);
+        const auto index = static_cast<size_t>(codePoint);
+        if (table.isMapped[index]) {
+            mapped += *table.mapped.constFind(static_cast<char32_t>(codePoint));
+        } else if (table.covered[index]) {
+            mapped.append(reinterpret_cast<const QChar*>(units + start), i - start);
+        } else {
+            mapped += to_qstring(icu_skeleton(codePoint));
+        }
+    }
+    QString result = to_qstring(nfd().normalize(icu_view(mapped), status));
     for (qsizetype i = 1; i < result.size(); ++i) {
         const char16_t before = result.at(i - 1).unicode();
         if (result.at(i) == QChar(0x0307) && (before == u'i' || before == u'j' || before == u'l')) {
