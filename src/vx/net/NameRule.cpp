@@ -50,16 +50,24 @@ void for_each_code_point(QStringView text, Visit visit) {
     qFatal("ICU's %s cannot be opened: %s", what, u_errorName(status));
 }
 
+/// ICU's normalizer that `get` opens; ICU's data missing is fatal.
+const icu::Normalizer2& opened(const icu::Normalizer2* (*get)(UErrorCode&), const char* what) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = get(status);
+    if (U_FAILURE(status)) {
+        no_data(what, status);
+    }
+    return *normalizer;
+}
+
 const icu::Normalizer2& nfc() {
-    static const icu::Normalizer2* const instance = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        const icu::Normalizer2* opened = icu::Normalizer2::getNFCInstance(status);
-        if (U_FAILURE(status)) {
-            no_data("NFC data", status);
-        }
-        return opened;
-    }();
-    return *instance;
+    static const icu::Normalizer2& instance = opened(&icu::Normalizer2::getNFCInstance, "NFC data");
+    return instance;
+}
+
+const icu::Normalizer2& nfd() {
+    static const icu::Normalizer2& instance = opened(&icu::Normalizer2::getNFDInstance, "NFD data");
+    return instance;
 }
 
 /// The profile's characters: those UTS #39 allows in identifiers, and those
@@ -148,18 +156,6 @@ QString part_refusal(QStringView part, const char* which) {
         return QStringLiteral("has one combining mark twice on a character in its %1").arg(QLatin1String(which));
     }
     return QString();
-}
-
-const icu::Normalizer2& nfd() {
-    static const icu::Normalizer2* const instance = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        const icu::Normalizer2* opened = icu::Normalizer2::getNFDInstance(status);
-        if (U_FAILURE(status)) {
-            no_data("NFD data", status);
-        }
-        return opened;
-    }();
-    return *instance;
 }
 
 /// ICU's skeleton of the one code point `codePoint`.

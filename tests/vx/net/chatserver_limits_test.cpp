@@ -166,21 +166,30 @@ TEST_F(ServerLimitsTest, ABoundNameStaysItsOwnersForADayWhateverLogsInFromOneAdd
     }
     ASSERT_TRUE(wait_until([&] { return server->members("g1").isEmpty(); }, kWaitMs));
 
-    // Throw-away names from this one address until none is bound any more:
-    // alice's binding is not forgotten for them.
-    Client thief;
-    QString refusal;
-    for (int i = 0; refusal.isEmpty(); ++i) {
-        ASSERT_LT(i, 20);
-        Client throwAway;
-        ASSERT_TRUE(throwAway.open(server->url()));
-        throwAway.send_login(QString("g2:x%1").arg(i), "any");
-        ASSERT_TRUE(wait_until([&] { return !throwAway.objects.empty(); }, kWaitMs));
-        if (!throwAway.server_errors().empty()) {
-            refusal = throwAway.server_errors().front().text;
+    // Logs in throw-away names "<prefix>0", "<prefix>1", ... from this one
+    // address, each on a connection of its own, until one is refused: how
+    // many were taken, and why the last was not.
+    const auto throw_away_until_refused = [&](const QString& prefix, int& taken, QString& refusal) {
+        refusal.clear();
+        for (taken = 0; taken <= 20; ++taken) {
+            Client throwAway;
+            ASSERT_TRUE(throwAway.open(server->url()));
+            throwAway.send_login(prefix + QString::number(taken), "any");
+            ASSERT_TRUE(wait_until([&] { return !throwAway.objects.empty(); }, kWaitMs));
+            now += 1000;
+            if (!throwAway.server_errors().empty()) {
+                refusal = throwAway.server_errors().front().text;
+                return;
+            }
         }
-        now += 1000;
-    }
+    };
+
+    // Until none is bound any more: alice's binding is not forgotten for them.
+    Client thief;
+    int taken = 0;
+    QString refusal;
+    throw_away_until_refused("g2:x", taken, refusal);
+    EXPECT_EQ(taken, 19);
     EXPECT_EQ(refusal,
               "login refused: the server binds no more names: each of its 20 names is logged in or was used within "
               "a day, and a name stays its owner's for a day");
@@ -198,19 +207,9 @@ TEST_F(ServerLimitsTest, ABoundNameStaysItsOwnersForADayWhateverLogsInFromOneAdd
         limits.bindingsMax = 100;
         limits.newNamesPerAddressMax = 25;
     });
-    int taken = 0;
-    for (refusal.clear(); refusal.isEmpty(); ++taken) {
-        ASSERT_LT(taken, 20);
-        Client throwAway;
-        ASSERT_TRUE(throwAway.open(server->url()));
-        throwAway.send_login(QString("g3:y%1").arg(taken), "any");
-        ASSERT_TRUE(wait_until([&] { return !throwAway.objects.empty(); }, kWaitMs));
-        if (!throwAway.server_errors().empty()) {
-            refusal = throwAway.server_errors().front().text;
-        }
-    }
+    throw_away_until_refused("g3:y", taken, refusal);
     // alice and 19 throw-away names came from this address before.
-    EXPECT_EQ(taken - 1, 25 - 20);
+    EXPECT_EQ(taken, 25 - 20);
     EXPECT_EQ(refusal,
               "login refused: 25 new names came from this address within a day, the most the server takes from one; "
               "log in under one of them");
