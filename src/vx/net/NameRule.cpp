@@ -119,9 +119,8 @@ QString character_name(UChar32 codePoint) {
         .arg(QString::number(static_cast<uint>(codePoint), 16).toUpper().rightJustified(4, u'0'), text);
 }
 
-/// The scripts of `part`, but the common and inherited ones, each once, as
-/// "Greek and Latin".
-QString scripts_of(QStringView part) {
+/// The scripts of `part`, but the common and inherited ones, each once.
+QStringList scripts_of(QStringView part) {
     QStringList names;
     for_each_code_point(part, [&names](UChar32 codePoint) {
         UErrorCode status = U_ZERO_ERROR;
@@ -132,7 +131,7 @@ QString scripts_of(QStringView part) {
         }
         return true;
     });
-    return names.join(QLatin1String(" and "));
+    return names;
 }
 
 /// Why the group or the name `part` fails its checks as a whole; empty when
@@ -145,9 +144,14 @@ QString part_refusal(QStringView part, const char* which) {
         return QStringLiteral("cannot be checked: %1").arg(QString::fromLatin1(u_errorName(status)));
     }
     if (failed & USPOOF_RESTRICTION_LEVEL) {
-        return QStringLiteral("mixes the scripts %1 in its %2: a group or a name keeps to one script, or to Latin "
-                              "with Han and Japanese kana, Bopomofo or Hangul")
-            .arg(scripts_of(part), QLatin1String(which));
+        // A character of several scripts, such as U+30FB, may make the
+        // mix: the scripts of their own are then fewer than two.
+        const QStringList scripts = scripts_of(part);
+        const QString mix = scripts.size() > 1 ? QStringLiteral("the scripts ") + scripts.join(QLatin1String(" and "))
+                                               : QStringLiteral("scripts");
+        return QStringLiteral("mixes %1 in its %2: a group or a name keeps to one script, or to Latin with Han and "
+                              "Japanese kana, Bopomofo or Hangul")
+            .arg(mix, QLatin1String(which));
     }
     if (failed & USPOOF_MIXED_NUMBERS) {
         return QStringLiteral("mixes digits of several systems in its %1").arg(QLatin1String(which));
