@@ -27,7 +27,8 @@
 // where the benchmark says so (both are loopback), and each figure beside
 // the quiet round trip of two members:
 //
-// BM_QuietRoundTrip: alice and bob alone on the server, 2000 round trips.
+// BM_QuietRoundTrip: alice and bob alone on the server, 2000 round trips
+// back to back; the others are paced to one a millisecond at most.
 //
 // BM_LoginBesideIdleConnections: 500 plain TCP connections from 127.0.0.2
 // that never send a byte are held open for 15 s; meanwhile a login from
@@ -411,9 +412,10 @@ public:
 
     bool welcomed() { return spin_until([this] { return alice.welcomed && bob.welcomed; }); }
 
-    /// One round trip in µs; -1 when it took longer than `limitMs`. Each
-    /// takes a millisecond at least: the server hands on at most 2000
-    /// messages a second for a member, far more than a game sends.
+    /// One round trip in µs; -1 when it took longer than `limitMs`. While
+    /// `paced`, each takes a millisecond at least: the server hands on at
+    /// most 2000 messages a second for a member (far more than a game
+    /// sends), and saves two seconds' worth.
     double once(qint64 limitMs = kWaitMs) {
         const int id = ++sent;
         const auto start = std::chrono::steady_clock::now();
@@ -422,7 +424,7 @@ public:
             return -1;
         }
         const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-        if (took < std::chrono::milliseconds(1)) {
+        if (paced && took < std::chrono::milliseconds(1)) {
             QThread::usleep(static_cast<unsigned long>(1000 - took.count()));
         }
         return took.count();
@@ -447,6 +449,7 @@ public:
 
     /// What else reaches alice.
     std::function<void(const QString&)> onText;
+    bool paced = true;
 
 private:
     Member alice;
@@ -602,7 +605,9 @@ void BM_QuietRoundTrip(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
+        // Back to back: 2000 stay within what the server saves for a member.
         PingPair pair(server.url);
+        pair.paced = false;
         const std::vector<double> micros = pair.welcomed() ? pair.series(kWaitMs, 2000) : std::vector<double>();
         if (micros.empty()) {
             state.SkipWithError("a round trip was lost");

@@ -9,7 +9,7 @@
 #   -r  executions per target; the run ends at whichever limit comes first
 #   -p  targets run side by side (default 1)
 #   target: fuzz_node_text, fuzz_play_frame, fuzz_argv, fuzz_tokenizer,
-#           fuzz_convert, fuzz_peer (default: all)
+#           fuzz_convert, fuzz_name_rule, fuzz_peer (default: all)
 #
 # New inputs a run finds are kept in <build>/corpus/<target>/, findings in
 # <build>/findings/ (reproduce one with: <build>/fuzz/<target> <file>), each
@@ -32,7 +32,7 @@ done
 shift $((OPTIND - 1))
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_node_text fuzz_play_frame fuzz_argv fuzz_tokenizer fuzz_convert fuzz_peer)
+  targets=(fuzz_node_text fuzz_play_frame fuzz_argv fuzz_tokenizer fuzz_convert fuzz_name_rule fuzz_peer)
 fi
 
 bash "$root/scripts/install-deps.sh" clang libclang-rt-14-dev

@@ -70,10 +70,14 @@ void DialogConnection::ini() {
 
     editUser = gen_row(rows, "User")->gen<GLineEdit>(QString());
     editUser->setPlaceholderText(QStringLiteral("user name"));
-    editUser->setToolTip(qprintF("User name: at most $ characters\nwithout spaces, ',' or ':'", namePartMax));
+    editUser->setToolTip(
+        qprintF("User name: at most $ characters, letters and digits\nof one script, and '_', '-', ''' or '.'",
+                namePartMax));
     editUser->setValidator(new NameValidator(editUser));
     editGroup = gen_row(rows, "Group")->gen<GLineEdit>(QString());
-    editGroup->setToolTip(qprintF("Group name: at most $ characters\nwithout spaces, ',' or ':'", namePartMax));
+    editGroup->setToolTip(
+        qprintF("Group name: at most $ characters, letters and digits\nof one script, and '_', '-', ''' or '.'",
+                namePartMax));
     editGroup->setValidator(new NameValidator(editGroup));
     editPassword = gen_row(rows, "Password")->gen<GLineEdit>(QString());
     editPassword->setEchoMode(QLineEdit::Password);

@@ -1,6 +1,7 @@
 #pragma once
-// Keeps a group or name field of the connection dialog to what a server
-// takes, so that the player never sends a name it refuses.
+// Keeps a group or name field of the connection dialog to the rule a server
+// takes names by (vx/net/NameRule.h), so that the player never sends a name
+// for a character it refuses.
 
 #include <QString>
 #include <QStringView>
@@ -8,11 +9,11 @@
 
 namespace kestrun::v5 {
 
-/// A typed, pasted or programmatically set text loses every character a
-/// server refuses in a name (',', ':', space characters of any kind, control
-/// and format characters, default-ignorable, private-use and unassigned code
-/// points, non-characters), is put in NFC and is cut to `namePartMax`
-/// characters (code points). An empty text is intermediate.
+/// A typed, pasted or programmatically set text loses every character that
+/// no group or name may hold (vx::net::name_rule::may_hold: ',', ':',
+/// spaces, controls, symbols, emoji and whatever else is outside Unicode's
+/// identifier profile), is put in NFC and is cut to `namePartMax` characters
+/// (code points). An empty text is intermediate.
 class NameValidator : public QValidator {
     Q_OBJECT
 

@@ -24,6 +24,7 @@
 namespace vx::test {
 
 using member_name::quoted;
+namespace name_rule = vx::net::name_rule;
 
 namespace {
 
@@ -78,8 +79,8 @@ ChatServer::ChatServer(const QSslCertificate& certificate, const QSslKey& key, Q
     // ICU loads its data at first use: here, so that the first login does
     // not wait for it.
     const QString sample = QStringLiteral("kestrun:server");
-    member_name::refusal(sample);
-    member_name::skeleton(sample);
+    name_rule::refusal(sample);
+    name_rule::skeletons(sample);
 }
 
 ChatServer::~ChatServer() { close(); }
@@ -130,7 +131,7 @@ void ChatServer::set_outgoing_frame_size(quint64 bytes) {
 
 void ChatServer::set_limits(const Limits& bounds) {
     limits = bounds;
-    bindings.set_max(bounds.bindingsMax);
+    bindings.set_bounds({bounds.bindingsMax, bounds.newNamesPerAddressMax, bindings.get_bounds().keptMs});
     upgrader->setHandshakeTimeout(bounds.handshakeTimeoutMs);
 }
 
@@ -444,22 +445,22 @@ QString ChatServer::login_refusal(const Client& client, Login& login) const {
     if (!client.member.isEmpty()) {
         return QStringLiteral("this connection is logged in as %1").arg(quoted(client.member));
     }
-    const QString unfit = member_name::refusal(login.member);
+    const QString unfit = name_rule::refusal(login.member);
     if (!unfit.isEmpty()) {
         return quoted(login.member) + u' ' + unfit;
     }
-    login.skeleton = member_name::skeleton(login.member);
+    login.skeletons = name_rule::skeletons(login.member);
     // A member is forgotten as soon as its connection ends (Qt reports the
     // end of a close and of an error at once), so a game that reconnects
     // finds its name free.
     for (const Client& other : clients) {
-        if (!other.member.isEmpty() && other.skeleton == login.skeleton) {
+        if (!other.member.isEmpty() && name_rule::look_alike(other.skeletons, login.skeletons)) {
             return other.member == login.member ? QStringLiteral("%1 is logged in already").arg(quoted(login.member))
                                                 : QStringLiteral("%1 looks like %2, who is logged in")
                                                       .arg(quoted(login.member), quoted(other.member));
         }
     }
-    if (const NameBindings::Binding* bound = bindings.find(login.skeleton)) {
+    if (const NameBindings::Binding* bound = bindings.find(login.skeletons)) {
         if (bound->name != login.member) {
             return QStringLiteral("%1 looks like %2, which belongs to a password")
                 .arg(quoted(login.member), quoted(bound->name));
@@ -508,10 +509,8 @@ void ChatServer::login(QWebSocket* socket, const QJsonObject& obj) {
                           .arg(quoted(group), QString::number(outgoingFrameSize));
         }
     }
-    if (refusal.isEmpty() && bindings.find(attempt.skeleton) == nullptr &&
-        !bindings.bind({attempt.skeleton, attempt.member, attempt.passwordHash}, connected_skeletons())) {
-        refusal = QStringLiteral("the server binds no more names: each of its %1 names is logged in")
-                      .arg(bindings.size());
+    if (refusal.isEmpty()) {
+        refusal = bind(attempt, client.address.toString());
     }
     if (!refusal.isEmpty()) {
         note(QStringLiteral("login of %1 refused: %2").arg(quoted(attempt.member), refusal));
@@ -522,7 +521,7 @@ void ChatServer::login(QWebSocket* socket, const QJsonObject& obj) {
     }
     client.member = attempt.member;
     client.group = group;
-    client.skeleton = attempt.skeleton;
+    client.skeletons = attempt.skeletons;
     send(client, welcome);
     const QString list = welcome.value(QLatin1String("extraData")).toString();
     for (Client& other : clients) {
@@ -594,6 +593,7 @@ void ChatServer::on_gone(QWebSocket* socket) {
     if (gone.member.isEmpty()) {
         return;
     }
+    bindings.use(gone.member);
     const QString list = members(gone.group).join(QLatin1String(", "));
     for (Client& other : clients) {
         if (!other.member.isEmpty() && other.group == gone.group) {
@@ -621,14 +621,30 @@ int ChatServer::waiting_count(const QHostAddress& address) const {
                             std::count_if(clients.cbegin(), clients.cend(), waiting));
 }
 
-QSet<QString> ChatServer::connected_skeletons() const {
-    QSet<QString> skeletons;
-    for (const Client& client : clients) {
+QString ChatServer::bind(const Login& login, const QString& address) {
+    if (bindings.find(login.skeletons) != nullptr) {
+        bindings.use(login.member);
+        return QString();
+    }
+    QSet<QString> connected;
+    for (const Client& client : std::as_const(clients)) {
         if (!client.member.isEmpty()) {
-            skeletons.insert(client.skeleton);
+            connected.insert(client.member);
         }
     }
-    return skeletons;
+    switch (bindings.bind({login.skeletons, login.member, login.passwordHash}, address, connected)) {
+    case NameBindings::Refusal::addressBusy:
+        return QStringLiteral("%1 new names came from this address within a day, the most the server takes from "
+                              "one; log in under one of them")
+            .arg(bindings.get_bounds().newPerAddressMax);
+    case NameBindings::Refusal::full:
+        return QStringLiteral("the server binds no more names: each of its %1 names is logged in or was used "
+                              "within a day, and a name stays its owner's for a day")
+            .arg(bindings.size());
+    case NameBindings::Refusal::none:
+        break;
+    }
+    return QString();
 }
 
 QByteArray ChatServer::compact(const QJsonObject& obj) { return QJsonDocument(obj).toJson(QJsonDocument::Compact); }

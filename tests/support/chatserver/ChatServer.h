@@ -7,29 +7,29 @@
 //   present in "extraData" (", " between names), the others a "CHAT"/"join"
 //   from it.
 // - A LOGIN is refused when the connection is logged in already, when the
-//   name is not "group:name" (exactly one ':', a group and a name that are
-//   not empty, so "+", "#" and "*" are refused too), when the group or the
-//   name holds more than nameMax characters, when it holds a control or
-//   format character (Unicode categories Cc, Cf, Zl, Zp, or half a surrogate
-//   pair), a ',' or a space of any kind (both separate the names of a member
-//   list), a default-ignorable, private-use or unassigned code point or a
-//   non-character, when it is not in NFC (the server never writes a name
-//   anew: the game compares "from" and "to" with its own text), when it
-//   looks like a member's name or a bound one (same skeleton: case-folded and
-//   mapped for confusable characters, see member_name::skeleton()) but for
-//   the holder's own reconnect, or when its welcome or the joins to its
-//   group would not fit into one frame. A member is forgotten as soon as its connection ends, so
-//   its name is free again for a reconnect with its password at once. A
-//   refused connection gets an "ERROR" from "+" to the name it claimed (cut
-//   to member_name::quotedMax characters), with code loginRefused and a text
+//   name is not one by vx::net::name_rule::refusal() (the rule the game's
+//   connection dialog keeps to: "group:name" with exactly one ':', so "+",
+//   "#" and "*" are refused too, a group and a name of at most nameMax
+//   characters of Unicode's identifier profile, in NFC, each of scripts
+//   that may mix), when it looks like a member's name or a bound one (their
+//   skeletons meet, as they are or case-folded, see
+//   vx::net::name_rule::skeletons()) but for the holder's own reconnect, or
+//   when its welcome or the joins to its group would not fit into one frame.
+//   A member is forgotten as soon as its connection ends, so its name is
+//   free again for a reconnect with its password at once. A refused
+//   connection gets an "ERROR" from "+" to the name it claimed (cut to
+//   member_name::quotedMax characters), with code loginRefused and a text
 //   saying why; nothing is announced, and it stays open to try again. Texts
 //   and log lines quote at most member_name::quotedMax characters of a name,
 //   escaped (see member_name::quoted()).
 // - A name belongs to the password ("pw") it first logged in with: the name
-//   is bound to a salted hash of it, by skeleton (only to_server() keeps the
-//   newest LOGINs as they came, for tests). At most Limits::bindingsMax
-//   names are bound; when full, the oldest binding whose name is not
-//   connected is forgotten, and that name may then log in with any password.
+//   is bound to a salted hash of it, by its skeletons (only to_server() keeps
+//   the newest LOGINs as they came, for tests). A name stays its owner's: at
+//   most Limits::bindingsMax names are bound, one address binds at most
+//   Limits::newNamesPerAddressMax new ones a day, and when full, a binding is
+//   forgotten for a new name only once it is not connected and has not been
+//   used for a day (by set_clock()'s clock); otherwise the new name is
+//   refused.
 // - The server accepts TCP connections itself and never stops accepting:
 //   a connection whose TLS handshake and WebSocket upgrade have not finished
 //   within Limits::handshakeTimeoutMs is dropped, and one that has not
@@ -81,8 +81,8 @@
 // - send_ping() sends "PING" to every member; their "BRELK" answers go to
 //   "+" and are recorded like any other.
 //
-// Written against Qt and ICU only, so it shares no code with the client it
-// tests.
+// Written against Qt and ICU only; it shares with the client it tests only
+// the rule for names, so that the two cannot disagree on one.
 
 #include "chatserver/MemberName.h"
 #include "chatserver/NameBindings.h"
@@ -156,6 +156,8 @@ public:
         int waitingMax = 128;
         /// The most names bound to their passwords.
         int bindingsMax = 10000;
+        /// The most new names bound for logins from one address within a day.
+        int newNamesPerAddressMax = 1000;
         /// The most bytes handed to a connection and not yet written: more
         /// drop it.
         qint64 backlogMax = 32 * 1024 * 1024;
@@ -197,6 +199,8 @@ public:
     /// Takes effect for what comes next: a connection open already keeps its
     /// login timeout.
     void set_limits(const Limits& bounds);
+    /// The clock by which a name stays its owner's for a day; tests move it.
+    void set_clock(NameBindings::Clock clock) { bindings.set_clock(std::move(clock)); }
 
     /// The newest toServerKept objects addressed to "+", in arrival order: of
     /// a connection that has not logged in, only its LOGINs.
@@ -229,8 +233,8 @@ private:
         QHostAddress address;
         QString member;
         QString group;
-        /// The skeleton of `member`.
-        QString skeleton;
+        /// The skeletons of `member`.
+        vx::net::name_rule::Skeletons skeletons;
         /// Bytes handed to the socket that it has not reported written. It
         /// reports what TLS wrote, a little more than it was handed, so the
         /// figure errs low, and is set to 0 when it would fall below.
@@ -259,7 +263,7 @@ private:
         QString member;
         QByteArray passwordHash;
         /// Set once the name is known to be one.
-        QString skeleton;
+        vx::net::name_rule::Skeletons skeletons;
     };
 
     void on_accepted(qintptr descriptor);
@@ -290,7 +294,9 @@ private:
     void record(const QJsonObject& obj, qint64 bytes);
     void relay(const Client& sender, const QJsonObject& obj, const QString& to);
     Client* find(QWebSocket* socket);
-    QSet<QString> connected_skeletons() const;
+    /// Binds the name of a login that may log in to its password, or notes
+    /// that its bound name is used; why it cannot, empty when it can.
+    QString bind(const Login& login, const QString& address);
     /// A line on standard error, kept for log().
     void note(const QString& line);
     /// Sends `obj` in one frame; when it does not fit, one log line says so.
@@ -335,7 +341,7 @@ private:
     QSslConfiguration tls;
     QElapsedTimer clock;
     Limits limits;
-    NameBindings bindings{limits.bindingsMax};
+    NameBindings bindings{{limits.bindingsMax, limits.newNamesPerAddressMax}};
     /// Random for each server, so that its hashes tell nothing elsewhere.
     QByteArray salt;
     quint64 outgoingFrameSize = frameMax;

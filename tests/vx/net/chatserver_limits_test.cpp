@@ -136,8 +136,8 @@ TEST_F(ServerLimitsTest, TheServersOwnMessagesGoInOneFrameOrNotAtAll) {
     // An ERROR that would not fit is not sent either.
     Client eve;
     ASSERT_TRUE(eve.open(server->url()));
-    const QString euros = "g1:" + QString::fromUtf8("\u20AC").repeated(300);
-    eve.send_login(euros);
+    const QString tooLong = "g1:" + QString::fromUtf8("\u4E2D").repeated(300);
+    eve.send_login(tooLong);
     ASSERT_TRUE(wait_until(
         [&] {
             return server->log().back().startsWith(QString("ERROR of ")) &&
@@ -166,29 +166,66 @@ TEST_F(ServerLimitsTest, TheLogKeepsItsNewestLines) {
               QString("login of 'groupless%1' refused: 'groupless%1' is not group:name").arg(sent - 1));
 }
 
-TEST_F(ServerLimitsTest, NameBindingsAreBoundedAndForgetTheOldestNameThatIsNotConnected) {
-    lower([](ChatServer::Limits& limits) { limits.bindingsMax = 2; });
-    Client a, c, other;
-    ASSERT_TRUE(a.open(server->url()) && a.login("g1:a"));
+TEST_F(ServerLimitsTest, ABoundNameStaysItsOwnersForADayWhateverLogsInFromOneAddress) {
+    qint64 now = 0;
+    server->set_clock([&now] { return now; });
+    lower([](ChatServer::Limits& limits) {
+        limits.bindingsMax = 20;
+        limits.newNamesPerAddressMax = 30;
+    });
     {
-        Client b;
-        ASSERT_TRUE(b.open(server->url()) && b.login("g1:b"));
+        Client alice;
+        ASSERT_TRUE(alice.open(server->url()) && alice.login("g1:alice", "alice's"));
     }
-    ASSERT_TRUE(wait_until([&] { return server->members("g1") == QStringList{"g1:a"}; }, kWaitMs));
-    // The older binding of g1:a stays: its name is connected.
-    ASSERT_TRUE(c.open(server->url()) && c.login("g1:c"));
+    ASSERT_TRUE(wait_until([&] { return server->members("g1").isEmpty(); }, kWaitMs));
 
-    // g1:b is no longer bound to its password, but no name is free to go.
-    ASSERT_TRUE(other.open(server->url()));
-    other.send_login("g1:b", "another");
-    ASSERT_TRUE(wait_until([&] { return other.server_errors().size() == 1; }, kWaitMs));
-    EXPECT_EQ(other.server_errors().back().text,
-              "login refused: the server binds no more names: each of its 2 names is logged in");
+    // Logs in throw-away names "<prefix>0", "<prefix>1", ... from this one
+    // address, each on a connection of its own, until one is refused: how
+    // many were taken, and why the last was not.
+    const auto throw_away_until_refused = [&](const QString& prefix, int& taken, QString& refusal) {
+        refusal.clear();
+        for (taken = 0; taken <= 20; ++taken) {
+            Client throwAway;
+            ASSERT_TRUE(throwAway.open(server->url()));
+            throwAway.send_login(prefix + QString::number(taken), "any");
+            ASSERT_TRUE(wait_until([&] { return !throwAway.objects.empty(); }, kWaitMs));
+            now += 1000;
+            if (!throwAway.server_errors().empty()) {
+                refusal = throwAway.server_errors().front().text;
+                return;
+            }
+        }
+    };
 
-    c.socket.close();
-    ASSERT_TRUE(wait_until([&] { return server->members("g1") == QStringList{"g1:a"}; }, kWaitMs));
-    ASSERT_TRUE(other.login("g1:b", "another"));
-    EXPECT_EQ(server->members("g1"), (QStringList{"g1:a", "g1:b"}));
+    // Until none is bound any more: alice's binding is not forgotten for them.
+    Client thief;
+    int taken = 0;
+    QString refusal;
+    throw_away_until_refused("g2:x", taken, refusal);
+    EXPECT_EQ(taken, 19);
+    EXPECT_EQ(refusal,
+              "login refused: the server binds no more names: each of its 20 names is logged in or was used within "
+              "a day, and a name stays its owner's for a day");
+    ASSERT_TRUE(thief.open(server->url()));
+    thief.send_login("g1:alice", "any");
+    ASSERT_TRUE(wait_until([&] { return thief.server_errors().size() == 1; }, kWaitMs));
+    EXPECT_EQ(thief.server_errors().back().text, "login refused: 'g1:alice' belongs to another password");
+    {
+        Client alice;
+        ASSERT_TRUE(alice.open(server->url()) && alice.login("g1:alice", "alice's"));
+    }
+
+    // One address makes at most so many new names a day, whatever room is left.
+    lower([](ChatServer::Limits& limits) {
+        limits.bindingsMax = 100;
+        limits.newNamesPerAddressMax = 25;
+    });
+    throw_away_until_refused("g3:y", taken, refusal);
+    // alice and 19 throw-away names came from this address before.
+    EXPECT_EQ(taken, 25 - 20);
+    EXPECT_EQ(refusal,
+              "login refused: 25 new names came from this address within a day, the most the server takes from one; "
+              "log in under one of them");
 }
 
 TEST_F(ServerLimitsTest, AConnectionThatDoesNotLogInInTimeIsClosed) {

@@ -5,6 +5,7 @@
 #include "chat_server_fixture.h"
 
 #include "chatserver/ChatServer.h"
+#include "support/NameSamples.h"
 #include "support/test_env.h"
 
 #include <string>
@@ -36,37 +37,42 @@ class ServerNamesTest : public vx::test::ChatServerTest {};
 TEST_F(ServerNamesTest, NamesWithUnfitCharactersAreRefusedAndShownEscaped) {
     Client c;
     ASSERT_TRUE(c.open(server->url()));
-    const char* const control = "holds a control or format character";
-    const char* const separator = "holds a comma or a space";
-    const char* const ignorable = "holds a default-ignorable character";
+    // Printable ASCII shows as it is in the quoted name, everything else a
+    // name may not hold escaped.
     const struct {
         char32_t character;
         const char* shown;
-        const char* why;
+        const char* named;
     } cases[] = {
-        {0x000A, "group1:a\\u{000A}b", control},    {0x000D, "group1:a\\u{000D}b", control},
-        {0x0009, "group1:a\\u{0009}b", control},    {0x0000, "group1:a\\u{0000}b", control},
-        {0x001B, "group1:a\\u{001B}b", control},    {0x007F, "group1:a\\u{007F}b", control},
-        {0x0085, "group1:a\\u{0085}b", control},    {0x00AD, "group1:a\\u{00AD}b", control},
-        {0x200B, "group1:a\\u{200B}b", control},    {0x200F, "group1:a\\u{200F}b", control},
-        {0x202E, "group1:a\\u{202E}b", control},    {0x2066, "group1:a\\u{2066}b", control},
-        {0x2028, "group1:a\\u{2028}b", control},    {0x2029, "group1:a\\u{2029}b", control},
-        {0xFEFF, "group1:a\\u{FEFF}b", control},    {0xE0041, "group1:a\\u{E0041}b", control},
-        {0xD800, "group1:a\\u{D800}b", control},    {0xDC00, "group1:a\\u{DC00}b", control},
-        // A member list separates its names by ", ": the blank and the comma
-        // show as they are, every other space escaped.
-        {u',', "group1:a,b", separator},            {u' ', "group1:a b", separator},
-        {0x00A0, "group1:a\\u{00A0}b", separator},  {0x2009, "group1:a\\u{2009}b", separator},
-        {0x3000, "group1:a\\u{3000}b", separator},
-        // Seen as nothing: a name with one looks like the name without it.
-        {0x034F, "group1:a\\u{034F}b", ignorable},  {0xFE0F, "group1:a\\u{FE0F}b", ignorable},
-        {0x3164, "group1:a\\u{3164}b", ignorable},  {0x115F, "group1:a\\u{115F}b", ignorable},
-        {0xFFFF, "group1:a\\u{FFFF}b", "holds a non-character"},
-        {0xFDD0, "group1:a\\u{FDD0}b", "holds a non-character"},
-        {0xE000, "group1:a\\u{E000}b", "holds a private-use character"},
-        {0xF0000, "group1:a\\u{F0000}b", "holds a private-use character"},
-        {0x0378, "group1:a\\u{0378}b", "holds an unassigned code point"},
-        {0x40000, "group1:a\\u{40000}b", "holds an unassigned code point"},
+        {0x000A, "group1:a\\u{000A}b", "<control-000A>"},
+        {0x0000, "group1:a\\u{0000}b", "<control-0000>"},
+        {0x007F, "group1:a\\u{007F}b", "<control-007F>"},
+        {0x0085, "group1:a\\u{0085}b", "<control-0085>"},
+        {0x00AD, "group1:a\\u{00AD}b", "U+00AD SOFT HYPHEN"},
+        {0x200B, "group1:a\\u{200B}b", "U+200B ZERO WIDTH SPACE"},
+        {0x202E, "group1:a\\u{202E}b", "U+202E RIGHT-TO-LEFT OVERRIDE"},
+        {0x2028, "group1:a\\u{2028}b", "U+2028 LINE SEPARATOR"},
+        {0xFEFF, "group1:a\\u{FEFF}b", "U+FEFF ZERO WIDTH NO-BREAK SPACE"},
+        {0xD800, "group1:a\\u{D800}b", "<lead surrogate-D800>"},
+        {0xDC00, "group1:a\\u{DC00}b", "<trail surrogate-DC00>"},
+        // A member list separates its names by ", ".
+        {u',', "group1:a,b", "U+002C COMMA"},
+        {u' ', "group1:a b", "U+0020 SPACE"},
+        {0x00A0, "group1:a\\u{00A0}b", "U+00A0 NO-BREAK SPACE"},
+        {0x3000, "group1:a\\u{3000}b", "U+3000 IDEOGRAPHIC SPACE"},
+        // Seen as nothing, or as a blank or a box.
+        {0x034F, "group1:a\\u{034F}b", "U+034F COMBINING GRAPHEME JOINER"},
+        {0x3164, "group1:a\\u{3164}b", "U+3164 HANGUL FILLER"},
+        {0x2800, "group1:a\\u{2800}b", "U+2800 BRAILLE PATTERN BLANK"},
+        {0x1D159, "group1:a\\u{1D159}b", "U+1D159 MUSICAL SYMBOL NULL NOTEHEAD"},
+        {0xFFFC, "group1:a\\u{FFFC}b", "U+FFFC OBJECT REPLACEMENT CHARACTER"},
+        {0xFFFF, "group1:a\\u{FFFF}b", "<noncharacter-FFFF>"},
+        {0xE000, "group1:a\\u{E000}b", "<private use area-E000>"},
+        {0x0378, "group1:a\\u{0378}b", "<unassigned-0378>"},
+        // Symbols, emoji and compatibility forms.
+        {u'+', "group1:a+b", "U+002B PLUS SIGN"},
+        {0x1F600, "group1:a\\u{1F600}b", "U+1F600 GRINNING FACE"},
+        {0xFF41, "group1:a\\u{FF41}b", "U+FF41 FULLWIDTH LATIN SMALL LETTER A"},
     };
     size_t count = 0;
     for (const auto& r : cases) {
@@ -74,7 +80,7 @@ TEST_F(ServerNamesTest, NamesWithUnfitCharactersAreRefusedAndShownEscaped) {
         SCOPED_TRACE(r.shown);
         ASSERT_TRUE(refused(c, name));
         ++count;
-        const QString why = QString("'%1' %2").arg(r.shown, r.why);
+        const QString why = QString("'%1' holds %2, which no name may hold").arg(r.shown, r.named);
         EXPECT_EQ(c.server_errors().back().text, "login refused: " + why);
         EXPECT_EQ(c.server_errors().back().code, ChatServer::loginRefused);
         EXPECT_EQ(c.server_errors().back().to, name);
@@ -90,12 +96,12 @@ TEST_F(ServerNamesTest, NamesWithUnfitCharactersAreRefusedAndShownEscaped) {
     EXPECT_TRUE(c.chats("welcome").empty());
     EXPECT_TRUE(server->members("group1").isEmpty());
 
-    // Letters of any script, marks with no composed form, symbols and
-    // punctuation log in.
+    // Letters of any script, marks with no composed form, digits, '_', '-',
+    // the apostrophe and the full stop log in.
     for (const char* allowed :
          {"group1:Zo\u00EB", "group1:\u1F08\u03BB\u03AD\u03BE\u03B1\u03BD\u03B4\u03C1\u03BF\u03C2",
           "group1:\u674E\u5C0F\u9F99", "group1:\u0645\u0631\u062D\u0628\u0627", "group1:q\u0307",
-          "group1:\U0001F600", "group1:o'neil-2.0"}) {
+          "group1:o'neil-2.0_b"}) {
         SCOPED_TRACE(allowed);
         Client member;
         ASSERT_TRUE(member.open(server->url()));
@@ -105,15 +111,48 @@ TEST_F(ServerNamesTest, NamesWithUnfitCharactersAreRefusedAndShownEscaped) {
     EXPECT_EQ(server->log().size(), count);
 }
 
+TEST_F(ServerNamesTest, EachImpostorIsRefusedBesideItsOwnerAndOrdinaryNamesAreTaken) {
+    const auto& impostors = vx::test::names::impostors();
+    std::vector<std::unique_ptr<Client>> owners;
+    Client impostor;
+    ASSERT_TRUE(impostor.open(server->url()));
+    for (size_t i = 0; i < impostors.size(); ++i) {
+        const QString group = QString("p%1:").arg(i);
+        const QString owner = group + impostors[i].owner;
+        const QString name = group + impostors[i].impostor;
+        SCOPED_TRACE(name.toStdString());
+        auto& first = *owners.emplace_back(std::make_unique<Client>());
+        ASSERT_TRUE(first.open(server->url()) && first.login(owner, "owner's"));
+        ASSERT_TRUE(refused(impostor, name, "impostor's"));
+        const QString why = impostors[i].why.isEmpty()
+                                ? QString("looks like '%1', who is logged in").arg(owner)
+                                : impostors[i].why;
+        EXPECT_EQ(impostor.server_errors().back().text,
+                  QString("login refused: %1 %2").arg(vx::test::member_name::quoted(name), why));
+    }
+    EXPECT_TRUE(impostor.chats("welcome").empty());
+
+    std::vector<std::unique_ptr<Client>> members;
+    QStringList present;
+    for (const QString& name : vx::test::names::ordinary()) {
+        SCOPED_TRACE(name.toStdString());
+        auto& member = *members.emplace_back(std::make_unique<Client>());
+        ASSERT_TRUE(member.open(server->url()) && member.login("g1:" + name));
+        present << "g1:" + name;
+    }
+    EXPECT_EQ(server->members("g1"), present);
+}
+
 TEST_F(ServerNamesTest, AGroupOrANameOverTheBoundIsRefusedAndQuotedOnlyInPart) {
-    const QString smiley = QString::fromUtf8("\U0001F600");
-    const QString longest = QString(ChatServer::nameMax, u'g') + ":" + smiley.repeated(ChatServer::nameMax);
+    // Outside the Basic Multilingual Plane: two UTF-16 units each.
+    const QString wide = QString::fromUtf8("\U00020000");
+    const QString longest = QString(ChatServer::nameMax, u'g') + ":" + wide.repeated(ChatServer::nameMax);
     Client c;
     ASSERT_TRUE(c.open(server->url()));
     const QString tooLong = QString("has a group or a name of more than %1 characters").arg(ChatServer::nameMax);
-    // Characters, not UTF-16 units: each smiley is two.
+    // Characters, not UTF-16 units.
     for (const QString& name : {QString(ChatServer::nameMax + 1, u'g') + ":a",
-                                "g1:" + smiley.repeated(ChatServer::nameMax + 1)}) {
+                                "g1:" + wide.repeated(ChatServer::nameMax + 1)}) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(refused(c, name));
         EXPECT_EQ(c.server_errors().back().text, QString("login refused: '%1' %2").arg(name, tooLong));
@@ -121,7 +160,7 @@ TEST_F(ServerNamesTest, AGroupOrANameOverTheBoundIsRefusedAndQuotedOnlyInPart) {
 
     // About 1 MB of a name: what the server sends back and writes quotes
     // only its beginning, in a frame of at most a few kB.
-    const QString euros = "g1:" + QString::fromUtf8("\u20AC").repeated(300'000);
+    const QString euros = "g1:" + QString::fromUtf8("\u4E2D").repeated(300'000);
     const QString shown = euros.left(ChatServer::nameMax * 2 + 1) + QString::fromUtf8("\u2026");
     // In one frame: Qt's frames of 512 KiB would split a character, which the
     // server's socket refuses.
@@ -157,8 +196,8 @@ TEST_F(ServerNamesTest, ANameThatLooksLikeAMembersIsRefusedAndDistinctNamesAreBo
     } cases[] = {
         {"g1:alice", "g1:Alice", "g1:alice"},
         {"g2:alice", "G2:ALICE", "g2:alice"},
-        {"g3:alice", "g3:\u0430lice", "g3:alice"},  // Cyrillic a
-        {"g4:bob", "g4:b\u03BFb", "g4:bob"},         // Greek omicron
+        {"g3:ace", "g3:\u0430\u0441\u0435", "g3:ace"},  // Cyrillic
+        {"g4:opa", "g4:\u03BF\u03C1\u03B1", "g4:opa"},  // Greek
         {"g5:Zo\u00EB", "g5:ZO\u00CB", "g5:Zo\u00EB"},
         {"g6:strasse", "g6:stra\u00DFe", "g6:strasse"},
         {"g7:mary", "g7:rnary", "g7:mary"},
@@ -197,7 +236,7 @@ TEST_F(ServerNamesTest, ANameThatLooksLikeABoundOneStaysRefusedWhileItsHolderRet
     Client other;
     ASSERT_TRUE(other.open(server->url()));
     // The holder's own password does not help another name.
-    for (const char* name : {"g1:Alice", "g1:\u0430lice"}) {
+    for (const char* name : {"g1:Alice", "g1:al\u0131ce"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(refused(other, name, "alice's"));
         EXPECT_EQ(other.server_errors().back().text,

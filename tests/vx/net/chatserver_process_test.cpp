@@ -206,7 +206,8 @@ TEST(ChatServerProcess, RefusedNamesAreShownEscapedOnOneLineEach) {
     } refused[] = {
         {QString::fromUtf8("g1:eve\nchatserver: login of 'g1:bob' refused\r\u202Eevil\u2028"),
          R"(g1:eve\u{000A}chatserver: login of 'g1:bob' refused\u{000D}\u{202E}evil\u{2028})", "is not group:name"},
-        {QString::fromUtf8("g1:\u200Bbob\t"), R"(g1:\u{200B}bob\u{0009})", "holds a control or format character"},
+        {QString::fromUtf8("g1:\u200Bbob\t"), R"(g1:\u{200B}bob\u{0009})",
+         "holds U+200B ZERO WIDTH SPACE, which no name may hold"},
     };
     QByteArray expected;
     for (const auto& r : refused) {

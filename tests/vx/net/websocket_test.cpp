@@ -413,11 +413,11 @@ TEST_F(SocketTest, EveryMessageIsPassedOnInOneFrameAlsoWhereQtsFramesWouldSplitA
 TEST_F(SocketTest, AMessageThatGrowsAsTheServerWritesItAgainStillGoesInOneFrame) {
     // Most growth: a text of control characters, which Qt's parser takes
     // unescaped and the server writes as "\u0001", from the longest name a
-    // login takes, of characters JSON escapes.
+    // login takes, of the characters widest in UTF-8.
     Client a, b, sender;
     ASSERT_TRUE(a.open(server->url()) && a.login("group1:A"));
     ASSERT_TRUE(b.open(server->url()) && b.login("group1:B"));
-    const QString name = "group1:" + QString(ChatServer::nameMax, u'"');
+    const QString name = "group1:" + QString::fromUtf8("\U00020000").repeated(ChatServer::nameMax);
     ASSERT_TRUE(sender.open(server->url()) && sender.login(name));
     ASSERT_TRUE(wait_until([&] { return a.chats("join").size() == 2 && b.chats("join").size() == 1; }, kWaitMs));
     for (Client* receiver : {&a, &b}) {

@@ -7,6 +7,8 @@
 #include "kestrun/v5/DialogConnection.h"
 #include "kestrun/v5/NameBounds.h"
 #include "kestrun/v5/NameValidator.h"
+#include "support/NameSamples.h"
+#include "vx/net/NameRule.h"
 #include "vx/qt/GPanel.h"
 #include "vx/qt/components/GLabel.h"
 #include "vx/qt/components/GLineEdit.h"
@@ -22,25 +24,29 @@ using kestrun::v5::test::WindowTest;
 using vx::log::LEVEL_INFO;
 
 TEST(NameValidatorTest, KeepsWhatAServerTakesInAName) {
-    const QString smile = QStringLiteral("\U0001F600");
+    // Outside the Basic Multilingual Plane: two UTF-16 units each.
+    const QString wide = QStringLiteral("\U00020000");
     const struct {
         const char* what;
         QString text;
         QString kept;
     } cases[] = {
-        {"letters of any script", QStringLiteral("Zo\u00EB_\u5F20-1"), QStringLiteral("Zo\u00EB_\u5F20-1")},
+        {"letters of any script, digits, '_' and '-'", QStringLiteral("Zo\u00EB_\u5F20-1"),
+         QStringLiteral("Zo\u00EB_\u5F20-1")},
         {"separators of the member list and of group:name", "a,b:c", "abc"},
         {"blank, tab and line break", "a b\tc\n", "abc"},
         {"no-break and em space", QStringLiteral("a\u00A0b\u2003c"), "abc"},
         {"zero-width space and bidi override", QStringLiteral("a\u200Bb\u202Ec"), "abc"},
         {"variation selector and Hangul filler", QStringLiteral("a\uFE0Fb\u3164c"), "abc"},
+        {"blank-looking symbols", QStringLiteral("a\u2800b\U0001D159c\U00016FE4d\uFFFC"), "abcd"},
+        {"emoji, fullwidth and ligature", QStringLiteral("a\U0001F600b\uFF41c\uFB03"), "abc"},
         {"private use and non-character", QStringLiteral("a\uE000b\uFFFFc"), "abc"},
         {"unassigned", QString("a") + QChar(0x0378) + "b", "ab"},
         {"a lone surrogate half", QString("a") + QChar(0xD800) + "b" + QChar(0xDC00), "ab"},
         {"decomposed, put in NFC", QStringLiteral("e\u0301"), QStringLiteral("\u00E9")},
         {"a refused character between letter and mark", QStringLiteral("e \u0301"), QStringLiteral("\u00E9")},
         {"cut to the bound", QString(namePartMax + 1, u'x'), QString(namePartMax, u'x')},
-        {"the bound counts characters, not units", smile.repeated(namePartMax + 1), smile.repeated(namePartMax)},
+        {"the bound counts characters, not units", wide.repeated(namePartMax + 1), wide.repeated(namePartMax)},
         {"empty", "", ""},
     };
     const NameValidator validator;
@@ -53,6 +59,31 @@ TEST(NameValidatorTest, KeepsWhatAServerTakesInAName) {
         EXPECT_TRUE(input == c.kept);
         EXPECT_EQ(pos, c.kept.size());
     }
+}
+
+TEST(NameValidatorTest, OrdinaryNamesPassUnchangedAndADecomposedOneComposed) {
+    for (const QString& name : vx::test::names::ordinary()) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(NameValidator::kept_name(name) == name);
+    }
+    EXPECT_TRUE(NameValidator::kept_name(QStringLiteral("Zoe\u0308")) == QStringLiteral("Zo\u00EB"));
+}
+
+TEST(NameValidatorTest, DropsACharacterExactlyWhenTheServerRefusesANameForHoldingIt) {
+    // Every code point, each alone as a name: the dialog keeps it exactly
+    // when the server's rule takes the name. A lone surrogate is one unit.
+    int differing = 0;
+    for (char32_t codePoint = 0; codePoint <= 0x10FFFF; ++codePoint) {
+        const QString character = codePoint > 0xFFFF ? QString::fromUcs4(&codePoint, 1)
+                                                     : QString(QChar(static_cast<char16_t>(codePoint)));
+        const bool kept = !NameValidator::kept_name(character).isEmpty();
+        const bool taken = vx::net::name_rule::refusal("g1:" + character).isEmpty();
+        if (kept != taken && ++differing <= 10) {
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(codePoint) << " kept " << kept << ", taken "
+                          << taken;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(WindowTest, TheDialogsNameFieldsTakeNoMoreThanAServerDoes) {
