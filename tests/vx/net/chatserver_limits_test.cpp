@@ -346,6 +346,7 @@ TEST_F(ServerLimitsTest, WhatAMemberSendsIsBoundedInRateCountedForEachReceiver) 
         chat_line("group1:A", "*", QString("line %1").arg(i)).send(a.socket);
     }
     ASSERT_TRUE(wait_until([&] { return !server->log().empty(); }, kWaitMs));
+    EXPECT_TRUE(wait_until([&] { return lines_of(b) >= 10 && lines_of(stranger) >= 10; }, kWaitMs));
     settle(100);
     ASSERT_EQ(server->log().size(), 1) << server->log().join('\n').toStdString();
     EXPECT_GE(lines_of(b), 10u);
@@ -377,6 +378,9 @@ TEST_F(ServerLimitsTest, WhatAMemberSendsIsBoundedInRateCountedForEachReceiver) 
     }
     ASSERT_TRUE(wait_until([&] { return server->log().back().startsWith("messages from 'group1:C' dropped"); },
                            kWaitMs));
+    // A line of 400 kB may still be on its way on a busy machine: wait for the
+    // three, then give a fourth the time to show up.
+    EXPECT_TRUE(wait_until([&] { return lines_of(b) - before >= 3; }, kWaitMs));
     settle();
     EXPECT_EQ(lines_of(b) - before, 3u);
     EXPECT_TRUE(c.socket.is_connected());
