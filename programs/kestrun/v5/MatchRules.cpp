@@ -134,7 +134,10 @@ MatchIdentity::Verdict MatchIdentity::judge(const QJsonObject& payload, const QS
         return Verdict::Take;
     }
     const QJsonValue match = payload.value(QLatin1String("match"));
-    const bool orientation = payload.value(QLatin1String("cmd")) == QLatin1String("orientation");
+    // Only a side the other member can take opens a match.
+    const QJsonValue side = payload.value(QLatin1String("orient"));
+    const bool orientation = payload.value(QLatin1String("cmd")) == QLatin1String("orientation") &&
+                             (side == QLatin1String("LEFT") || side == QLatin1String("RIGHT"));
     // An opening names the member it opens with: an opening for a member
     // that played this opponent before reaches this one too.
     const bool opening = !opener && orientation && match.isString() && !match.toString().isEmpty() &&

@@ -211,6 +211,7 @@ TEST(MatchIdentityTest, OnlyTheMatchesOwnMessagesAndItsOpeningAreTaken) {
         {"an answer of an older match", payload("orientation", "aaaa"), V::Refuse},
         {"an opening for another member", payload("orientation", "bbbb", "g1:bob"), V::Refuse},
         {"an opening with an empty token", payload("orientation", "", me), V::Refuse},
+        {"an opening with no side to take", QJsonObject{{"cmd", "orientation"}, {"orient", "UP"}}, V::Refuse},
         {"an opening for this member", payload("orientation", "bbbb", me), V::Opens},
         {"an earlier version's side", payload("orientation"), V::Opens},
     };
