@@ -72,8 +72,27 @@ void RallyLedger::count_start(bool remote) {
 void RallyLedger::on_own_serve(vx::math::ORIENT2D::Type side) {
     startsSentAtServe = startsSent;
     sideOwnServe = side;
-    ownServeWonByUs.reset();
     peerOutPending = false;
+}
+
+void RallyLedger::on_own_point(bool wonByUs) {
+    if (ownPoints.size() >= OWN_POINTS_MAX) {
+        ownPoints.erase(ownPoints.begin());
+    }
+    ownPoints.push_back({startsSentAtServe, wonByUs});
+}
+
+void RallyLedger::on_peer_seen(int servesSeen) {
+    ownPoints.erase(ownPoints.begin(), std::find_if(ownPoints.begin(), ownPoints.end(),
+                                                    [&](const OwnPoint& p) { return p.serve > servesSeen; }));
+}
+
+std::vector<RallyLedger::OwnPoint> RallyLedger::take_back_after(int servesSeen) {
+    const auto first =
+        std::find_if(ownPoints.begin(), ownPoints.end(), [&](const OwnPoint& p) { return p.serve > servesSeen; });
+    std::vector<OwnPoint> taken(first, ownPoints.end());
+    ownPoints.erase(first, ownPoints.end());
+    return taken;
 }
 
 void RallyLedger::on_peer_serve() {
@@ -89,6 +108,57 @@ bool RallyLedger::takes_peer_out(int serve) {
     peerOutOwed = false;
     peerOutPending = false;
     return true;
+}
+
+void MatchIdentity::close() {
+    state = State::None;
+    opener = false;
+    current.clear();
+}
+
+QString MatchIdentity::open_own() {
+    close();
+    state = State::Open;
+    opener = true;
+    current = QString::number(tokens.generate64(), 16).rightJustified(16, u'0');
+    return current;
+}
+
+void MatchIdentity::await_opening() {
+    close();
+    state = State::Awaiting;
+}
+
+MatchIdentity::Verdict MatchIdentity::judge(const QJsonObject& payload, const QString& user) const {
+    if (state == State::None) {
+        return Verdict::Take;
+    }
+    const QJsonValue match = payload.value(QLatin1String("match"));
+    // Only a side the other member can take opens a match.
+    const QJsonValue side = payload.value(QLatin1String("orient"));
+    const bool orientation = payload.value(QLatin1String("cmd")) == QLatin1String("orientation") &&
+                             (side == QLatin1String("LEFT") || side == QLatin1String("RIGHT"));
+    // An opening names the member it opens with: an opening for a member
+    // that played this opponent before reaches this one too.
+    const bool opening = !opener && orientation && match.isString() && !match.toString().isEmpty() &&
+                         payload.value(QLatin1String("opens")) == user;
+    if (state == State::Awaiting) {
+        // An earlier version opens with its side alone.
+        return opening || (orientation && match.isUndefined()) ? Verdict::Opens : Verdict::Refuse;
+    }
+    if (opening && match.toString() != current) {
+        return Verdict::Opens;
+    }
+    if (match.isUndefined()) {
+        return Verdict::Take;
+    }
+    return !current.isEmpty() && match == current ? Verdict::Take : Verdict::Refuse;
+}
+
+void MatchIdentity::adopt(const QJsonObject& payload) {
+    close();
+    state = State::Open;
+    current = payload.value(QLatin1String("match")).toString();
 }
 
 }  // namespace kestrun::v5

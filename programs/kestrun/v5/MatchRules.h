@@ -12,15 +12,42 @@
 // never breaks a match, a departure breaks only the leaver's, and when one
 // of the two players leaves, the next member in the list takes its place.
 //
+// Matches. A pair's match has a token both screens know. The member that
+// tells its side opens each match with a fresh token: its "orientation"
+// carries "match" and "opens" (the member it opens with). Every play message
+// of the match carries "match". The other member takes nothing of its
+// opponent's until an opening that names it arrives, adopts its token, and
+// sends nothing of its own before; a later opening that names it replaces
+// the match (one member's messages stay in order, so the last opening is
+// the current one). A message that names another match (an older match, or
+// one of an earlier login under the same name) changes nothing: it is not
+// even counted. A message that names no match is an earlier version's and
+// is taken as before; so is every message of a match opened without a
+// token.
+//
+// Paddles. Each player's messages carry its paddle's position: a key step
+// with "pos" and "side", like a drag's "setPos"; the opening, a switch and
+// the answer to a switch are each followed by the sender's "setPos", and the
+// member that adopts an opening sends its own. A position that names the
+// receiver's own paddle (sent before a switch arrived) is refused: the
+// switch's positions line both screens up again. A key step without "pos",
+// from an earlier version, moves the paddle by its step as before.
+//
 // Sides. In a pair, the earlier member of the list keeps its side and tells
 // it ("orientation") as the pair forms; the later one takes the other side
 // when that arrives and cannot serve before: a press is held until then. A
 // switch of sides between rallies is told with "switch": true and answered
 // by the other side with its own side, so both know the switch arrived. A
 // start of the other player from this side's own side is refused, unless it
-// crossed this side's unanswered switch: then the serve wins, and this side
-// takes the other side again (the other player refuses the switch during
-// its rally and answers with its side, which agrees).
+// crossed this side's unanswered switch: then the serve wins (the other
+// player refuses the switch during its rally, and every serve this side
+// sent after its switch comes from the other player's own side there), this
+// side takes the other side for it, the rallies of its own serves that the
+// start had not seen count for nothing, and its presses wait for the
+// switch's answer, which settles the sides. Only a serve from before the
+// switch that the start also crossed and that beats it by the rule below
+// keeps it out. An answer that agrees with this side's side is taken also
+// during a rally.
 //
 // Serves. Each start and stop carries "servesSeen", the count of the other
 // player's starts its sender had received in the match; both count every
@@ -29,11 +56,11 @@
 // crossed that serve. Of two crossing serves the one from the left stays on
 // both screens, also when the other serve's rally has ended by then: a
 // crossing serve that loses is refused, one that wins takes over, and the
-// rally of the serve it beat counts for nothing (an out already counted for
-// it is taken back). A stop that crossed this side's running serve is
-// refused; one that had seen it stops the rally on both screens. A start or
-// stop without the count, from an earlier version of the game, is judged by
-// the first RACE_MS of play instead.
+// rallies of every serve it had not seen count for nothing (each out already
+// counted for them is taken back). A stop that crossed this side's running
+// serve is refused; one that had seen it stops the rally on both screens. A
+// start or stop without the count, from an earlier version of the game, is
+// judged by the first RACE_MS of play instead.
 //
 // Outs. The side that serves computes its rally and reports its out, with
 // "serve": the count of its own starts at that serve. An out counts on the
@@ -46,6 +73,8 @@
 
 #include "vx/math/orient2d.h"
 
+#include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -98,6 +127,9 @@ public:
     void on_unpaired() { state = State::Settled; }
     /// This side switched while paired.
     void on_own_switch() { state = State::AwaitingAnswer; }
+    /// A serve of the other player crossed this side's switch and won: this
+    /// side waits for the switch's answer before it serves again.
+    void on_switch_crossed() { state = State::AwaitingTheirs; }
     /// The other player's side arrived (its announcement, an answer or its
     /// own switch), or a start settled the sides.
     void on_settled() { state = State::Settled; }
@@ -127,9 +159,19 @@ struct RallyLedger {
     int startsSentAtServe = 0;
     /// The side this side's latest serve came from.
     vx::math::ORIENT2D::Type sideOwnServe = vx::math::ORIENT2D::LEFT;
-    /// Who won the point of this side's latest serve, while it counts (true:
-    /// this side): a crossing serve that beats that serve takes it back.
-    std::optional<bool> ownServeWonByUs;
+    /// startsSent when this side last switched while paired.
+    int startsSentAtSwitch = 0;
+    /// A point this side's own serve won here (true: for this side).
+    struct OwnPoint {
+        int serve = 0;
+        bool wonByUs = false;
+    };
+    /// The points of own serves the other player may not have seen yet, in
+    /// serve order: a crossing serve that beats them takes them back. At
+    /// most OWN_POINTS_MAX, the oldest going first: no start crosses as
+    /// many rallies over the slowest link the game is played on.
+    std::vector<OwnPoint> ownPoints;
+    static constexpr std::size_t OWN_POINTS_MAX = 64;
     /// startsReceived at the other player's serve this side accepted last; 0
     /// for none in this match.
     int peerServeFollowed = 0;
@@ -147,6 +189,14 @@ struct RallyLedger {
     void on_own_serve(vx::math::ORIENT2D::Type side);
     /// This side follows the other player's latest start.
     void on_peer_serve();
+    /// The rally of this side's latest serve ended here with a point.
+    void on_own_point(bool wonByUs);
+    /// The other player had seen `servesSeen` of our starts: serves up to
+    /// there can no longer be crossed.
+    void on_peer_seen(int servesSeen);
+    /// Removes and returns the points of own serves after `servesSeen`: a
+    /// winning serve that had seen no more crossed them all.
+    std::vector<OwnPoint> take_back_after(int servesSeen);
     /// A start or stop of the other player that had seen `servesSeen` of our
     /// starts was sent before our latest serve reached it.
     bool crossed_own_serve(int servesSeen) const { return servesSeen < startsSentAtServe; }
@@ -157,6 +207,49 @@ struct RallyLedger {
     /// Whether an out with "serve": `serve` from the other player counts
     /// here; it is then no longer owed.
     bool takes_peer_out(int serve);
+};
+
+/// Which match a pair plays, as both screens know it.
+class MatchIdentity {
+public:
+    enum class State {
+        /// No opponent: no match.
+        None,
+        /// The other member opens the match: nothing of its is taken but the opening.
+        Awaiting,
+        /// Messages of the match are taken (and, with a token, only those).
+        Open,
+    };
+    enum class Verdict {
+        Take,
+        Refuse,
+        /// The opening of a match (again) for this member.
+        Opens,
+    };
+
+    void close();
+    /// This member tells its side: opens the match with a fresh token, returned.
+    QString open_own();
+    /// The other member opens the match.
+    void await_opening();
+    /// Whether a play payload of the opponent's is taken for the match `user` plays.
+    Verdict judge(const QJsonObject& payload, const QString& user) const;
+    /// The opening `payload` opens the match: its token, or none from an earlier version.
+    void adopt(const QJsonObject& payload);
+    State get() const { return state; }
+    /// This member may send play messages: not while it waits for the opening.
+    bool may_send() const { return state != State::Awaiting; }
+    /// The token of the match; empty for none.
+    const QString& token() const { return current; }
+    /// Tokens are drawn from a generator seeded securely per window; a
+    /// simulation that replays exactly seeds it.
+    void seed(quint32 value) { tokens.seed(value); }
+
+private:
+    State state = State::None;
+    bool opener = false;
+    QString current;
+    QRandomGenerator tokens = QRandomGenerator::securelySeeded();
 };
 
 }  // namespace kestrun::v5

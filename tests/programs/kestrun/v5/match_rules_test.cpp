@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -151,4 +152,99 @@ TEST(SideSettlementTest, APairsLaterMemberWaitsAndOneSwitchIsOpenAtATime) {
     EXPECT_TRUE(sides.may_switch());
     sides.on_pair(true);
     EXPECT_TRUE(sides.may_serve());
+}
+
+TEST(RallyLedgerTest, AWinningServeTakesBackThePointsOfEveryServeItHadNotSeen) {
+    RallyLedger ledger;
+    for (const bool wonByUs : {true, false, true}) {
+        ledger.count_start(false);
+        ledger.on_own_serve(vx::math::ORIENT2D::RIGHT);
+        ledger.on_own_point(wonByUs);
+    }
+    // A message that had seen the first serve: that one can no longer be crossed.
+    ledger.on_peer_seen(1);
+    const std::vector<RallyLedger::OwnPoint> taken = ledger.take_back_after(0);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].serve, 2);
+    EXPECT_FALSE(taken[0].wonByUs);
+    EXPECT_EQ(taken[1].serve, 3);
+    EXPECT_TRUE(taken[1].wonByUs);
+    // Once.
+    EXPECT_TRUE(ledger.take_back_after(0).empty());
+
+    // A silent peer leaves the oldest points behind, never more than the bound.
+    for (std::size_t i = 0; i < RallyLedger::OWN_POINTS_MAX + 5; ++i) {
+        ledger.count_start(false);
+        ledger.on_own_serve(vx::math::ORIENT2D::RIGHT);
+        ledger.on_own_point(true);
+    }
+    EXPECT_EQ(ledger.ownPoints.size(), RallyLedger::OWN_POINTS_MAX);
+    EXPECT_EQ(ledger.take_back_after(0).size(), RallyLedger::OWN_POINTS_MAX);
+}
+
+TEST(MatchIdentityTest, OnlyTheMatchesOwnMessagesAndItsOpeningAreTaken) {
+    const QString me = QStringLiteral("g1:carol");
+    const auto payload = [](const char* cmd, const QJsonValue& match = QJsonValue::Undefined,
+                            const QJsonValue& opens = QJsonValue::Undefined) {
+        QJsonObject p{{"cmd", cmd}, {"orient", "LEFT"}};
+        if (!match.isUndefined()) {
+            p.insert("match", match);
+        }
+        if (!opens.isUndefined()) {
+            p.insert("opens", opens);
+        }
+        return p;
+    };
+    using V = MatchIdentity::Verdict;
+
+    MatchIdentity joiner;
+    EXPECT_EQ(joiner.judge(payload("start", "aaaa"), me), V::Take);  // no match: the pair's own checks rule
+    joiner.await_opening();
+    EXPECT_FALSE(joiner.may_send());
+    const struct {
+        const char* name;
+        QJsonObject payload;
+        V verdict;
+    } awaiting[] = {
+        {"a start of an older match", payload("start", "aaaa"), V::Refuse},
+        {"a start that names no match", payload("start"), V::Refuse},
+        {"an answer of an older match", payload("orientation", "aaaa"), V::Refuse},
+        {"an opening for another member", payload("orientation", "bbbb", "g1:bob"), V::Refuse},
+        {"an opening with an empty token", payload("orientation", "", me), V::Refuse},
+        {"an opening with no side to take", QJsonObject{{"cmd", "orientation"}, {"orient", "UP"}}, V::Refuse},
+        {"an opening for this member", payload("orientation", "bbbb", me), V::Opens},
+        {"an earlier version's side", payload("orientation"), V::Opens},
+    };
+    for (const auto& c : awaiting) {
+        EXPECT_EQ(joiner.judge(c.payload, me), c.verdict) << c.name;
+    }
+    joiner.adopt(payload("orientation", "bbbb", me));
+    EXPECT_TRUE(joiner.may_send());
+    EXPECT_EQ(joiner.token(), "bbbb");
+    const struct {
+        const char* name;
+        QJsonObject payload;
+        V verdict;
+    } open[] = {
+        {"a start of the match", payload("start", "bbbb"), V::Take},
+        {"a start of an older match", payload("start", "aaaa"), V::Refuse},
+        {"a token that is no text", payload("start", 7), V::Refuse},
+        {"an earlier version's start", payload("start"), V::Take},
+        {"the opening once more", payload("orientation", "bbbb", me), V::Take},
+        {"a later opening for this member", payload("orientation", "cccc", me), V::Opens},
+    };
+    for (const auto& c : open) {
+        EXPECT_EQ(joiner.judge(c.payload, me), c.verdict) << c.name;
+    }
+
+    // The member that opens takes no opening, and its tokens differ.
+    MatchIdentity opener;
+    const QString first = opener.open_own();
+    EXPECT_EQ(first.size(), 16);
+    EXPECT_EQ(opener.judge(payload("orientation", "cccc", me), me), V::Refuse);
+    EXPECT_EQ(opener.judge(payload("stop", first), me), V::Take);
+    EXPECT_NE(opener.open_own(), first);
+    opener.close();
+    EXPECT_EQ(opener.get(), MatchIdentity::State::None);
+    EXPECT_TRUE(opener.token().isEmpty());
 }

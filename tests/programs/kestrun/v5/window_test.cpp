@@ -164,16 +164,20 @@ TEST_F(WindowTest, APressBeforeTheOpponentsSideIsHeldAndServedFromTheSideItGives
     window->on_start_stop();
     ASSERT_FALSE(field().is_state_PLAY());
 
-    // An earlier game serves without telling its side first: its serve
-    // takes the place of the held press.
+    // An earlier game tells its side as the pair forms, before any serve of
+    // the match: a serve that comes first was sent before the match and
+    // changes nothing; the press stays held until the side comes.
     window->on_object(chat("bye", "g1:bob"));
     window->on_object(welcome("g1:alice", "g1:bob, g1:alice"));
     window->on_start_stop();
     window->on_object(play("g1:bob", QJsonObject{{"cmd", "start"}, {"orient", "LEFT"}, {"msTravel", 5000}}));
-    EXPECT_EQ(field().sideOwn, RIGHT);
+    EXPECT_FALSE(field().is_state_PLAY());
+    EXPECT_EQ(field().rallies.startsReceived, 0);
+    EXPECT_EQ(field().textMessage, texts::sides_hint());
+    window->on_object(play("g1:bob", bobLeft));
     EXPECT_TRUE(field().is_state_PLAY());
-    EXPECT_FALSE(field().is_master());
-    EXPECT_EQ(field().rallies.startsSent, 0);
+    EXPECT_TRUE(field().is_master());
+    EXPECT_EQ(field().sideServe, RIGHT);
     EXPECT_TRUE(field().textMessage.isEmpty());
     window->on_start_stop();
     ASSERT_FALSE(field().is_state_PLAY());
