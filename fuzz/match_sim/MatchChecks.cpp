@@ -39,6 +39,12 @@ void check_pair(const SimMatch& match, int a, int b, QStringList& broken) {
     const PlayField& fa = *wa.playField;
     const PlayField& fb = *wb.playField;
     const QString pair = member_name(a) + QStringLiteral(" and ") + member_name(b);
+    using kestrun::v5::MatchIdentity;
+    if (wa.match.get() != MatchIdentity::State::Open || wb.match.get() != MatchIdentity::State::Open ||
+        wa.match.token() != wb.match.token()) {
+        broken << QStringLiteral("%1 play no open match of one token: '%2' on %3's screen, '%4' on %5's")
+                      .arg(pair, wa.match.token(), member_name(a), wb.match.token(), member_name(b));
+    }
     if (fa.sideOwn == fb.sideOwn) {
         broken << QStringLiteral("%1 both play %2").arg(pair, side_text(fa.sideOwn));
     }

@@ -125,6 +125,9 @@ void SimMatch::reset_window(int member, int travelMs) {
     w.me.reset();
     w.opponent.reset();
     w.roster.clear();
+    // Match tokens repeat with the schedule.
+    w.match.close();
+    w.match.seed(static_cast<quint32>(member) + 1);
     w.flagServeHeld = false;
     w.flagSeeOfflineHintAgain = false;
     w.panStacked->show_stacked_widget(w.panPlay);
@@ -258,9 +261,13 @@ void SimMatch::tick() {
 void SimMatch::event_loop_pass() {
     // The window queues one call of its own: the waiting dialog, opened when
     // its player is alone. It shows nothing of the match, and building it
-    // would take most of a run, so it never opens here. What else is queued
-    // (layouts, the settings' write, deletions) runs.
+    // would take most of a run, so it never opens here. Nor are the settings
+    // written that each login saves (a deferred update request, dropped: the
+    // store then keeps them until the process ends); the write, with its lock
+    // file, would take a tenth of the run. What else is queued (layouts,
+    // deletions) runs.
     QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    QCoreApplication::removePostedEvents(nullptr, QEvent::UpdateRequest);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
