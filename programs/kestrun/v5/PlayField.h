@@ -236,6 +236,8 @@ private:
     /// Whether a peer's start from this side's own side is played: only one
     /// that crossed this side's switch.
     bool accepts_start_from_own_side(vx::math::ORIENT2D::Type side, std::optional<int> servesSeen, bool running);
+    /// Refuses a peer's start from `side` into the rally this side computes; false.
+    bool refuse_into_own_rally(vx::math::ORIENT2D::Type side) const;
     /// A winning crossing serve that had seen `servesSeen` of our starts:
     /// the points of the own serves after those count no more.
     void take_back_points_after(int servesSeen);

@@ -193,16 +193,11 @@ void PlayField::on_orientation(const vx::net::PlayMessage& msg, CONTROL_OWNER ow
 
 bool PlayField::accepts_peer_start(ORIENT2D::Type side, std::optional<int> servesSeen) {
     const bool running = flagMaster && is_state_PLAY();
-    const auto refuse_running = [&] {
-        refuse(xprintF(0, "start $ refused: this side computes the rally it served from $", ORIENT2D::to_string(side),
-                       ORIENT2D::to_string(sideServe)));
-        return false;
-    };
     if (side == sideOwn) {
         return accepts_start_from_own_side(side, servesSeen, running);
     }
     if (!servesSeen) {
-        return !running || takes_crossing_serve(side) || refuse_running();
+        return !running || takes_crossing_serve(side) || refuse_into_own_rally(side);
     }
     if (rallies.crossed_own_serve(*servesSeen)) {
         if (!RallyLedger::wins_crossing(side, rallies.sideOwnServe)) {
@@ -216,15 +211,16 @@ bool PlayField::accepts_peer_start(ORIENT2D::Type side, std::optional<int> serve
         take_back_points_after(*servesSeen);
         return true;
     }
-    return !running || refuse_running();
+    return !running || refuse_into_own_rally(side);
+}
+
+bool PlayField::refuse_into_own_rally(ORIENT2D::Type side) const {
+    refuse(xprintF(0, "start $ refused: this side computes the rally it served from $", ORIENT2D::to_string(side),
+                   ORIENT2D::to_string(sideServe)));
+    return false;
 }
 
 bool PlayField::accepts_start_from_own_side(ORIENT2D::Type side, std::optional<int> servesSeen, bool running) {
-    const auto refuse_running = [&] {
-        refuse(xprintF(0, "start $ refused: this side computes the rally it served from $", ORIENT2D::to_string(side),
-                       ORIENT2D::to_string(sideServe)));
-        return false;
-    };
     const bool crossedSwitch = sides.serve_crossed_own_switch();
     // Only a serve sent before our switch reached the peer, or before the
     // peer's side reached us, comes from our own side: its sender played
@@ -246,7 +242,7 @@ bool PlayField::accepts_start_from_own_side(ORIENT2D::Type side, std::optional<i
         }
         take_back_points_after(*servesSeen);
     } else if (running) {
-        return refuse_running();
+        return refuse_into_own_rally(side);
     }
     vx::pp_info("PlayField::on_play_message, start $ crossed this side's switch: this side plays $ again",
                 ORIENT2D::to_string(side), ORIENT2D::to_string(ORIENT2D::get_opposite(side)));
