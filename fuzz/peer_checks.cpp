@@ -78,6 +78,8 @@ const char* sides_text(SideSettlement::State state) {
             return "awaiting theirs";
         case SideSettlement::State::AwaitingAnswer:
             return "awaiting the answer";
+        case SideSettlement::State::AwaitingAnswerCrossed:
+            return "awaiting the answer after a serve crossed the switch";
     }
     return "?";
 }
@@ -159,6 +161,7 @@ Snapshot Snapshot::of(const kestrun::v5::Window& window) {
     s.startsSent = field.rallies.startsSent;
     s.ownPoints = field.rallies.ownPoints;
     s.startsSentAtSwitch = field.rallies.startsSentAtSwitch;
+    s.ownServeStands = field.rallies.ownServeStands;
     s.startsReceived = field.rallies.startsReceived;
     s.match = window.match.get();
     s.matchToken = window.match.token();
@@ -412,7 +415,7 @@ void Invariants::check_points_by_frame(const Snapshot& before, const Snapshot& a
         const ORIENT2D::Type side = msg.get_orient();
         const bool wellFormed =
             msTravel >= static_cast<int>(TRAVEL_MS_MIN_PEER) && msTravel <= static_cast<int>(TRAVEL_MS_MAX);
-        const bool beats = seen && *seen < before.startsSentAtServe && side == ORIENT2D::LEFT &&
+        const bool beats = seen && before.ownServeStands && *seen < before.startsSentAtServe && side == ORIENT2D::LEFT &&
                            before.sideOwnServe == ORIENT2D::RIGHT && side != before.sideOwn;
         const bool crossedSwitch = seen && side == before.sideOwn &&
                                    before.sides == SideSettlement::State::AwaitingAnswer &&

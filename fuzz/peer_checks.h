@@ -40,6 +40,8 @@ struct Snapshot {
     int startsSent = 0;
     std::vector<kestrun::v5::RallyLedger::OwnPoint> ownPoints;
     int startsSentAtSwitch = 0;
+    /// Our latest serve was beaten by none of the opponent's.
+    bool ownServeStands = false;
     /// The opponent's starts received.
     int startsReceived = 0;
     /// The match and its token.

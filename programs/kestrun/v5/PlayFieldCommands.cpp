@@ -93,7 +93,7 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
         } else if (!remote || accepts_peer_start(side, seen)) {
             flagMaster = !remote;
             if (remote) {
-                rallies.on_peer_serve();
+                rallies.on_peer_serve(sideOwn);
             } else {
                 rallies.on_own_serve(side);
             }
@@ -178,11 +178,17 @@ void PlayField::on_orientation(const vx::net::PlayMessage& msg, CONTROL_OWNER ow
         // sides are settled.
         sides.on_settled();
     } else {
+        // After a serve crossed our switch, the answer may put us on the
+        // side we switched to after all, with the paddle we left there.
+        const bool moved = sides.get() == SideSettlement::State::AwaitingAnswerCrossed && taken != sideOwn;
         sideOwn = taken;
         if (remote) {
             sides.on_settled();
         }
         listener_orient.fire_event(sideOwn, vx::FIRE_EVENT::DIRECT);
+        if (remote && moved) {
+            tell_paddle(sideOwn);
+        }
     }
     // A switch is answered either way: the switching side learns which side
     // this one plays.
@@ -275,7 +281,7 @@ void PlayField::on_out_of_field(const vx::net::PlayMessage& msg, CONTROL_OWNER o
         // back only should a crossing serve beat the serve.
         rallies.on_own_point(side != sideOwn);
         outEndsRally = true;
-        listener_out_of_field.fire_event(side, vx::FIRE_EVENT::DIRECT);
+        report_out(side, sideOwn);
         return;
     }
     if (const std::optional<int> serve = count_of(msg, QStringLiteral("serve"))) {
@@ -288,7 +294,7 @@ void PlayField::on_out_of_field(const vx::net::PlayMessage& msg, CONTROL_OWNER o
         // An owed out of a rally this side stopped counts also while this
         // side's own serve runs, which it leaves running.
         outEndsRally = !running;
-        listener_out_of_field.fire_event(side, vx::FIRE_EVENT::DIRECT);
+        report_out(side, rallies.sideOwnAtPeerServe);
         return;
     }
     if (!is_state_PLAY() && !rallies.peerOutPending) {
@@ -300,8 +306,14 @@ void PlayField::on_out_of_field(const vx::net::PlayMessage& msg, CONTROL_OWNER o
         rallies.peerOutPending = false;
         rallies.peerOutOwed = false;
         outEndsRally = true;
-        listener_out_of_field.fire_event(side, vx::FIRE_EVENT::DIRECT);
+        report_out(side, sideOwn);
     }
+}
+
+void PlayField::report_out(ORIENT2D::Type side, ORIENT2D::Type sideOwnInRally) {
+    sideOwnOfOut = sideOwnInRally;
+    listener_out_of_field.fire_event(side, vx::FIRE_EVENT::DIRECT);
+    sideOwnOfOut.reset();
 }
 
 std::optional<int> PlayField::count_of(const vx::net::PlayMessage& msg, const QString& key) {

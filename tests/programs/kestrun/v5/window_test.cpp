@@ -260,6 +260,23 @@ TEST_F(WindowTest, OnlyTheOpenMatchsMessagesCount) {
     EXPECT_TRUE(window->match.token().isEmpty());
 }
 
+TEST_F(WindowTest, TheOutOfARallyThisSideStoppedCountsByTheSideItPlayedThen) {
+    window->user = "g1:alice";
+    field().set_state_CONNECTED1(true);
+    pair_with("g1:alice", "g1:bob");
+    ASSERT_EQ(field().sideOwn, vx::math::ORIENT2D::LEFT);
+    window->on_object(play("g1:bob", QJsonObject{{"cmd", "start"}, {"orient", "RIGHT"}, {"msTravel", 5000},
+                                                 {"servesSeen", 0}}));
+    ASSERT_TRUE(field().is_state_PLAY());
+    // She stops his rally and switches; the out he found in it comes after.
+    window->on_start_stop();
+    window->on_switch_side();
+    ASSERT_EQ(field().sideOwn, vx::math::ORIENT2D::RIGHT);
+    window->on_object(play("g1:bob", QJsonObject{{"cmd", "out_of_field"}, {"orient", "RIGHT"}, {"serve", 1}}));
+    EXPECT_EQ(window->me.countPoints, 1u);
+    EXPECT_EQ(window->opponent.countPoints, 0u);
+}
+
 TEST_F(WindowTest, ByeDuringARallyStopsItAndResetsTheStartButton) {
     window->user = "g1:alice";
     field().set_state_CONNECTED1(true);
