@@ -222,6 +222,23 @@ QJsonObject play_step(Bytes& in, const StepContext& context) {
         default:
             break;
     }
+    // The match it names: none (an older game's, and past the input's end),
+    // the window's, another one, or an opening of a match for this member.
+    switch (in.byte() % 5) {
+        case 1:
+            payload.insert(QStringLiteral("match"), context.match);
+            break;
+        case 2:
+            payload.insert(QStringLiteral("match"), STALE_MATCH);
+            break;
+        case 3:
+        case 4:
+            payload.insert(QStringLiteral("match"), QStringLiteral("%1").arg(in.byte() % 3, 16, 10, QChar(u'0')));
+            payload.insert(QStringLiteral("opens"), cmd == 2 ? ME : OPPONENT);
+            break;
+        default:
+            break;
+    }
     // Now and then the payload itself is of the wrong type.
     if (in.byte() % 16 == 15) {
         return play_frame(from, value(Hint::CMD, in, context));

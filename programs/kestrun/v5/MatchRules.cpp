@@ -72,6 +72,7 @@ void RallyLedger::count_start(bool remote) {
 void RallyLedger::on_own_serve(vx::math::ORIENT2D::Type side) {
     startsSentAtServe = startsSent;
     sideOwnServe = side;
+    ownServeStands = true;
     peerOutPending = false;
 }
 
@@ -92,11 +93,13 @@ std::vector<RallyLedger::OwnPoint> RallyLedger::take_back_after(int servesSeen) 
         std::find_if(ownPoints.begin(), ownPoints.end(), [&](const OwnPoint& p) { return p.serve > servesSeen; });
     std::vector<OwnPoint> taken(first, ownPoints.end());
     ownPoints.erase(first, ownPoints.end());
+    ownServeStands = false;
     return taken;
 }
 
-void RallyLedger::on_peer_serve() {
+void RallyLedger::on_peer_serve(vx::math::ORIENT2D::Type sideOwn) {
     peerServeFollowed = startsReceived;
+    sideOwnAtPeerServe = sideOwn;
     peerOutOwed = true;
     peerOutPending = false;
 }

@@ -120,6 +120,9 @@ public:
         /// This side switched and waits for the answer; it may serve meanwhile,
         /// as its switch reaches the other side before its serve.
         AwaitingAnswer,
+        /// A serve of the other player crossed this side's switch: which side
+        /// this side plays after it only the switch's answer tells.
+        AwaitingAnswerCrossed,
     };
 
     /// A pair forms: the member that tells its side is settled at once.
@@ -129,13 +132,13 @@ public:
     void on_own_switch() { state = State::AwaitingAnswer; }
     /// A serve of the other player crossed this side's switch and won: this
     /// side waits for the switch's answer before it serves again.
-    void on_switch_crossed() { state = State::AwaitingTheirs; }
+    void on_switch_crossed() { state = State::AwaitingAnswerCrossed; }
     /// The other player's side arrived (its announcement, an answer or its
     /// own switch), or a start settled the sides.
     void on_settled() { state = State::Settled; }
 
     /// This side may serve.
-    bool may_serve() const { return state != State::AwaitingTheirs; }
+    bool may_serve() const { return state != State::AwaitingTheirs && state != State::AwaitingAnswerCrossed; }
     /// This side may switch again: one switch at a time, so that switches
     /// that cross settle alike on both sides.
     bool may_switch() const { return state == State::Settled; }
@@ -159,6 +162,8 @@ struct RallyLedger {
     int startsSentAtServe = 0;
     /// The side this side's latest serve came from.
     vx::math::ORIENT2D::Type sideOwnServe = vx::math::ORIENT2D::LEFT;
+    /// That serve stands: no crossing serve of the other player beat it.
+    bool ownServeStands = false;
     /// startsSent when this side last switched while paired.
     int startsSentAtSwitch = 0;
     /// A point this side's own serve won here (true: for this side).
@@ -177,6 +182,9 @@ struct RallyLedger {
     int peerServeFollowed = 0;
     /// The out of that rally has not counted yet.
     bool peerOutOwed = false;
+    /// The side this side played in that rally: its out is judged by it,
+    /// whatever side this side switched to since.
+    vx::math::ORIENT2D::Type sideOwnAtPeerServe = vx::math::ORIENT2D::LEFT;
     /// This side stopped the other player's rally, whose out counts once
     /// until the next start (for an out without "serve").
     bool peerOutPending = false;
@@ -187,19 +195,20 @@ struct RallyLedger {
     void count_start(bool remote);
     /// This side serves: its rally is the latest serve.
     void on_own_serve(vx::math::ORIENT2D::Type side);
-    /// This side follows the other player's latest start.
-    void on_peer_serve();
+    /// This side, playing `sideOwn`, follows the other player's latest start.
+    void on_peer_serve(vx::math::ORIENT2D::Type sideOwn);
     /// The rally of this side's latest serve ended here with a point.
     void on_own_point(bool wonByUs);
     /// The other player had seen `servesSeen` of our starts: serves up to
     /// there can no longer be crossed.
     void on_peer_seen(int servesSeen);
     /// Removes and returns the points of own serves after `servesSeen`: a
-    /// winning serve that had seen no more crossed them all.
+    /// winning serve that had seen no more crossed them all, and our latest
+    /// serve stands no more.
     std::vector<OwnPoint> take_back_after(int servesSeen);
     /// A start or stop of the other player that had seen `servesSeen` of our
-    /// starts was sent before our latest serve reached it.
-    bool crossed_own_serve(int servesSeen) const { return servesSeen < startsSentAtServe; }
+    /// starts was sent before our latest serve, which still stands, reached it.
+    bool crossed_own_serve(int servesSeen) const { return ownServeStands && servesSeen < startsSentAtServe; }
     /// Of two crossing serves, the one from the left stays.
     static bool wins_crossing(vx::math::ORIENT2D::Type peerSide, vx::math::ORIENT2D::Type ownSide) {
         return peerSide == vx::math::ORIENT2D::LEFT && ownSide == vx::math::ORIENT2D::RIGHT;
@@ -237,8 +246,9 @@ public:
     /// The opening `payload` opens the match: its token, or none from an earlier version.
     void adopt(const QJsonObject& payload);
     State get() const { return state; }
-    /// This member may send play messages: not while it waits for the opening.
-    bool may_send() const { return state != State::Awaiting; }
+    /// This member may send play messages: only in an open match; the
+    /// other player would take one without a match for an earlier version's.
+    bool may_send() const { return state == State::Open; }
     /// The token of the match; empty for none.
     const QString& token() const { return current; }
     /// Tokens are drawn from a generator seeded securely per window; a

@@ -93,7 +93,7 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
         } else if (!remote || accepts_peer_start(side, seen)) {
             flagMaster = !remote;
             if (remote) {
-                rallies.on_peer_serve();
+                rallies.on_peer_serve(sideOwn);
             } else {
                 rallies.on_own_serve(side);
             }
@@ -178,11 +178,17 @@ void PlayField::on_orientation(const vx::net::PlayMessage& msg, CONTROL_OWNER ow
         // sides are settled.
         sides.on_settled();
     } else {
+        // After a serve crossed our switch, the answer may put us on the
+        // side we switched to after all, with the paddle we left there.
+        const bool moved = sides.get() == SideSettlement::State::AwaitingAnswerCrossed && taken != sideOwn;
         sideOwn = taken;
         if (remote) {
             sides.on_settled();
         }
         listener_orient.fire_event(sideOwn, vx::FIRE_EVENT::DIRECT);
+        if (remote && moved) {
+            tell_paddle(sideOwn);
+        }
     }
     // A switch is answered either way: the switching side learns which side
     // this one plays.
@@ -193,16 +199,11 @@ void PlayField::on_orientation(const vx::net::PlayMessage& msg, CONTROL_OWNER ow
 
 bool PlayField::accepts_peer_start(ORIENT2D::Type side, std::optional<int> servesSeen) {
     const bool running = flagMaster && is_state_PLAY();
-    const auto refuse_running = [&] {
-        refuse(xprintF(0, "start $ refused: this side computes the rally it served from $", ORIENT2D::to_string(side),
-                       ORIENT2D::to_string(sideServe)));
-        return false;
-    };
     if (side == sideOwn) {
         return accepts_start_from_own_side(side, servesSeen, running);
     }
     if (!servesSeen) {
-        return !running || takes_crossing_serve(side) || refuse_running();
+        return !running || takes_crossing_serve(side) || refuse_into_own_rally(side);
     }
     if (rallies.crossed_own_serve(*servesSeen)) {
         if (!RallyLedger::wins_crossing(side, rallies.sideOwnServe)) {
@@ -216,15 +217,16 @@ bool PlayField::accepts_peer_start(ORIENT2D::Type side, std::optional<int> serve
         take_back_points_after(*servesSeen);
         return true;
     }
-    return !running || refuse_running();
+    return !running || refuse_into_own_rally(side);
+}
+
+bool PlayField::refuse_into_own_rally(ORIENT2D::Type side) const {
+    refuse(xprintF(0, "start $ refused: this side computes the rally it served from $", ORIENT2D::to_string(side),
+                   ORIENT2D::to_string(sideServe)));
+    return false;
 }
 
 bool PlayField::accepts_start_from_own_side(ORIENT2D::Type side, std::optional<int> servesSeen, bool running) {
-    const auto refuse_running = [&] {
-        refuse(xprintF(0, "start $ refused: this side computes the rally it served from $", ORIENT2D::to_string(side),
-                       ORIENT2D::to_string(sideServe)));
-        return false;
-    };
     const bool crossedSwitch = sides.serve_crossed_own_switch();
     // Only a serve sent before our switch reached the peer, or before the
     // peer's side reached us, comes from our own side: its sender played
@@ -246,7 +248,7 @@ bool PlayField::accepts_start_from_own_side(ORIENT2D::Type side, std::optional<i
         }
         take_back_points_after(*servesSeen);
     } else if (running) {
-        return refuse_running();
+        return refuse_into_own_rally(side);
     }
     vx::pp_info("PlayField::on_play_message, start $ crossed this side's switch: this side plays $ again",
                 ORIENT2D::to_string(side), ORIENT2D::to_string(ORIENT2D::get_opposite(side)));
@@ -279,7 +281,7 @@ void PlayField::on_out_of_field(const vx::net::PlayMessage& msg, CONTROL_OWNER o
         // back only should a crossing serve beat the serve.
         rallies.on_own_point(side != sideOwn);
         outEndsRally = true;
-        listener_out_of_field.fire_event(side, vx::FIRE_EVENT::DIRECT);
+        report_out(side, sideOwn);
         return;
     }
     if (const std::optional<int> serve = count_of(msg, QStringLiteral("serve"))) {
@@ -292,7 +294,7 @@ void PlayField::on_out_of_field(const vx::net::PlayMessage& msg, CONTROL_OWNER o
         // An owed out of a rally this side stopped counts also while this
         // side's own serve runs, which it leaves running.
         outEndsRally = !running;
-        listener_out_of_field.fire_event(side, vx::FIRE_EVENT::DIRECT);
+        report_out(side, rallies.sideOwnAtPeerServe);
         return;
     }
     if (!is_state_PLAY() && !rallies.peerOutPending) {
@@ -304,8 +306,14 @@ void PlayField::on_out_of_field(const vx::net::PlayMessage& msg, CONTROL_OWNER o
         rallies.peerOutPending = false;
         rallies.peerOutOwed = false;
         outEndsRally = true;
-        listener_out_of_field.fire_event(side, vx::FIRE_EVENT::DIRECT);
+        report_out(side, sideOwn);
     }
+}
+
+void PlayField::report_out(ORIENT2D::Type side, ORIENT2D::Type sideOwnInRally) {
+    sideOwnOfOut = sideOwnInRally;
+    listener_out_of_field.fire_event(side, vx::FIRE_EVENT::DIRECT);
+    sideOwnOfOut.reset();
 }
 
 std::optional<int> PlayField::count_of(const vx::net::PlayMessage& msg, const QString& key) {

@@ -335,7 +335,7 @@ void Window::apply_and_send(const GPlay& play) {
 
 void Window::send_play(GPlay play) {
     if (!match.may_send()) {
-        vx::pp_info("Window::send_play, '$' not sent: the match is not open yet", play.to_string());
+        vx::pp("Window::send_play, '$' not sent: no match is open", play.to_string());
         return;
     }
     if (!match.token().isEmpty()) {
@@ -447,7 +447,8 @@ void Window::on_confirmed_out_of_field(vx::math::ORIENT2D::Type side) {
         playField->set_state_RUN(false);
         buttonStart->setText(QStringLiteral("start"));
     }
-    if (side == playField->sideOwn) {
+    // An out of a rally this side stopped may arrive after it switched sides.
+    if (side == playField->sideOwnOfOut.value_or(playField->sideOwn)) {
         playField->play_sound(sounds::POINT_LOST);
         vx::pp_info("point for opponent");
         ++opponent.countPoints;

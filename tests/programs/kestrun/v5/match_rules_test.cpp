@@ -113,7 +113,7 @@ TEST(RallyLedgerTest, AnOutCountsOnceAndOnlyForThePeersServeThisSideFollows) {
     RallyLedger ledger;
     EXPECT_FALSE(ledger.takes_peer_out(0));
     ledger.count_start(true);
-    ledger.on_peer_serve();  // the peer's first serve
+    ledger.on_peer_serve(vx::math::ORIENT2D::LEFT);  // the peer's first serve
     // This side stops it and serves: the out it owes stays owed.
     ledger.count_start(false);
     ledger.on_own_serve(vx::math::ORIENT2D::LEFT);
