@@ -63,8 +63,15 @@ void SimServer::on_frame(int connection, const QString& text) {
     if (!isLoggedIn || to != GROUP || (type != QLatin1String("PLAY") && type != QLatin1String("CHAT"))) {
         return;
     }
-    QJsonObject vouched = frame;
-    vouched.insert(QLatin1String("from"), member_name(connections.at(static_cast<std::size_t>(connection)).member));
+    // The sender's name goes into "from"; a game that wrote its own name
+    // there already is passed on as it came, which is the same text.
+    const QString name = member_name(connections.at(static_cast<std::size_t>(connection)).member);
+    QString vouched = text;
+    if (frame.value(QLatin1String("from")).toString() != name) {
+        QJsonObject named = frame;
+        named.insert(QLatin1String("from"), name);
+        vouched = compact(named);
+    }
     for (const int other : loggedIn) {
         if (other != connection) {
             send_down(other, vouched);
@@ -77,11 +84,10 @@ void SimServer::on_login(int connection) {
     // The harness closes a member's connection before it opens the next, on
     // the same link, so the name is free by now.
     const QString list = (members() << name).join(QLatin1String(", "));
-    send_down(connection, chat(QStringLiteral("welcome"), SERVER, name, list));
+    send_down(connection, compact(chat(QStringLiteral("welcome"), SERVER, name, list)));
     for (const int other : loggedIn) {
-        send_down(other,
-                  chat(QStringLiteral("join"), name, member_name(connections.at(static_cast<std::size_t>(other)).member),
-                       list));
+        send_down(other, compact(chat(QStringLiteral("join"), name,
+                                      member_name(connections.at(static_cast<std::size_t>(other)).member), list)));
     }
     loggedIn.push_back(connection);
 }
@@ -95,14 +101,16 @@ void SimServer::on_gone(int connection) {
     const QString name = member_name(connections.at(static_cast<std::size_t>(connection)).member);
     const QString list = members().join(QLatin1String(", "));
     for (const int other : loggedIn) {
-        send_down(other,
-                  chat(QStringLiteral("bye"), name, member_name(connections.at(static_cast<std::size_t>(other)).member),
-                       list));
+        send_down(other, compact(chat(QStringLiteral("bye"), name,
+                                      member_name(connections.at(static_cast<std::size_t>(other)).member), list)));
     }
 }
 
-void SimServer::send_down(int connection, const QJsonObject& frame) {
-    const QString text = QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
+QString SimServer::compact(const QJsonObject& frame) {
+    return QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
+}
+
+void SimServer::send_down(int connection, const QString& text) {
     const int member = connections.at(static_cast<std::size_t>(connection)).member;
     clock.at(clock.now() + links.at(static_cast<std::size_t>(member)).downMs, [this, connection, member, text] {
         // A connection the client ended takes nothing more.

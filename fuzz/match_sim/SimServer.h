@@ -47,7 +47,8 @@ private:
     void on_frame(int connection, const QString& text);
     void on_login(int connection);
     void on_gone(int connection);
-    void send_down(int connection, const QJsonObject& frame);
+    void send_down(int connection, const QString& text);
+    static QString compact(const QJsonObject& frame);
     static QJsonObject chat(const QString& subType, const QString& from, const QString& to, const QString& extraData);
 
     VirtualClock& clock;
