@@ -79,6 +79,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -162,21 +163,21 @@ struct RallyLedger {
     int startsSentAtServe = 0;
     /// The side this side's latest serve came from.
     vx::math::ORIENT2D::Type sideOwnServe = vx::math::ORIENT2D::LEFT;
-    /// That serve stands: no crossing serve of the other player beat it.
-    bool ownServeStands = false;
     /// startsSent when this side last switched while paired.
     int startsSentAtSwitch = 0;
-    /// A point this side's own serve won here (true: for this side).
-    struct OwnPoint {
+    /// An own serve, by its count of own starts, its side and, once its
+    /// rally ended here, who won its point (true: this side).
+    struct OwnServe {
         int serve = 0;
-        bool wonByUs = false;
+        vx::math::ORIENT2D::Type side = vx::math::ORIENT2D::LEFT;
+        std::optional<bool> wonByUs;
     };
-    /// The points of own serves the other player may not have seen yet, in
-    /// serve order: a crossing serve that beats them takes them back. At
-    /// most OWN_POINTS_MAX, the oldest going first: no start crosses as
-    /// many rallies over the slowest link the game is played on.
-    std::vector<OwnPoint> ownPoints;
-    static constexpr std::size_t OWN_POINTS_MAX = 64;
+    /// The own serves that stand (no crossing serve beat them) and that the
+    /// other player may not have seen yet, in serve order. At most
+    /// OWN_SERVES_MAX, the oldest going first: no start crosses as many
+    /// rallies over the slowest link the game is played on.
+    std::vector<OwnServe> ownServes;
+    static constexpr std::size_t OWN_SERVES_MAX = 64;
     /// startsReceived at the other player's serve this side accepted last; 0
     /// for none in this match.
     int peerServeFollowed = 0;
@@ -202,13 +203,18 @@ struct RallyLedger {
     /// The other player had seen `servesSeen` of our starts: serves up to
     /// there can no longer be crossed.
     void on_peer_seen(int servesSeen);
-    /// Removes and returns the points of own serves after `servesSeen`: a
-    /// winning serve that had seen no more crossed them all, and our latest
-    /// serve stands no more.
-    std::vector<OwnPoint> take_back_after(int servesSeen);
+    /// Removes and returns the own serves after `servesSeen`: a winning
+    /// serve that had seen no more crossed them all, and they stand no more.
+    std::vector<OwnServe> take_back_after(int servesSeen);
+    /// The side of the first own serve after `servesSeen` (up to the serve
+    /// counted `upTo`) that beats a crossing start from `peerSide`: one
+    /// from the left beats one from the right, and one from the peer's side
+    /// was sent before the peer's switch reached this side, and crossed it.
+    std::optional<vx::math::ORIENT2D::Type> crossed_serve_that_beats(
+        int servesSeen, vx::math::ORIENT2D::Type peerSide, int upTo = std::numeric_limits<int>::max()) const;
     /// A start or stop of the other player that had seen `servesSeen` of our
-    /// starts was sent before our latest serve, which still stands, reached it.
-    bool crossed_own_serve(int servesSeen) const { return ownServeStands && servesSeen < startsSentAtServe; }
+    /// starts was sent before an own serve that still stands reached it.
+    bool crossed_own_serve(int servesSeen) const { return !ownServes.empty() && ownServes.back().serve > servesSeen; }
     /// Of two crossing serves, the one from the left stays.
     static bool wins_crossing(vx::math::ORIENT2D::Type peerSide, vx::math::ORIENT2D::Type ownSide) {
         return peerSide == vx::math::ORIENT2D::LEFT && ownSide == vx::math::ORIENT2D::RIGHT;
