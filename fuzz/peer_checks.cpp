@@ -159,9 +159,8 @@ Snapshot Snapshot::of(const kestrun::v5::Window& window) {
     s.peerOutPending = field.rallies.peerOutPending;
     s.peerServeFollowed = field.rallies.peerServeFollowed;
     s.startsSent = field.rallies.startsSent;
-    s.ownPoints = field.rallies.ownPoints;
+    s.ownServes = field.rallies.ownServes;
     s.startsSentAtSwitch = field.rallies.startsSentAtSwitch;
-    s.ownServeStands = field.rallies.ownServeStands;
     s.startsReceived = field.rallies.startsReceived;
     s.match = window.match.get();
     s.matchToken = window.match.token();
@@ -405,29 +404,17 @@ void Invariants::check_points_by_frame(const Snapshot& before, const Snapshot& a
                            .arg(*serve)
                            .arg(owedPeerServe ? QString::number(*owedPeerServe) : QStringLiteral("none"))
                      : QStringLiteral("an out without its serve counts not here");
-    } else if (!payload.isEmpty() && cmd == QLatin1String("start") && !before.ownPoints.empty() &&
-               admitted(before, payload)) {
-        // A crossing serve from the left that beats our latest serve from
-        // the right, or one from our own side that crossed our unanswered
-        // switch, takes back the point of every serve of ours it had not seen.
-        const std::optional<int> seen = msg.get_count(QStringLiteral("servesSeen"));
-        const int msTravel = msg.get_int(QStringLiteral("msTravel"), 5000);
-        const ORIENT2D::Type side = msg.get_orient();
-        const bool wellFormed =
-            msTravel >= static_cast<int>(TRAVEL_MS_MIN_PEER) && msTravel <= static_cast<int>(TRAVEL_MS_MAX);
-        const bool beats = seen && before.ownServeStands && *seen < before.startsSentAtServe && side == ORIENT2D::LEFT &&
-                           before.sideOwnServe == ORIENT2D::RIGHT && side != before.sideOwn;
-        const bool crossedSwitch = seen && side == before.sideOwn &&
-                                   before.sides == SideSettlement::State::AwaitingAnswer &&
-                                   !(*seen < before.startsSentAtSwitch && side == ORIENT2D::RIGHT);
-        if (wellFormed && (beats || crossedSwitch)) {
-            for (const kestrun::v5::RallyLedger::OwnPoint& point : before.ownPoints) {
-                if (point.serve > *seen) {
-                    unsigned int& scorer = point.wonByUs ? expected.pointsMe : expected.pointsOpponent;
+    } else if (cmd == QLatin1String("start") && after.peerServeFollowed != before.peerServeFollowed) {
+        // A start that is played voids every serve of ours it had not seen:
+        // it beat them all, and their points are taken back.
+        if (const std::optional<int> seen = msg.get_count(QStringLiteral("servesSeen"))) {
+            for (const kestrun::v5::RallyLedger::OwnServe& serve : before.ownServes) {
+                if (serve.serve > *seen && serve.wonByUs) {
+                    unsigned int& scorer = *serve.wonByUs ? expected.pointsMe : expected.pointsOpponent;
                     scorer -= scorer > 0 ? 1 : 0;
                 }
             }
-            rule = QStringLiteral("the crossing serve takes back the points of the serves it had not seen");
+            rule = QStringLiteral("the start takes back the points of the serves it had not seen");
         }
     }
     if (after.pointsMe != expected.pointsMe || after.pointsOpponent != expected.pointsOpponent) {
@@ -560,8 +547,13 @@ void Invariants::check_own_rally(const Snapshot& before, const Snapshot& after, 
     const bool leftServe = payload.value(QLatin1String("orient")) == QJsonValue(QStringLiteral("LEFT")) &&
                            msTravel.isDouble() && msTravel.toDouble() >= TRAVEL_MS_MIN_PEER &&
                            msTravel.toDouble() <= TRAVEL_MS_MAX && msTravel.toDouble() == std::floor(msTravel.toDouble());
+    // Unless a serve of ours from the left that it crossed as well stays.
+    const bool leftServeOfOursCrossed =
+        seen && std::any_of(before.ownServes.begin(), before.ownServes.end(), [&](const auto& serve) {
+            return serve.serve > *seen && serve.side == ORIENT2D::LEFT;
+        });
     if (fromOpponent && cmd == QLatin1String("start") && crossed && leftServe && before.sideServe == ORIENT2D::RIGHT &&
-        (after.master || !after.play || after.sideServe != ORIENT2D::LEFT)) {
+        !leftServeOfOursCrossed && (after.master || !after.play || after.sideServe != ORIENT2D::LEFT)) {
         fail(QStringLiteral("the serve from the left that crossed ours from the right (servesSeen %1, %2 s in) did "
                             "not take over: master:%3, play:%4")
                  .arg(seen ? QString::number(*seen) : QStringLiteral("none"))

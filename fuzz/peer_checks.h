@@ -35,13 +35,11 @@ struct Snapshot {
     bool peerOutPending = false;
     /// The opponent's starts received at its rally this side followed last.
     int peerServeFollowed = 0;
-    /// Our starts sent so far, the points our serves won here that the
-    /// opponent may not have seen, and our starts at our latest switch.
+    /// Our starts sent so far, our serves that stand and the opponent may
+    /// not have seen, and our starts at our latest switch.
     int startsSent = 0;
-    std::vector<kestrun::v5::RallyLedger::OwnPoint> ownPoints;
+    std::vector<kestrun::v5::RallyLedger::OwnServe> ownServes;
     int startsSentAtSwitch = 0;
-    /// Our latest serve was beaten by none of the opponent's.
-    bool ownServeStands = false;
     /// The opponent's starts received.
     int startsReceived = 0;
     /// The match and its token.

@@ -72,29 +72,47 @@ void RallyLedger::count_start(bool remote) {
 void RallyLedger::on_own_serve(vx::math::ORIENT2D::Type side) {
     startsSentAtServe = startsSent;
     sideOwnServe = side;
-    ownServeStands = true;
     peerOutPending = false;
+    if (ownServes.size() >= OWN_SERVES_MAX) {
+        ownServes.erase(ownServes.begin());
+    }
+    ownServes.push_back({startsSentAtServe, side, std::nullopt});
 }
 
 void RallyLedger::on_own_point(bool wonByUs) {
-    if (ownPoints.size() >= OWN_POINTS_MAX) {
-        ownPoints.erase(ownPoints.begin());
+    if (!ownServes.empty() && ownServes.back().serve == startsSentAtServe) {
+        ownServes.back().wonByUs = wonByUs;
     }
-    ownPoints.push_back({startsSentAtServe, wonByUs});
 }
 
-void RallyLedger::on_peer_seen(int servesSeen) {
-    ownPoints.erase(ownPoints.begin(), std::find_if(ownPoints.begin(), ownPoints.end(),
-                                                    [&](const OwnPoint& p) { return p.serve > servesSeen; }));
+namespace {
+
+/// The first of `serves` (in serve order) after `servesSeen`.
+template <typename Serves>
+auto first_after(Serves& serves, int servesSeen) {
+    return std::find_if(serves.begin(), serves.end(), [&](const auto& s) { return s.serve > servesSeen; });
 }
 
-std::vector<RallyLedger::OwnPoint> RallyLedger::take_back_after(int servesSeen) {
-    const auto first =
-        std::find_if(ownPoints.begin(), ownPoints.end(), [&](const OwnPoint& p) { return p.serve > servesSeen; });
-    std::vector<OwnPoint> taken(first, ownPoints.end());
-    ownPoints.erase(first, ownPoints.end());
-    ownServeStands = false;
+}  // namespace
+
+void RallyLedger::on_peer_seen(int servesSeen) { ownServes.erase(ownServes.begin(), first_after(ownServes, servesSeen)); }
+
+std::vector<RallyLedger::OwnServe> RallyLedger::take_back_after(int servesSeen) {
+    const auto first = first_after(ownServes, servesSeen);
+    std::vector<OwnServe> taken(first, ownServes.end());
+    ownServes.erase(first, ownServes.end());
     return taken;
+}
+
+std::optional<vx::math::ORIENT2D::Type> RallyLedger::crossed_serve_that_beats(int servesSeen,
+                                                                            vx::math::ORIENT2D::Type peerSide,
+                                                                            int upTo) const {
+    for (auto it = first_after(ownServes, servesSeen); it != ownServes.end() && it->serve <= upTo; ++it) {
+        if (it->side == peerSide || wins_crossing(it->side, peerSide)) {
+            return it->side;
+        }
+    }
+    return std::nullopt;
 }
 
 void RallyLedger::on_peer_serve(vx::math::ORIENT2D::Type sideOwn) {

@@ -15,7 +15,9 @@
 // Matches. A pair's match has a token both screens know. The member that
 // tells its side opens each match with a fresh token: its "orientation"
 // carries "match" and "opens" (the member it opens with). Every play message
-// of the match carries "match". The other member takes nothing of its
+// of the match carries "match", and a game sends play messages only while
+// its match is open: never alone, so that a message without "match" is
+// always an earlier version's. The other member takes nothing of its
 // opponent's until an opening that names it arrives, adopts its token, and
 // sends nothing of its own before; a later opening that names it replaces
 // the match (one member's messages stay in order, so the last opening is
@@ -30,7 +32,8 @@
 // the answer to a switch are each followed by the sender's "setPos", and the
 // member that adopts an opening sends its own. A position that names the
 // receiver's own paddle (sent before a switch arrived) is refused: the
-// switch's positions line both screens up again. A key step without "pos",
+// switch's positions line both screens up again, and a side that a received
+// start or answer moves tells its paddle too. A key step without "pos",
 // from an earlier version, moves the paddle by its step as before.
 //
 // Sides. In a pair, the earlier member of the list keeps its side and tells
@@ -52,22 +55,25 @@
 // Serves. Each start and stop carries "servesSeen", the count of the other
 // player's starts its sender had received in the match; both count every
 // start by origin from the match's beginning, whatever became of it. A
-// start or stop that had seen fewer starts than this side's latest serve
+// start or stop that had seen fewer starts than one of this side's serves
 // crossed that serve. Of two crossing serves the one from the left stays on
-// both screens, also when the other serve's rally has ended by then: a
-// crossing serve that loses is refused, one that wins takes over, and the
-// rallies of every serve it had not seen count for nothing (each out already
-// counted for them is taken back). A stop that crossed this side's running
-// serve is refused; one that had seen it stops the rally on both screens. A
-// start or stop without the count, from an earlier version of the game, is
-// judged by the first RACE_MS of play instead.
+// both screens, also when the other serve's rally has ended by then; so does
+// one from the side the other player switched to, which crossed its switch
+// (see Sides). A crossing start must beat every serve of this side it
+// crossed that still stands, as each was judged against it on the other
+// screen: else it is refused. One that wins takes over, and the rallies of
+// every serve it had not seen count for nothing and judge no later start
+// (each out already counted for them is taken back). A stop that crossed
+// this side's running serve is refused; one that had seen it stops the
+// rally on both screens. A start or stop without the count, from an earlier
+// version of the game, is judged by the first RACE_MS of play instead.
 //
 // Outs. The side that serves computes its rally and reports its out, with
 // "serve": the count of its own starts at that serve. An out counts on the
 // other screen only for the other player's rally this side last followed,
-// once, also after this side stopped that rally and served again; an out
-// of a serve this side refused, or of an older rally, counts on neither
-// screen. An out without "serve" is judged as by an earlier version: only
+// once, also after this side stopped that rally and served again, and by
+// the side this side played in it, also after a switch since; an out of a
+// serve this side refused, or of an older rally, counts on neither screen. An out without "serve" is judged as by an earlier version: only
 // during the other player's rally, or once after this side stopped it
 // until the next start.
 
@@ -79,6 +85,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -162,21 +169,21 @@ struct RallyLedger {
     int startsSentAtServe = 0;
     /// The side this side's latest serve came from.
     vx::math::ORIENT2D::Type sideOwnServe = vx::math::ORIENT2D::LEFT;
-    /// That serve stands: no crossing serve of the other player beat it.
-    bool ownServeStands = false;
     /// startsSent when this side last switched while paired.
     int startsSentAtSwitch = 0;
-    /// A point this side's own serve won here (true: for this side).
-    struct OwnPoint {
+    /// An own serve, by its count of own starts, its side and, once its
+    /// rally ended here, who won its point (true: this side).
+    struct OwnServe {
         int serve = 0;
-        bool wonByUs = false;
+        vx::math::ORIENT2D::Type side = vx::math::ORIENT2D::LEFT;
+        std::optional<bool> wonByUs;
     };
-    /// The points of own serves the other player may not have seen yet, in
-    /// serve order: a crossing serve that beats them takes them back. At
-    /// most OWN_POINTS_MAX, the oldest going first: no start crosses as
-    /// many rallies over the slowest link the game is played on.
-    std::vector<OwnPoint> ownPoints;
-    static constexpr std::size_t OWN_POINTS_MAX = 64;
+    /// The own serves that stand (no crossing serve beat them) and that the
+    /// other player may not have seen yet, in serve order. At most
+    /// OWN_SERVES_MAX, the oldest going first: no start crosses as many
+    /// rallies over the slowest link the game is played on.
+    std::vector<OwnServe> ownServes;
+    static constexpr std::size_t OWN_SERVES_MAX = 64;
     /// startsReceived at the other player's serve this side accepted last; 0
     /// for none in this match.
     int peerServeFollowed = 0;
@@ -202,13 +209,18 @@ struct RallyLedger {
     /// The other player had seen `servesSeen` of our starts: serves up to
     /// there can no longer be crossed.
     void on_peer_seen(int servesSeen);
-    /// Removes and returns the points of own serves after `servesSeen`: a
-    /// winning serve that had seen no more crossed them all, and our latest
-    /// serve stands no more.
-    std::vector<OwnPoint> take_back_after(int servesSeen);
+    /// Removes and returns the own serves after `servesSeen`: a winning
+    /// serve that had seen no more crossed them all, and they stand no more.
+    std::vector<OwnServe> take_back_after(int servesSeen);
+    /// The side of the first own serve after `servesSeen` (up to the serve
+    /// counted `upTo`) that beats a crossing start from `peerSide`: one
+    /// from the left beats one from the right, and one from the peer's side
+    /// was sent before the peer's switch reached this side, and crossed it.
+    std::optional<vx::math::ORIENT2D::Type> crossed_serve_that_beats(
+        int servesSeen, vx::math::ORIENT2D::Type peerSide, int upTo = std::numeric_limits<int>::max()) const;
     /// A start or stop of the other player that had seen `servesSeen` of our
-    /// starts was sent before our latest serve, which still stands, reached it.
-    bool crossed_own_serve(int servesSeen) const { return ownServeStands && servesSeen < startsSentAtServe; }
+    /// starts was sent before an own serve that still stands reached it.
+    bool crossed_own_serve(int servesSeen) const { return !ownServes.empty() && ownServes.back().serve > servesSeen; }
     /// Of two crossing serves, the one from the left stays.
     static bool wins_crossing(vx::math::ORIENT2D::Type peerSide, vx::math::ORIENT2D::Type ownSide) {
         return peerSide == vx::math::ORIENT2D::LEFT && ownSide == vx::math::ORIENT2D::RIGHT;

@@ -206,14 +206,16 @@ bool PlayField::accepts_peer_start(ORIENT2D::Type side, std::optional<int> serve
         return !running || takes_crossing_serve(side) || refuse_into_own_rally(side);
     }
     if (rallies.crossed_own_serve(*servesSeen)) {
-        if (!RallyLedger::wins_crossing(side, rallies.sideOwnServe)) {
+        // It must beat every serve of ours it crossed that still stands, as
+        // each of them was judged against it on the other screen.
+        if (const auto stays = rallies.crossed_serve_that_beats(*servesSeen, side)) {
             refuse(xprintF(0, "start $ refused: it crossed this side's serve from $, which stays",
-                           ORIENT2D::to_string(side), ORIENT2D::to_string(rallies.sideOwnServe)));
+                           ORIENT2D::to_string(side), ORIENT2D::to_string(*stays)));
             return false;
         }
         vx::pp_info("PlayField::on_play_message, start $ crossed this side's serve from $ and wins: the other side "
                     "computes",
-                    ORIENT2D::to_string(side), ORIENT2D::to_string(rallies.sideOwnServe));
+                    ORIENT2D::to_string(side), ORIENT2D::to_string(rallies.ownServes.back().side));
         take_back_points_after(*servesSeen);
         return true;
     }
@@ -240,10 +242,9 @@ bool PlayField::accepts_start_from_own_side(ORIENT2D::Type side, std::optional<i
         // sent after the switch comes from its own side there: its serve
         // wins over them all, unless it also crossed a serve of ours from
         // before the switch that beats it.
-        if (*servesSeen < rallies.startsSentAtSwitch &&
-            RallyLedger::wins_crossing(ORIENT2D::get_opposite(side), side)) {
+        if (const auto stays = rallies.crossed_serve_that_beats(*servesSeen, side, rallies.startsSentAtSwitch)) {
             refuse(xprintF(0, "start $ refused: it crossed this side's serve from $ before its switch, which stays",
-                           ORIENT2D::to_string(side), ORIENT2D::to_string(ORIENT2D::get_opposite(side))));
+                           ORIENT2D::to_string(side), ORIENT2D::to_string(*stays)));
             return false;
         }
         take_back_points_after(*servesSeen);
@@ -256,6 +257,9 @@ bool PlayField::accepts_start_from_own_side(ORIENT2D::Type side, std::optional<i
     // gives way to this serve rather than crossing it.
     sideOwn = ORIENT2D::get_opposite(side);
     listener_orient.fire_event(sideOwn, vx::FIRE_EVENT::DIRECT);
+    // The paddle this side takes back may show the other player's last
+    // position of it here, and ours there.
+    tell_paddle(sideOwn);
     if (crossedSwitch) {
         // Whether the peer took our switch after all only its answer tells.
         sides.on_switch_crossed();
@@ -267,9 +271,11 @@ bool PlayField::accepts_start_from_own_side(ORIENT2D::Type side, std::optional<i
 
 void PlayField::take_back_points_after(int servesSeen) {
     // The rallies of the serves it beat count for nothing on either screen.
-    for (const RallyLedger::OwnPoint& point : rallies.take_back_after(servesSeen)) {
-        vx::pp_info("PlayField::on_play_message, the point of serve $ it beat is taken back", point.serve);
-        listener_point_taken_back.fire_event(point.wonByUs, vx::FIRE_EVENT::DIRECT);
+    for (const RallyLedger::OwnServe& beaten : rallies.take_back_after(servesSeen)) {
+        if (beaten.wonByUs) {
+            vx::pp_info("PlayField::on_play_message, the point of serve $ it beat is taken back", beaten.serve);
+            listener_point_taken_back.fire_event(*beaten.wonByUs, vx::FIRE_EVENT::DIRECT);
+        }
     }
 }
 

@@ -192,3 +192,34 @@ TEST_F(MatchAgreement, ServesComeFromTheSidesBothSettled) {
     EXPECT_EQ(field.sideOwn, ORIENT2D::RIGHT);
     EXPECT_TRUE(field.sides.may_serve());
 }
+
+TEST_F(MatchAgreement, AServeACrossingServeBeatJudgesNoLaterStart) {
+    pair(ORIENT2D::RIGHT);
+    apply(R"({"cmd":"start","orient":"RIGHT","msTravel":5000,"servesSeen":0})");
+    // The peer's serve from the left had not seen ours and beats it; the
+    // peer stops it and serves again, still without having seen ours.
+    receive(R"({"cmd":"start","orient":"LEFT","msTravel":5000,"servesSeen":0})");
+    ASSERT_FALSE(field.is_master());
+    receive(R"({"cmd":"stop","servesSeen":0})");
+    ASSERT_FALSE(field.is_state_PLAY());
+    // Its switch puts this side on the left; its serve from the right has
+    // crossed nothing that still stands.
+    receive(R"({"cmd":"orientation","orient":"RIGHT","switch":true})");
+    ASSERT_EQ(field.sideOwn, ORIENT2D::LEFT);
+    receive(R"({"cmd":"start","orient":"RIGHT","msTravel":5000,"servesSeen":0})");
+    EXPECT_TRUE(field.is_state_PLAY());
+    EXPECT_FALSE(field.is_master());
+    EXPECT_EQ(field.sideServe, ORIENT2D::RIGHT);
+}
+
+TEST_F(MatchAgreement, AnOwedOutCountsByTheSideThisSidePlayedInItsRally) {
+    pair(ORIENT2D::LEFT);
+    ORIENT2D::Type ownInRally = ORIENT2D::RIGHT;
+    field.listener_out_of_field = [&](ORIENT2D::Type) { ownInRally = field.sideOwnOfOut.value(); };
+    receive(R"({"cmd":"start","orient":"RIGHT","msTravel":5000,"servesSeen":0})");
+    apply(R"({"cmd":"stop","servesSeen":1})");
+    field.sideOwn = ORIENT2D::RIGHT;
+    receive(R"({"cmd":"out_of_field","orient":"RIGHT","serve":1})");
+    EXPECT_EQ(ownInRally, ORIENT2D::LEFT);
+    EXPECT_FALSE(field.sideOwnOfOut.has_value());
+}

@@ -154,32 +154,50 @@ TEST(SideSettlementTest, APairsLaterMemberWaitsAndOneSwitchIsOpenAtATime) {
     EXPECT_TRUE(sides.may_serve());
 }
 
-TEST(RallyLedgerTest, AWinningServeTakesBackThePointsOfEveryServeItHadNotSeen) {
+TEST(RallyLedgerTest, AWinningServeTakesBackEveryServeItHadNotSeen) {
+    using vx::math::ORIENT2D::LEFT;
+    using vx::math::ORIENT2D::RIGHT;
     RallyLedger ledger;
     for (const bool wonByUs : {true, false, true}) {
         ledger.count_start(false);
-        ledger.on_own_serve(vx::math::ORIENT2D::RIGHT);
+        ledger.on_own_serve(RIGHT);
         ledger.on_own_point(wonByUs);
     }
     // A message that had seen the first serve: that one can no longer be crossed.
     ledger.on_peer_seen(1);
-    const std::vector<RallyLedger::OwnPoint> taken = ledger.take_back_after(0);
+    EXPECT_TRUE(ledger.crossed_own_serve(1));
+    EXPECT_FALSE(ledger.crossed_own_serve(3));
+    // From the right, a start crossing them loses to none of them, from the
+    // left it beats them all.
+    EXPECT_EQ(ledger.crossed_serve_that_beats(0, RIGHT), RIGHT);
+    EXPECT_EQ(ledger.crossed_serve_that_beats(0, LEFT), std::nullopt);
+    const std::vector<RallyLedger::OwnServe> taken = ledger.take_back_after(0);
     ASSERT_EQ(taken.size(), 2u);
     EXPECT_EQ(taken[0].serve, 2);
-    EXPECT_FALSE(taken[0].wonByUs);
+    EXPECT_EQ(taken[0].wonByUs, false);
     EXPECT_EQ(taken[1].serve, 3);
-    EXPECT_TRUE(taken[1].wonByUs);
-    // Once.
+    EXPECT_EQ(taken[1].wonByUs, true);
+    // Once; and a beaten serve crosses nothing any more.
     EXPECT_TRUE(ledger.take_back_after(0).empty());
+    EXPECT_FALSE(ledger.crossed_own_serve(0));
 
-    // A silent peer leaves the oldest points behind, never more than the bound.
-    for (std::size_t i = 0; i < RallyLedger::OWN_POINTS_MAX + 5; ++i) {
+    // A serve from the left beats a crossing start from the right, also one
+    // before a later serve from the right; `upTo` judges only those up to it.
+    ledger.count_start(false);
+    ledger.on_own_serve(LEFT);
+    ledger.count_start(false);
+    ledger.on_own_serve(RIGHT);
+    EXPECT_EQ(ledger.crossed_serve_that_beats(3, RIGHT), LEFT);
+    EXPECT_EQ(ledger.crossed_serve_that_beats(3, RIGHT, 3), std::nullopt);
+
+    // A silent peer leaves the oldest serves behind, never more than the bound.
+    for (std::size_t i = 0; i < RallyLedger::OWN_SERVES_MAX + 5; ++i) {
         ledger.count_start(false);
-        ledger.on_own_serve(vx::math::ORIENT2D::RIGHT);
+        ledger.on_own_serve(RIGHT);
         ledger.on_own_point(true);
     }
-    EXPECT_EQ(ledger.ownPoints.size(), RallyLedger::OWN_POINTS_MAX);
-    EXPECT_EQ(ledger.take_back_after(0).size(), RallyLedger::OWN_POINTS_MAX);
+    EXPECT_EQ(ledger.ownServes.size(), RallyLedger::OWN_SERVES_MAX);
+    EXPECT_EQ(ledger.take_back_after(0).size(), RallyLedger::OWN_SERVES_MAX);
 }
 
 TEST(MatchIdentityTest, OnlyTheMatchesOwnMessagesAndItsOpeningAreTaken) {
