@@ -145,7 +145,7 @@ void put(QJsonObject& obj, const char* key, Hint hint, Bytes& in, const StepCont
 }
 
 /// A key an older peer's message lacks: a start's or stop's "servesSeen",
-/// an out's "serve", an orientation's "switch". A byte that is a multiple
+/// an out's "serve", an orientation's "switch", a key step's "pos" and "side". A byte that is a multiple
 /// of four, and so the zeros past the input's end, leaves it out.
 void put_newer(QJsonObject& obj, const char* key, Hint hint, Bytes& in, const StepContext& context) {
     if (in.byte() % 4 != 0) {
@@ -185,6 +185,9 @@ QJsonObject play_step(Bytes& in, const StepContext& context) {
         case 0:
         case 9:
             put(payload, "keySequence", Hint::KEYS, in, context);
+            // A newer game's step carries where it left the paddle.
+            put_newer(payload, "pos", Hint::POS, in, context);
+            put_newer(payload, "side", Hint::SIDE, in, context);
             break;
         case 1:
             put(payload, "pos", Hint::POS, in, context);

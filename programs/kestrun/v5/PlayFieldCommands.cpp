@@ -260,8 +260,9 @@ bool PlayField::accepts_start_from_own_side(ORIENT2D::Type side, std::optional<i
     // The paddle this side takes back may show the other player's last
     // position of it here, and ours there.
     tell_paddle(sideOwn);
-    if (crossedSwitch) {
-        // Whether the peer took our switch after all only its answer tells.
+    if (crossedSwitch && servesSeen) {
+        // Whether the peer took our switch after all only its answer tells;
+        // an earlier version, which sends no count, answers no switch.
         sides.on_switch_crossed();
     } else {
         sides.on_settled();

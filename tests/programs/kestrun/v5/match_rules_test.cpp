@@ -219,11 +219,12 @@ TEST(MatchIdentityTest, OnlyTheMatchesOwnMessagesAndItsOpeningAreTaken) {
     EXPECT_EQ(joiner.judge(payload("start", "aaaa"), me), V::Take);  // no match: the pair's own checks rule
     joiner.await_opening();
     EXPECT_FALSE(joiner.may_send());
-    const struct {
+    struct Case {
         const char* name;
         QJsonObject payload;
         V verdict;
-    } awaiting[] = {
+    };
+    const Case awaiting[] = {
         {"a start of an older match", payload("start", "aaaa"), V::Refuse},
         {"a start that names no match", payload("start"), V::Refuse},
         {"an answer of an older match", payload("orientation", "aaaa"), V::Refuse},
@@ -239,11 +240,7 @@ TEST(MatchIdentityTest, OnlyTheMatchesOwnMessagesAndItsOpeningAreTaken) {
     joiner.adopt(payload("orientation", "bbbb", me));
     EXPECT_TRUE(joiner.may_send());
     EXPECT_EQ(joiner.token(), "bbbb");
-    const struct {
-        const char* name;
-        QJsonObject payload;
-        V verdict;
-    } open[] = {
+    const Case open[] = {
         {"a start of the match", payload("start", "bbbb"), V::Take},
         {"a start of an older match", payload("start", "aaaa"), V::Refuse},
         {"a token that is no text", payload("start", 7), V::Refuse},
