@@ -85,6 +85,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -133,10 +134,23 @@ public:
     };
 
     /// A pair forms: the member that tells its side is settled at once.
-    void on_pair(bool tellsSides) { state = tellsSides ? State::Settled : State::AwaitingTheirs; }
-    void on_unpaired() { state = State::Settled; }
+    void on_pair(bool tellsSides) {
+        state = tellsSides ? State::Settled : State::AwaitingTheirs;
+        answersOwed = 0;
+    }
+    void on_unpaired() { on_pair(true); }
     /// This side switched while paired.
-    void on_own_switch() { state = State::AwaitingAnswer; }
+    void on_own_switch() {
+        state = State::AwaitingAnswer;
+        ++answersOwed;
+    }
+    /// An answer to one of this side's switches arrived; returns whether it
+    /// answers the latest. Switches that crossed settle the sides before
+    /// their answers come: an answer to an earlier switch is stale.
+    bool on_answer() {
+        answersOwed = std::max(answersOwed - 1, 0);
+        return answersOwed == 0;
+    }
     /// A serve of the other player crossed this side's switch and won: this
     /// side waits for the switch's answer before it serves again.
     void on_switch_crossed() { state = State::AwaitingAnswerCrossed; }
@@ -156,6 +170,8 @@ public:
 
 private:
     State state = State::Settled;
+    /// This side's switches whose answers have not come yet.
+    int answersOwed = 0;
 };
 
 /// The start messages of a match counted by origin, this side's latest serve

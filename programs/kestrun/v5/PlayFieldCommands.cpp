@@ -171,6 +171,11 @@ void PlayField::on_orientation(const vx::net::PlayMessage& msg, CONTROL_OWNER ow
         return;
     }
     const ORIENT2D::Type taken = ORIENT2D::get_opposite(sender);
+    if (remote && !isSwitch && !sides.on_answer()) {
+        refuse(xprintF(0, "orientation $ ignored: it answers an earlier switch of this side's",
+                       ORIENT2D::to_string(sender)));
+        return;
+    }
     if (remote && is_state_PLAY() && taken != sideOwn) {
         refuse("orientation refused: sides do not change during a rally");
     } else if (remote && is_state_PLAY()) {

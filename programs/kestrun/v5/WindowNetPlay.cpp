@@ -186,6 +186,7 @@ void Window::on_opening(const QJsonObject& payload) {
         buttonStart->setText(QStringLiteral("start"));
     }
     playField->rallies.reset();
+    playField->sides.on_pair(false);
     me.countPoints = 0;
     opponent.countPoints = 0;
     match.adopt(payload);

@@ -152,6 +152,18 @@ TEST(SideSettlementTest, APairsLaterMemberWaitsAndOneSwitchIsOpenAtATime) {
     EXPECT_TRUE(sides.may_switch());
     sides.on_pair(true);
     EXPECT_TRUE(sides.may_serve());
+
+    // Two switches cross: the other's switch settles the sides before the
+    // answer to ours comes; after a second switch of ours, the answer to
+    // the first is stale and only the second's counts.
+    sides.on_own_switch();
+    sides.on_settled();
+    EXPECT_TRUE(sides.may_switch());
+    sides.on_own_switch();
+    EXPECT_FALSE(sides.on_answer());
+    EXPECT_TRUE(sides.on_answer());
+    // An orientation nobody asked for counts as before.
+    EXPECT_TRUE(sides.on_answer());
 }
 
 TEST(RallyLedgerTest, AWinningServeTakesBackEveryServeItHadNotSeen) {
