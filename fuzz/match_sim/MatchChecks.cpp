@@ -30,6 +30,14 @@ int online_member(const SimMatch& match, const QString& name) {
 }
 
 bool in_rally(const Window& w) { return w.playField->is_state_PLAY(); }
+
+QString rally_text(const PlayField& f) {
+    if (!f.is_state_PLAY()) {
+        return QStringLiteral("no rally");
+    }
+    return (f.is_master() ? QStringLiteral("computes") : QStringLiteral("follows")) +
+           QStringLiteral(" the rally served from ") + side_text(f.sideServe);
+}
 bool computes(const Window& w) { return in_rally(w) && w.playField->is_master(); }
 
 /// What the two screens of the pair `a`, `b` must agree on.
@@ -123,7 +131,8 @@ QStringList check_match(const SimMatch& match) {
             continue;
         }
         if (match.window(other).opponent.name != name) {
-            broken << QStringLiteral("%1 plays %2, who plays '%3'").arg(name, w.opponent.name, match.window(other).opponent.name);
+            broken << QStringLiteral("%1 plays %2, who plays '%3'")
+                          .arg(name, w.opponent.name, match.window(other).opponent.name);
             continue;
         }
         if (in_rally(w) && !computes(w) && !computes(match.window(other))) {
@@ -148,17 +157,15 @@ QString describe_screens(const SimMatch& match) {
             lines << QStringLiteral("%1: offline").arg(member_name(m));
             continue;
         }
-        lines << QStringLiteral("%1: plays '%2', own side %3, points %4:%5 (own first), paddles LEFT %6 RIGHT %7, %8%9%10")
+        lines << QStringLiteral("%1: plays '%2', own side %3, points %4:%5 (own first), paddles LEFT %6 RIGHT %7, %8")
                      .arg(member_name(m), w.opponent.name, side_text(f.sideOwn))
                      .arg(w.me.countPoints)
                      .arg(w.opponent.countPoints)
                      .arg(static_cast<double>(f.paddleLeft.pos.y))
                      .arg(static_cast<double>(f.paddleRight.pos.y))
-                     .arg(!in_rally(w)          ? QStringLiteral("no rally")
-                          : f.is_master()      ? QStringLiteral("computes the rally served from ") + side_text(f.sideServe)
-                                               : QStringLiteral("follows the rally served from ") + side_text(f.sideServe))
-                     .arg(w.flagServeHeld ? QStringLiteral(", a press held") : QString())
-                     .arg(f.textMessage.isEmpty() ? QString() : QStringLiteral(", the field says '%1'").arg(f.textMessage));
+                     .arg(rally_text(f)) +
+                 (w.flagServeHeld ? QStringLiteral(", a press held") : QString()) +
+                 (f.textMessage.isEmpty() ? QString() : QStringLiteral(", the field says '%1'").arg(f.textMessage));
     }
     return lines.join(u'\n');
 }

@@ -57,7 +57,8 @@ const char* action_text(Action action) {
 QString member_name(int member) { return QString::fromLatin1(NAMES.at(static_cast<std::size_t>(member))); }
 
 QString Event::text() const {
-    QString line = QStringLiteral("%1 ms: %2 %3").arg(atMs, 6).arg(member_name(member), QLatin1String(action_text(action)));
+    QString line =
+        QStringLiteral("%1 ms: %2 %3").arg(atMs, 6).arg(member_name(member), QLatin1String(action_text(action)));
     if (action == Action::DRAG) {
         line += QStringLiteral(" %1").arg(value);
     } else if (action == Action::TRAVEL) {

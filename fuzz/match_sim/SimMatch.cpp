@@ -78,7 +78,7 @@ bool SimMatch::play(const Schedule& schedule) {
     run_until(schedule.last_event_ms() + SETTLE_MS, true, true);
     if (trace) {
         std::printf("%7lld ms: the balls stand still; what is on its way is delivered\n",
-                     static_cast<long long>(clock.now()));
+                    static_cast<long long>(clock.now()));
     }
     for (int n = 0; n < DRAIN_MAX && !clock.idle(); ++n) {
         clock.run_next();
@@ -209,7 +209,7 @@ void SimMatch::leave(int member) {
 void SimMatch::deliver(int member, const QString& text) {
     if (trace) {
         std::printf("%7lld ms: %s <- %s\n", static_cast<long long>(clock.now()), qPrintable(member_name(member)),
-                     qPrintable(text));
+                    qPrintable(text));
     }
     // What the socket hands on for a text frame.
     vx::net::GWebSocket& socket = window(member).webSocket;
