@@ -68,10 +68,6 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
                                         ? count_of(msg, QStringLiteral("servesSeen"))
                                         : std::nullopt;
 
-    if (seen) {
-        rallies.on_peer_seen(*seen);
-    }
-
     if (msg.is_cmd_key_pressed() && remote && msg.has(QStringLiteral("pos"))) {
         // The step's result travels, not the step: both screens show the
         // paddle where its player sees it.
