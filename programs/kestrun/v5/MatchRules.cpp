@@ -95,8 +95,6 @@ auto first_after(Serves& serves, int servesSeen) {
 
 }  // namespace
 
-void RallyLedger::on_peer_seen(int servesSeen) { ownServes.erase(ownServes.begin(), first_after(ownServes, servesSeen)); }
-
 std::vector<RallyLedger::OwnServe> RallyLedger::take_back_after(int servesSeen) {
     const auto first = first_after(ownServes, servesSeen);
     std::vector<OwnServe> taken(first, ownServes.end());

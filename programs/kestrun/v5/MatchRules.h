@@ -194,10 +194,11 @@ struct RallyLedger {
         vx::math::ORIENT2D::Type side = vx::math::ORIENT2D::LEFT;
         std::optional<bool> wonByUs;
     };
-    /// The own serves that stand (no crossing serve beat them) and that the
-    /// other player may not have seen yet, in serve order. At most
-    /// OWN_SERVES_MAX, the oldest going first: no start crosses as many
-    /// rallies over the slowest link the game is played on.
+    /// The own serves that stand (no crossing serve beat them), in serve
+    /// order. At most OWN_SERVES_MAX, the oldest going first: no start
+    /// crosses as many rallies over the slowest link the game is played on.
+    /// Those the other player has seen stay too: a count it sends later may
+    /// be lower, and judged by the serves above it, whatever it sent before.
     std::vector<OwnServe> ownServes;
     static constexpr std::size_t OWN_SERVES_MAX = 64;
     /// startsReceived at the other player's serve this side accepted last; 0
@@ -222,9 +223,6 @@ struct RallyLedger {
     void on_peer_serve(vx::math::ORIENT2D::Type sideOwn);
     /// The rally of this side's latest serve ended here with a point.
     void on_own_point(bool wonByUs);
-    /// The other player had seen `servesSeen` of our starts: serves up to
-    /// there can no longer be crossed.
-    void on_peer_seen(int servesSeen);
     /// Removes and returns the own serves after `servesSeen`: a winning
     /// serve that had seen no more crossed them all, and they stand no more.
     std::vector<OwnServe> take_back_after(int servesSeen);

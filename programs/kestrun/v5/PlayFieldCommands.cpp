@@ -68,10 +68,6 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
                                         ? count_of(msg, QStringLiteral("servesSeen"))
                                         : std::nullopt;
 
-    if (seen) {
-        rallies.on_peer_seen(*seen);
-    }
-
     if (msg.is_cmd_key_pressed() && remote && msg.has(QStringLiteral("pos"))) {
         // The step's result travels, not the step: both screens show the
         // paddle where its player sees it.
@@ -183,15 +179,16 @@ void PlayField::on_orientation(const vx::net::PlayMessage& msg, CONTROL_OWNER ow
         // sides are settled.
         sides.on_settled();
     } else {
-        // After a serve crossed our switch, the answer may put us on the
-        // side we switched to after all, with the paddle we left there.
-        const bool moved = sides.get() == SideSettlement::State::AwaitingAnswerCrossed && taken != sideOwn;
+        // An answer that moves us (our switch refused, or taken after a
+        // serve crossed it) leaves us at a paddle the other screen may show
+        // elsewhere; a switch is answered with our paddle anyway.
+        const bool moved = remote && !isSwitch && taken != sideOwn;
         sideOwn = taken;
         if (remote) {
             sides.on_settled();
         }
         listener_orient.fire_event(sideOwn, vx::FIRE_EVENT::DIRECT);
-        if (remote && moved) {
+        if (moved) {
             tell_paddle(sideOwn);
         }
     }

@@ -175,23 +175,22 @@ TEST(RallyLedgerTest, AWinningServeTakesBackEveryServeItHadNotSeen) {
         ledger.on_own_serve(RIGHT);
         ledger.on_own_point(wonByUs);
     }
-    // A message that had seen the first serve: that one can no longer be crossed.
-    ledger.on_peer_seen(1);
     EXPECT_TRUE(ledger.crossed_own_serve(1));
     EXPECT_FALSE(ledger.crossed_own_serve(3));
     // From the right, a start crossing them loses to none of them, from the
     // left it beats them all.
     EXPECT_EQ(ledger.crossed_serve_that_beats(0, RIGHT), RIGHT);
     EXPECT_EQ(ledger.crossed_serve_that_beats(0, LEFT), std::nullopt);
-    const std::vector<RallyLedger::OwnServe> taken = ledger.take_back_after(0);
+    // A start that had seen the first serve crossed the two after it.
+    const std::vector<RallyLedger::OwnServe> taken = ledger.take_back_after(1);
     ASSERT_EQ(taken.size(), 2u);
     EXPECT_EQ(taken[0].serve, 2);
     EXPECT_EQ(taken[0].wonByUs, false);
     EXPECT_EQ(taken[1].serve, 3);
     EXPECT_EQ(taken[1].wonByUs, true);
     // Once; and a beaten serve crosses nothing any more.
-    EXPECT_TRUE(ledger.take_back_after(0).empty());
-    EXPECT_FALSE(ledger.crossed_own_serve(0));
+    EXPECT_TRUE(ledger.take_back_after(1).empty());
+    EXPECT_FALSE(ledger.crossed_own_serve(1));
 
     // A serve from the left beats a crossing start from the right, also one
     // before a later serve from the right; `upTo` judges only those up to it.
