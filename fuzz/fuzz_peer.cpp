@@ -122,6 +122,9 @@ void reset(StartState state, bool ownRight, const StartPair& pair) {
     window->me.reset();
     window->opponent.reset();
     window->roster.clear();
+    window->match.close();
+    // The match this member opens has the same token in every run.
+    window->match.seed(1);
     window->flagLoggedIn = false;
     window->flagServeHeld = false;
     window->flagSeeOfflineHintAgain = false;
@@ -241,7 +244,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "start: %s\n", qPrintable(Snapshot::of(*window).text()));
     }
     for (int i = 0; i < MAX_STEPS && !in.at_end(); ++i) {
-        const Step step = read_step(in, StepContext{field.rallies.startsSentAtServe, field.rallies.peerServeFollowed});
+        const Step step = read_step(
+            in, StepContext{field.rallies.startsSentAtServe, field.rallies.peerServeFollowed, window->match.token()});
         const Snapshot before = Snapshot::of(*window);
         if (trace) {
             std::fprintf(stderr, "%s\n", qPrintable(step_text(step)));
@@ -272,7 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 // match goes out and then waits for its answer: that wait is
                 // what the socket would add.
                 if (paired && field.sideOwn != side) {
-                    field.sides.on_own_switch();
+                    field.on_own_switch();
                 }
                 invariants.after_key(before, false);
                 break;

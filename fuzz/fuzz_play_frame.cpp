@@ -18,8 +18,10 @@ using namespace vx::net;
 namespace {
 
 // Every key a play payload is read with, besides those the frame brings.
-const QStringList payloadKeys = {"cmd", "name", "orient", "keySequence", "msTravel", "pos", "dir", "velocity",
-                                 "countPointsMe", "countPointsOpponent", ""};
+const QStringList payloadKeys = {"cmd",      "name",          "orient",        "keySequence",         "msTravel",
+                                 "pos",      "dir",           "velocity",      "countPointsMe",       "countPointsOpponent",
+                                 "side",     "match",         "opens",         "servesSeen",          "serve",
+                                 "switch",   ""};
 
 void read_chat(const GMessage& chat) {
     (void)chat.get_user_from_extra_data();
@@ -65,7 +67,14 @@ void read_play(const GPlay& play) {
         (void)view.get_double(key, 0.0);
         (void)view.get_bool(key, false);
         (void)view.get_vector2(key, glm::vec2(0.0f));
+        (void)view.get_count(key);
+        (void)view.has(key);
     }
+    // What the game adds to a received payload's copy when it answers.
+    GPlay copy = play;
+    copy.set_match(view.get_string(QStringLiteral("match")));
+    copy.set_paddle(view.get_orient(), view.get_vector2(QStringLiteral("pos"), glm::vec2(0.0f)));
+    (void)copy.to_string();
 }
 
 }  // namespace

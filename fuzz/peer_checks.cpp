@@ -78,6 +78,8 @@ const char* sides_text(SideSettlement::State state) {
             return "awaiting theirs";
         case SideSettlement::State::AwaitingAnswer:
             return "awaiting the answer";
+        case SideSettlement::State::AwaitingAnswerCrossed:
+            return "awaiting the answer after a serve crossed the switch";
     }
     return "?";
 }
@@ -105,6 +107,41 @@ QJsonObject opponent_payload(const Snapshot& before, const QJsonObject& frame) {
     return frame.value(QLatin1String("payload")).toObject();
 }
 
+using kestrun::v5::MatchIdentity;
+
+/// The opening of a match for this member: an "orientation" that names a
+/// match and this member, while this member does not open matches itself.
+/// An "orientation" with a side the other member can take.
+bool is_side(const QJsonObject& payload) {
+    const QJsonValue side = payload.value(QLatin1String("orient"));
+    return payload.value(QLatin1String("cmd")) == QLatin1String("orientation") &&
+           (side == QLatin1String("LEFT") || side == QLatin1String("RIGHT"));
+}
+
+bool is_opening(const Snapshot& before, const QJsonObject& payload) {
+    const QJsonValue match = payload.value(QLatin1String("match"));
+    return is_side(payload) && match.isString() &&
+           !match.toString().isEmpty() && payload.value(QLatin1String("opens")) == ME &&
+           (before.match == MatchIdentity::State::Awaiting || match.toString() != before.matchToken);
+}
+
+/// Whether the window takes the opponent's play payload into its match:
+/// with no match, its match's token, or (from an older game) none; while
+/// it waits for the opening, only that.
+bool admitted(const Snapshot& before, const QJsonObject& payload) {
+    const QJsonValue match = payload.value(QLatin1String("match"));
+    switch (before.match) {
+        case MatchIdentity::State::None:
+            return true;
+        case MatchIdentity::State::Awaiting:
+            return is_side(payload) && (match.isUndefined() || is_opening(before, payload));
+        case MatchIdentity::State::Open:
+            break;
+    }
+    return match.isUndefined() || (!before.matchToken.isEmpty() && match == before.matchToken) ||
+           is_opening(before, payload);
+}
+
 }  // namespace
 
 Snapshot Snapshot::of(const kestrun::v5::Window& window) {
@@ -122,7 +159,11 @@ Snapshot Snapshot::of(const kestrun::v5::Window& window) {
     s.peerOutPending = field.rallies.peerOutPending;
     s.peerServeFollowed = field.rallies.peerServeFollowed;
     s.startsSent = field.rallies.startsSent;
-    s.ownServeWonByUs = field.rallies.ownServeWonByUs;
+    s.ownServes = field.rallies.ownServes;
+    s.startsSentAtSwitch = field.rallies.startsSentAtSwitch;
+    s.startsReceived = field.rallies.startsReceived;
+    s.match = window.match.get();
+    s.matchToken = window.match.token();
     s.sideOwnServe = field.rallies.sideOwnServe;
     s.sides = field.sides.get();
     s.mayServe = field.sides.may_serve();
@@ -193,8 +234,36 @@ void Invariants::after_frame(const Snapshot& before, const QJsonObject& frame) {
         fail(QStringLiteral("%1 from '%2' to '%3' changed the match")
                  .arg(error ? "an ERROR" : "a welcome", field_of(frame, "from"), field_of(frame, "to")));
     }
+    check_match(before, after, frame);
     check_serves(before, after, frame, false);
     common(before, after, frame, false, 0.0);
+}
+
+void Invariants::check_match(const Snapshot& before, const Snapshot& after, const QJsonObject& frame) const {
+    if (after.match == MatchIdentity::State::Open && !after.connected2) {
+        fail(QStringLiteral("a match is open without an opponent"));
+    }
+    if (after.connected2 && after.match == MatchIdentity::State::None) {
+        fail(QStringLiteral("two players and no match"));
+    }
+    QJsonObject payload = opponent_payload(before, frame);
+    if (play_command(frame).isNull() || payload.isEmpty() || before.match == MatchIdentity::State::None ||
+        admitted(before, payload)) {
+        return;
+    }
+    // A message of another match, or the opponent's before its opening,
+    // changes nothing: not the match, its counts, the rally or a paddle.
+    if (after.pointsMe != before.pointsMe || after.pointsOpponent != before.pointsOpponent ||
+        after.play != before.play || after.master != before.master || after.sideOwn != before.sideOwn ||
+        after.paddleLeft != before.paddleLeft || after.paddleRight != before.paddleRight ||
+        after.ballPos != before.ballPos || after.startsReceived != before.startsReceived ||
+        after.peerServeFollowed != before.peerServeFollowed || after.match != before.match ||
+        after.matchToken != before.matchToken) {
+        fail(QStringLiteral("a '%1' of match '%2' changed match '%3' (%4)")
+                 .arg(play_command(frame), payload.value(QLatin1String("match")).toVariant().toString(),
+                      before.matchToken,
+                      before.match == MatchIdentity::State::Awaiting ? "not open yet" : "open"));
+    }
 }
 
 void Invariants::after_key(const Snapshot& before, bool press) {
@@ -291,7 +360,8 @@ void Invariants::common(const Snapshot& before, const Snapshot& after, const QJs
 
 void Invariants::check_points_by_frame(const Snapshot& before, const Snapshot& after, const QJsonObject& frame) {
     const bool changed = after.pointsMe != before.pointsMe || after.pointsOpponent != before.pointsOpponent;
-    if (before.connected2 != after.connected2 || before.opponent != after.opponent) {
+    if (before.connected2 != after.connected2 || before.opponent != after.opponent || before.match != after.match ||
+        before.matchToken != after.matchToken) {
         // A match ended or began: whatever the opponent owed is gone.
         owedPeerServe.reset();
         if (changed && (after.pointsMe != 0 || after.pointsOpponent != 0)) {
@@ -302,6 +372,9 @@ void Invariants::check_points_by_frame(const Snapshot& before, const Snapshot& a
     }
     const QString cmd = play_command(frame);
     QJsonObject payload = opponent_payload(before, frame);
+    if (!admitted(before, payload)) {
+        payload = QJsonObject();
+    }
     const vx::net::PlayMessage msg(payload);
     if (cmd == QLatin1String("start") && after.peerServeFollowed != before.peerServeFollowed) {
         // This side follows a new rally of the opponent's: its out is owed.
@@ -331,20 +404,17 @@ void Invariants::check_points_by_frame(const Snapshot& before, const Snapshot& a
                            .arg(*serve)
                            .arg(owedPeerServe ? QString::number(*owedPeerServe) : QStringLiteral("none"))
                      : QStringLiteral("an out without its serve counts not here");
-    } else if (!payload.isEmpty() && cmd == QLatin1String("start") && before.ownServeWonByUs) {
-        // A crossing serve from the left that beats our latest serve from
-        // the right takes back the point that serve's rally counted.
-        const std::optional<int> seen = msg.get_count(QStringLiteral("servesSeen"));
-        const int msTravel = msg.get_int(QStringLiteral("msTravel"), 5000);
-        const ORIENT2D::Type side = msg.get_orient();
-        const bool beats = seen && *seen < before.startsSentAtServe && side == ORIENT2D::LEFT &&
-                           before.sideOwnServe == ORIENT2D::RIGHT && side != before.sideOwn &&
-                           msTravel >= static_cast<int>(TRAVEL_MS_MIN_PEER) &&
-                           msTravel <= static_cast<int>(TRAVEL_MS_MAX);
-        if (beats) {
-            unsigned int& scorer = *before.ownServeWonByUs ? expected.pointsMe : expected.pointsOpponent;
-            scorer -= scorer > 0 ? 1 : 0;
-            rule = QStringLiteral("the crossing serve takes back the point of the serve it beat");
+    } else if (cmd == QLatin1String("start") && after.peerServeFollowed != before.peerServeFollowed) {
+        // A start that is played voids every serve of ours it had not seen:
+        // it beat them all, and their points are taken back.
+        if (const std::optional<int> seen = msg.get_count(QStringLiteral("servesSeen"))) {
+            for (const kestrun::v5::RallyLedger::OwnServe& serve : before.ownServes) {
+                if (serve.serve > *seen && serve.wonByUs) {
+                    unsigned int& scorer = *serve.wonByUs ? expected.pointsMe : expected.pointsOpponent;
+                    scorer -= scorer > 0 ? 1 : 0;
+                }
+            }
+            rule = QStringLiteral("the start takes back the points of the serves it had not seen");
         }
     }
     if (after.pointsMe != expected.pointsMe || after.pointsOpponent != expected.pointsOpponent) {
@@ -464,7 +534,7 @@ void Invariants::check_own_rally(const Snapshot& before, const Snapshot& after, 
     const std::optional<int> seen = vx::net::PlayMessage(payload).get_count(QStringLiteral("servesSeen"));
     const bool crossed = seen ? *seen < before.startsSentAtServe : before.tmRally * 1000.0f < PlayField::RACE_MS;
     const QString from = field_of(frame, "from");
-    const bool fromOpponent = !before.opponent.isEmpty() && from == before.opponent;
+    const bool fromOpponent = !before.opponent.isEmpty() && from == before.opponent && admitted(before, payload);
     // A stop that had seen our serve stops it here as on the opponent's
     // screen, and a well-formed serve from the left that crossed ours from
     // the right stays here as there: else both sides would compute.
@@ -477,8 +547,13 @@ void Invariants::check_own_rally(const Snapshot& before, const Snapshot& after, 
     const bool leftServe = payload.value(QLatin1String("orient")) == QJsonValue(QStringLiteral("LEFT")) &&
                            msTravel.isDouble() && msTravel.toDouble() >= TRAVEL_MS_MIN_PEER &&
                            msTravel.toDouble() <= TRAVEL_MS_MAX && msTravel.toDouble() == std::floor(msTravel.toDouble());
+    // Unless a serve of ours from the left that it crossed as well stays.
+    const bool leftServeOfOursCrossed =
+        seen && std::any_of(before.ownServes.begin(), before.ownServes.end(), [&](const auto& serve) {
+            return serve.serve > *seen && serve.side == ORIENT2D::LEFT;
+        });
     if (fromOpponent && cmd == QLatin1String("start") && crossed && leftServe && before.sideServe == ORIENT2D::RIGHT &&
-        (after.master || !after.play || after.sideServe != ORIENT2D::LEFT)) {
+        !leftServeOfOursCrossed && (after.master || !after.play || after.sideServe != ORIENT2D::LEFT)) {
         fail(QStringLiteral("the serve from the left that crossed ours from the right (servesSeen %1, %2 s in) did "
                             "not take over: master:%3, play:%4")
                  .arg(seen ? QString::number(*seen) : QStringLiteral("none"))
@@ -496,12 +571,18 @@ void Invariants::check_own_rally(const Snapshot& before, const Snapshot& after, 
     const bool crossingServe = fromOpponent && cmd == QLatin1String("start") && crossed &&
                                before.sideServe == ORIENT2D::RIGHT && !after.master && after.play &&
                                after.sideServe == ORIENT2D::LEFT;
+    // A serve from our own side that crossed our unanswered switch wins.
+    const bool switchCrossed = fromOpponent && cmd == QLatin1String("start") && seen &&
+                               before.sides == SideSettlement::State::AwaitingAnswer &&
+                               payload.value(QLatin1String("orient")) == QJsonValue(side_text(before.sideOwn)) &&
+                               !after.master && after.play && after.sideServe == before.sideOwn;
+    const bool matchChanged = after.match != before.match || after.matchToken != before.matchToken;
     // The opponent left or another took its place: check_pair tells whether
     // it may. Offline the window hears nobody, and a bye or welcome it is
     // handed all the same may end what it kept of a pair.
     const bool leftByOpponent = after.opponent != before.opponent ||
                                 (!before.connected1 && (is_chat(frame, "bye") || is_welcome_to_me(frame)));
-    if (!stop && !crossingServe && !leftByOpponent) {
+    if (!stop && !crossingServe && !switchCrossed && !leftByOpponent && !matchChanged) {
         fail(QStringLiteral("a '%1' frame from '%2' ended the rally this side computes (served from %3 as start %4, "
                             "%5 s in, servesSeen %6; after: master:%7, play:%8)")
                  .arg(cmd.isEmpty() ? field_of(frame, "type") : cmd, from,

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace vx::fuzz::peer {
 
@@ -34,10 +35,16 @@ struct Snapshot {
     bool peerOutPending = false;
     /// The opponent's starts received at its rally this side followed last.
     int peerServeFollowed = 0;
-    /// Our starts sent so far, and whether our latest serve's point counted
-    /// (true: for this side).
+    /// Our starts sent so far, our serves that stand and the opponent may
+    /// not have seen, and our starts at our latest switch.
     int startsSent = 0;
-    std::optional<bool> ownServeWonByUs;
+    std::vector<kestrun::v5::RallyLedger::OwnServe> ownServes;
+    int startsSentAtSwitch = 0;
+    /// The opponent's starts received.
+    int startsReceived = 0;
+    /// The match and its token.
+    kestrun::v5::MatchIdentity::State match = kestrun::v5::MatchIdentity::State::None;
+    QString matchToken;
     vx::math::ORIENT2D::Type sideOwnServe = vx::math::ORIENT2D::LEFT;
     kestrun::v5::SideSettlement::State sides = kestrun::v5::SideSettlement::State::Settled;
     bool mayServe = true;
@@ -83,6 +90,9 @@ private:
     /// by a crossing serve that takes back the point of the serve it beat,
     /// or to 0:0 when the match changes.
     void check_points_by_frame(const Snapshot& before, const Snapshot& after, const QJsonObject& frame);
+    /// A message of another match, or one before the match opened, changes
+    /// nothing of the match.
+    void check_match(const Snapshot& before, const Snapshot& after, const QJsonObject& frame) const;
     /// The opponent is whom the group's list pairs this member with, and it
     /// changes only with the list's first two.
     void check_pair(const Snapshot& before, const Snapshot& after, const QJsonObject& frame) const;

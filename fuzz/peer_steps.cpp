@@ -145,7 +145,7 @@ void put(QJsonObject& obj, const char* key, Hint hint, Bytes& in, const StepCont
 }
 
 /// A key an older peer's message lacks: a start's or stop's "servesSeen",
-/// an out's "serve", an orientation's "switch". A byte that is a multiple
+/// an out's "serve", an orientation's "switch", a key step's "pos" and "side". A byte that is a multiple
 /// of four, and so the zeros past the input's end, leaves it out.
 void put_newer(QJsonObject& obj, const char* key, Hint hint, Bytes& in, const StepContext& context) {
     if (in.byte() % 4 != 0) {
@@ -185,6 +185,9 @@ QJsonObject play_step(Bytes& in, const StepContext& context) {
         case 0:
         case 9:
             put(payload, "keySequence", Hint::KEYS, in, context);
+            // A newer game's step carries where it left the paddle.
+            put_newer(payload, "pos", Hint::POS, in, context);
+            put_newer(payload, "side", Hint::SIDE, in, context);
             break;
         case 1:
             put(payload, "pos", Hint::POS, in, context);
@@ -218,6 +221,23 @@ QJsonObject play_step(Bytes& in, const StepContext& context) {
         case 8:
             put(payload, "countPointsMe", Hint::POINTS, in, context);
             put(payload, "countPointsOpponent", Hint::POINTS, in, context);
+            break;
+        default:
+            break;
+    }
+    // The match it names: none (an older game's, and past the input's end),
+    // the window's, another one, or an opening of a match for this member.
+    switch (in.byte() % 5) {
+        case 1:
+            payload.insert(QStringLiteral("match"), context.match);
+            break;
+        case 2:
+            payload.insert(QStringLiteral("match"), STALE_MATCH);
+            break;
+        case 3:
+        case 4:
+            payload.insert(QStringLiteral("match"), QStringLiteral("%1").arg(in.byte() % 3, 16, 10, QChar(u'0')));
+            payload.insert(QStringLiteral("opens"), cmd == 2 ? ME : OPPONENT);
             break;
         default:
             break;

@@ -60,7 +60,12 @@ struct StepContext {
     int ownServe = 0;
     /// The opponent's starts received at its rally this side followed last.
     int peerServe = 0;
+    /// The token of the window's match; empty for none.
+    QString match;
 };
+
+/// A token of no match the window plays.
+inline const QString STALE_MATCH = QStringLiteral("00000000deadbeef");
 
 /// SWITCH: the side switch of the window's options menu.
 enum class StepKind { FRAME, KEY, SWITCH, TICK, BURST };

@@ -9,7 +9,7 @@
 #   -r  executions per target; the run ends at whichever limit comes first
 #   -p  targets run side by side (default 1)
 #   target: fuzz_node_text, fuzz_play_frame, fuzz_argv, fuzz_tokenizer,
-#           fuzz_convert, fuzz_name_rule, fuzz_peer (default: all)
+#           fuzz_convert, fuzz_name_rule, fuzz_peer, fuzz_match (default: all)
 #
 # New inputs a run finds are kept in <build>/corpus/<target>/, findings in
 # <build>/findings/ (reproduce one with: <build>/fuzz/<target> <file>), each
@@ -32,7 +32,7 @@ done
 shift $((OPTIND - 1))
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_node_text fuzz_play_frame fuzz_argv fuzz_tokenizer fuzz_convert fuzz_name_rule fuzz_peer)
+  targets=(fuzz_node_text fuzz_play_frame fuzz_argv fuzz_tokenizer fuzz_convert fuzz_name_rule fuzz_peer fuzz_match)
 fi
 
 bash "$root/scripts/install-deps.sh" clang libclang-rt-14-dev
@@ -52,8 +52,13 @@ run_target() {
   # The game window keeps Qt's caches and timers from one input to the next,
   # so a leak check after every input that allocated more than it freed would
   # only rescan the heap; its leaks are still checked when the run ends.
-  if [ "$target" = fuzz_peer ]; then
+  if [ "$target" = fuzz_peer ] || [ "$target" = fuzz_match ]; then
     options+=(-detect_leaks=0)
+  fi
+  # 64 bytes hold a schedule of four members and 17 to 24 events (24 is the most
+  # fuzz_match reads): about 20 presses.
+  if [ "$target" = fuzz_match ]; then
+    options+=(-max_len=64)
   fi
   mkdir -p "$build/corpus/$target"
   # The first folder receives what the run finds; the seeds stay untouched.

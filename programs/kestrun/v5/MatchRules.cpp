@@ -72,12 +72,50 @@ void RallyLedger::count_start(bool remote) {
 void RallyLedger::on_own_serve(vx::math::ORIENT2D::Type side) {
     startsSentAtServe = startsSent;
     sideOwnServe = side;
-    ownServeWonByUs.reset();
     peerOutPending = false;
+    if (ownServes.size() >= OWN_SERVES_MAX) {
+        ownServes.erase(ownServes.begin());
+    }
+    ownServes.push_back({startsSentAtServe, side, std::nullopt});
 }
 
-void RallyLedger::on_peer_serve() {
+void RallyLedger::on_own_point(bool wonByUs) {
+    if (!ownServes.empty() && ownServes.back().serve == startsSentAtServe) {
+        ownServes.back().wonByUs = wonByUs;
+    }
+}
+
+namespace {
+
+/// The first of `serves` (in serve order) after `servesSeen`.
+template <typename Serves>
+auto first_after(Serves& serves, int servesSeen) {
+    return std::find_if(serves.begin(), serves.end(), [&](const auto& s) { return s.serve > servesSeen; });
+}
+
+}  // namespace
+
+std::vector<RallyLedger::OwnServe> RallyLedger::take_back_after(int servesSeen) {
+    const auto first = first_after(ownServes, servesSeen);
+    std::vector<OwnServe> taken(first, ownServes.end());
+    ownServes.erase(first, ownServes.end());
+    return taken;
+}
+
+std::optional<vx::math::ORIENT2D::Type> RallyLedger::crossed_serve_that_beats(int servesSeen,
+                                                                            vx::math::ORIENT2D::Type peerSide,
+                                                                            int upTo) const {
+    for (auto it = first_after(ownServes, servesSeen); it != ownServes.end() && it->serve <= upTo; ++it) {
+        if (it->side == peerSide || wins_crossing(it->side, peerSide)) {
+            return it->side;
+        }
+    }
+    return std::nullopt;
+}
+
+void RallyLedger::on_peer_serve(vx::math::ORIENT2D::Type sideOwn) {
     peerServeFollowed = startsReceived;
+    sideOwnAtPeerServe = sideOwn;
     peerOutOwed = true;
     peerOutPending = false;
 }
@@ -89,6 +127,57 @@ bool RallyLedger::takes_peer_out(int serve) {
     peerOutOwed = false;
     peerOutPending = false;
     return true;
+}
+
+void MatchIdentity::close() {
+    state = State::None;
+    opener = false;
+    current.clear();
+}
+
+QString MatchIdentity::open_own() {
+    close();
+    state = State::Open;
+    opener = true;
+    current = QString::number(tokens.generate64(), 16).rightJustified(16, u'0');
+    return current;
+}
+
+void MatchIdentity::await_opening() {
+    close();
+    state = State::Awaiting;
+}
+
+MatchIdentity::Verdict MatchIdentity::judge(const QJsonObject& payload, const QString& user) const {
+    if (state == State::None) {
+        return Verdict::Take;
+    }
+    const QJsonValue match = payload.value(QLatin1String("match"));
+    // Only a side the other member can take opens a match.
+    const QJsonValue side = payload.value(QLatin1String("orient"));
+    const bool orientation = payload.value(QLatin1String("cmd")) == QLatin1String("orientation") &&
+                             (side == QLatin1String("LEFT") || side == QLatin1String("RIGHT"));
+    // An opening names the member it opens with: an opening for a member
+    // that played this opponent before reaches this one too.
+    const bool opening = !opener && orientation && match.isString() && !match.toString().isEmpty() &&
+                         payload.value(QLatin1String("opens")) == user;
+    if (state == State::Awaiting) {
+        // An earlier version opens with its side alone.
+        return opening || (orientation && match.isUndefined()) ? Verdict::Opens : Verdict::Refuse;
+    }
+    if (opening && match.toString() != current) {
+        return Verdict::Opens;
+    }
+    if (match.isUndefined()) {
+        return Verdict::Take;
+    }
+    return !current.isEmpty() && match == current ? Verdict::Take : Verdict::Refuse;
+}
+
+void MatchIdentity::adopt(const QJsonObject& payload) {
+    close();
+    state = State::Open;
+    current = payload.value(QLatin1String("match")).toString();
 }
 
 }  // namespace kestrun::v5

@@ -12,44 +12,81 @@
 // never breaks a match, a departure breaks only the leaver's, and when one
 // of the two players leaves, the next member in the list takes its place.
 //
+// Matches. A pair's match has a token both screens know. The member that
+// tells its side opens each match with a fresh token: its "orientation"
+// carries "match" and "opens" (the member it opens with). Every play message
+// of the match carries "match", and a game sends play messages only while
+// its match is open: never alone, so that a message without "match" is
+// always an earlier version's. The other member takes nothing of its
+// opponent's until an opening that names it arrives, adopts its token, and
+// sends nothing of its own before; a later opening that names it replaces
+// the match (one member's messages stay in order, so the last opening is
+// the current one). A message that names another match (an older match, or
+// one of an earlier login under the same name) changes nothing: it is not
+// even counted. A message that names no match is an earlier version's and
+// is taken as before; so is every message of a match opened without a
+// token.
+//
+// Paddles. Each player's messages carry its paddle's position: a key step
+// with "pos" and "side", like a drag's "setPos"; the opening, a switch and
+// the answer to a switch are each followed by the sender's "setPos", and the
+// member that adopts an opening sends its own. A position that names the
+// receiver's own paddle (sent before a switch arrived) is refused: the
+// switch's positions line both screens up again, and a side that a received
+// start or answer moves tells its paddle too. A key step without "pos",
+// from an earlier version, moves the paddle by its step as before.
+//
 // Sides. In a pair, the earlier member of the list keeps its side and tells
 // it ("orientation") as the pair forms; the later one takes the other side
 // when that arrives and cannot serve before: a press is held until then. A
 // switch of sides between rallies is told with "switch": true and answered
 // by the other side with its own side, so both know the switch arrived. A
 // start of the other player from this side's own side is refused, unless it
-// crossed this side's unanswered switch: then the serve wins, and this side
-// takes the other side again (the other player refuses the switch during
-// its rally and answers with its side, which agrees).
+// crossed this side's unanswered switch: then the serve wins (the other
+// player refuses the switch during its rally, and every serve this side
+// sent after its switch comes from the other player's own side there), this
+// side takes the other side for it, the rallies of its own serves that the
+// start had not seen count for nothing, and its presses wait for the
+// switch's answer, which settles the sides. Only a serve from before the
+// switch that the start also crossed and that beats it by the rule below
+// keeps it out. An answer that agrees with this side's side is taken also
+// during a rally.
 //
 // Serves. Each start and stop carries "servesSeen", the count of the other
 // player's starts its sender had received in the match; both count every
 // start by origin from the match's beginning, whatever became of it. A
-// start or stop that had seen fewer starts than this side's latest serve
+// start or stop that had seen fewer starts than one of this side's serves
 // crossed that serve. Of two crossing serves the one from the left stays on
-// both screens, also when the other serve's rally has ended by then: a
-// crossing serve that loses is refused, one that wins takes over, and the
-// rally of the serve it beat counts for nothing (an out already counted for
-// it is taken back). A stop that crossed this side's running serve is
-// refused; one that had seen it stops the rally on both screens. A start or
-// stop without the count, from an earlier version of the game, is judged by
-// the first RACE_MS of play instead.
+// both screens, also when the other serve's rally has ended by then; so does
+// one from the side the other player switched to, which crossed its switch
+// (see Sides). A crossing start must beat every serve of this side it
+// crossed that still stands, as each was judged against it on the other
+// screen: else it is refused. One that wins takes over, and the rallies of
+// every serve it had not seen count for nothing and judge no later start
+// (each out already counted for them is taken back). A stop that crossed
+// this side's running serve is refused; one that had seen it stops the
+// rally on both screens. A start or stop without the count, from an earlier
+// version of the game, is judged by the first RACE_MS of play instead.
 //
 // Outs. The side that serves computes its rally and reports its out, with
 // "serve": the count of its own starts at that serve. An out counts on the
 // other screen only for the other player's rally this side last followed,
-// once, also after this side stopped that rally and served again; an out
-// of a serve this side refused, or of an older rally, counts on neither
-// screen. An out without "serve" is judged as by an earlier version: only
+// once, also after this side stopped that rally and served again, and by
+// the side this side played in it, also after a switch since; an out of a
+// serve this side refused, or of an older rally, counts on neither screen. An out without "serve" is judged as by an earlier version: only
 // during the other player's rally, or once after this side stopped it
 // until the next start.
 
 #include "vx/math/orient2d.h"
 
+#include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -91,19 +128,38 @@ public:
         /// This side switched and waits for the answer; it may serve meanwhile,
         /// as its switch reaches the other side before its serve.
         AwaitingAnswer,
+        /// A serve of the other player crossed this side's switch: which side
+        /// this side plays after it only the switch's answer tells.
+        AwaitingAnswerCrossed,
     };
 
     /// A pair forms: the member that tells its side is settled at once.
-    void on_pair(bool tellsSides) { state = tellsSides ? State::Settled : State::AwaitingTheirs; }
-    void on_unpaired() { state = State::Settled; }
+    void on_pair(bool tellsSides) {
+        state = tellsSides ? State::Settled : State::AwaitingTheirs;
+        answersOwed = 0;
+    }
+    void on_unpaired() { on_pair(true); }
     /// This side switched while paired.
-    void on_own_switch() { state = State::AwaitingAnswer; }
+    void on_own_switch() {
+        state = State::AwaitingAnswer;
+        ++answersOwed;
+    }
+    /// An answer to one of this side's switches arrived; returns whether it
+    /// answers the latest. Switches that crossed settle the sides before
+    /// their answers come: an answer to an earlier switch is stale.
+    bool on_answer() {
+        answersOwed = std::max(answersOwed - 1, 0);
+        return answersOwed == 0;
+    }
+    /// A serve of the other player crossed this side's switch and won: this
+    /// side waits for the switch's answer before it serves again.
+    void on_switch_crossed() { state = State::AwaitingAnswerCrossed; }
     /// The other player's side arrived (its announcement, an answer or its
     /// own switch), or a start settled the sides.
     void on_settled() { state = State::Settled; }
 
     /// This side may serve.
-    bool may_serve() const { return state != State::AwaitingTheirs; }
+    bool may_serve() const { return state != State::AwaitingTheirs && state != State::AwaitingAnswerCrossed; }
     /// This side may switch again: one switch at a time, so that switches
     /// that cross settle alike on both sides.
     bool may_switch() const { return state == State::Settled; }
@@ -114,6 +170,8 @@ public:
 
 private:
     State state = State::Settled;
+    /// This side's switches whose answers have not come yet.
+    int answersOwed = 0;
 };
 
 /// The start messages of a match counted by origin, this side's latest serve
@@ -127,14 +185,30 @@ struct RallyLedger {
     int startsSentAtServe = 0;
     /// The side this side's latest serve came from.
     vx::math::ORIENT2D::Type sideOwnServe = vx::math::ORIENT2D::LEFT;
-    /// Who won the point of this side's latest serve, while it counts (true:
-    /// this side): a crossing serve that beats that serve takes it back.
-    std::optional<bool> ownServeWonByUs;
+    /// startsSent when this side last switched while paired.
+    int startsSentAtSwitch = 0;
+    /// An own serve, by its count of own starts, its side and, once its
+    /// rally ended here, who won its point (true: this side).
+    struct OwnServe {
+        int serve = 0;
+        vx::math::ORIENT2D::Type side = vx::math::ORIENT2D::LEFT;
+        std::optional<bool> wonByUs;
+    };
+    /// The own serves that stand (no crossing serve beat them), in serve
+    /// order. At most OWN_SERVES_MAX, the oldest going first: no start
+    /// crosses as many rallies over the slowest link the game is played on.
+    /// Those the other player has seen stay too: a count it sends later may
+    /// be lower, and judged by the serves above it, whatever it sent before.
+    std::vector<OwnServe> ownServes;
+    static constexpr std::size_t OWN_SERVES_MAX = 64;
     /// startsReceived at the other player's serve this side accepted last; 0
     /// for none in this match.
     int peerServeFollowed = 0;
     /// The out of that rally has not counted yet.
     bool peerOutOwed = false;
+    /// The side this side played in that rally: its out is judged by it,
+    /// whatever side this side switched to since.
+    vx::math::ORIENT2D::Type sideOwnAtPeerServe = vx::math::ORIENT2D::LEFT;
     /// This side stopped the other player's rally, whose out counts once
     /// until the next start (for an out without "serve").
     bool peerOutPending = false;
@@ -145,11 +219,22 @@ struct RallyLedger {
     void count_start(bool remote);
     /// This side serves: its rally is the latest serve.
     void on_own_serve(vx::math::ORIENT2D::Type side);
-    /// This side follows the other player's latest start.
-    void on_peer_serve();
+    /// This side, playing `sideOwn`, follows the other player's latest start.
+    void on_peer_serve(vx::math::ORIENT2D::Type sideOwn);
+    /// The rally of this side's latest serve ended here with a point.
+    void on_own_point(bool wonByUs);
+    /// Removes and returns the own serves after `servesSeen`: a winning
+    /// serve that had seen no more crossed them all, and they stand no more.
+    std::vector<OwnServe> take_back_after(int servesSeen);
+    /// The side of the first own serve after `servesSeen` (up to the serve
+    /// counted `upTo`) that beats a crossing start from `peerSide`: one
+    /// from the left beats one from the right, and one from the peer's side
+    /// was sent before the peer's switch reached this side, and crossed it.
+    std::optional<vx::math::ORIENT2D::Type> crossed_serve_that_beats(
+        int servesSeen, vx::math::ORIENT2D::Type peerSide, int upTo = std::numeric_limits<int>::max()) const;
     /// A start or stop of the other player that had seen `servesSeen` of our
-    /// starts was sent before our latest serve reached it.
-    bool crossed_own_serve(int servesSeen) const { return servesSeen < startsSentAtServe; }
+    /// starts was sent before an own serve that still stands reached it.
+    bool crossed_own_serve(int servesSeen) const { return !ownServes.empty() && ownServes.back().serve > servesSeen; }
     /// Of two crossing serves, the one from the left stays.
     static bool wins_crossing(vx::math::ORIENT2D::Type peerSide, vx::math::ORIENT2D::Type ownSide) {
         return peerSide == vx::math::ORIENT2D::LEFT && ownSide == vx::math::ORIENT2D::RIGHT;
@@ -157,6 +242,50 @@ struct RallyLedger {
     /// Whether an out with "serve": `serve` from the other player counts
     /// here; it is then no longer owed.
     bool takes_peer_out(int serve);
+};
+
+/// Which match a pair plays, as both screens know it.
+class MatchIdentity {
+public:
+    enum class State {
+        /// No opponent: no match.
+        None,
+        /// The other member opens the match: nothing of its is taken but the opening.
+        Awaiting,
+        /// Messages of the match are taken (and, with a token, only those).
+        Open,
+    };
+    enum class Verdict {
+        Take,
+        Refuse,
+        /// The opening of a match (again) for this member.
+        Opens,
+    };
+
+    void close();
+    /// This member tells its side: opens the match with a fresh token, returned.
+    QString open_own();
+    /// The other member opens the match.
+    void await_opening();
+    /// Whether a play payload of the opponent's is taken for the match `user` plays.
+    Verdict judge(const QJsonObject& payload, const QString& user) const;
+    /// The opening `payload` opens the match: its token, or none from an earlier version.
+    void adopt(const QJsonObject& payload);
+    State get() const { return state; }
+    /// This member may send play messages: only in an open match; the
+    /// other player would take one without a match for an earlier version's.
+    bool may_send() const { return state == State::Open; }
+    /// The token of the match; empty for none.
+    const QString& token() const { return current; }
+    /// Tokens are drawn from a generator seeded securely per window; a
+    /// simulation that replays exactly seeds it.
+    void seed(quint32 value) { tokens.seed(value); }
+
+private:
+    State state = State::None;
+    bool opener = false;
+    QString current;
+    QRandomGenerator tokens = QRandomGenerator::securelySeeded();
 };
 
 }  // namespace kestrun::v5

@@ -127,6 +127,12 @@ public:
     /// Build a "setPos" message for the steered paddle and fire listener_play_out.
     void on_move_paddle(const glm::vec2& pos, bool other);
     void on_move_paddle_offline(const glm::vec2& pos);
+    /// Builds the "setPos" message of the paddle on `side` where it is, so
+    /// that the other player's screen shows it there too.
+    void tell_paddle(vx::math::ORIENT2D::Type side);
+    const Paddle& paddle_of(vx::math::ORIENT2D::Type side) const;
+    /// This side switched while paired and waits for the answer.
+    void on_own_switch();
     void move_paddle(vx::net::CONTROL_OWNER owner, vx::math::ORIENT2D::Type side, bool up);
     void on_key_press(const QKeyEvent* ev);
 
@@ -191,6 +197,9 @@ public:
     bool flagMaster = true;
     /// The current rally's serve went out once more (listener_serve_again).
     bool flagServedAgain = false;
+    /// The side this side played in the rally whose out is being reported
+    /// (listener_out_of_field): it may have switched since.
+    std::optional<vx::math::ORIENT2D::Type> sideOwnOfOut;
     /// Whether the out being reported (listener_out_of_field) ends the
     /// running rally: not an owed out of the other player's rally that this
     /// side stopped, counted while this side's own serve runs.
@@ -227,12 +236,26 @@ private:
     /// the rally this side computes only as the crossing serve from the left
     /// within the rally's first RACE_MS of play.
     bool takes_crossing_serve(vx::math::ORIENT2D::Type side) const;
+    /// Whether a peer's start from this side's own side is played: only one
+    /// that crossed this side's switch.
+    bool accepts_start_from_own_side(vx::math::ORIENT2D::Type side, std::optional<int> servesSeen, bool running);
+    /// Refuses a peer's start from `side` into the rally this side computes; false.
+    bool refuse_into_own_rally(vx::math::ORIENT2D::Type side) const;
+    /// A winning crossing serve that had seen `servesSeen` of our starts:
+    /// the points of the own serves after those count no more.
+    void take_back_points_after(int servesSeen);
     void on_orientation(const vx::net::PlayMessage& msg, vx::net::CONTROL_OWNER owner);
     void on_out_of_field(const vx::net::PlayMessage& msg, vx::net::CONTROL_OWNER owner);
+    /// Fires listener_out_of_field for an out on `side` of a rally in which
+    /// this side played `sideOwnInRally`.
+    void report_out(vx::math::ORIENT2D::Type side, vx::math::ORIENT2D::Type sideOwnInRally);
     /// Moves the paddle by dy, kept inside the field, and repaints.
     void step_paddle(Paddle& paddle, float dy);
     /// Builds the "setPos" message for the paddle at height y.
     void send_paddle_pos(const Paddle& paddle, float y);
+    /// A peer's position of its paddle ("pos" and "side"), from a "setPos"
+    /// or a key step.
+    void set_peer_paddle(const vx::net::PlayMessage& msg);
 
     float fieldWidth;
     float fieldHeight;

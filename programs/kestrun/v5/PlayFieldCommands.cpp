@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace kestrun::v5 {
 
@@ -69,7 +68,11 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
                                         ? count_of(msg, QStringLiteral("servesSeen"))
                                         : std::nullopt;
 
-    if (msg.is_cmd_key_pressed()) {
+    if (msg.is_cmd_key_pressed() && remote && msg.has(QStringLiteral("pos"))) {
+        // The step's result travels, not the step: both screens show the
+        // paddle where its player sees it.
+        set_peer_paddle(msg);
+    } else if (msg.is_cmd_key_pressed()) {
         on_key_sequence(msg.get_key_sequence(), true, owner);
     } else if (msg.is_cmd_setPos()) {
         on_set_pos(msg, owner);
@@ -86,7 +89,7 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
         } else if (!remote || accepts_peer_start(side, seen)) {
             flagMaster = !remote;
             if (remote) {
-                rallies.on_peer_serve();
+                rallies.on_peer_serve(sideOwn);
             } else {
                 rallies.on_own_serve(side);
             }
@@ -163,14 +166,31 @@ void PlayField::on_orientation(const vx::net::PlayMessage& msg, CONTROL_OWNER ow
         vx::pp_error("PlayField::on_play_message, orient <<<$>>> not supported", ORIENT2D::to_string(sender));
         return;
     }
-    if (remote && is_state_PLAY()) {
+    const ORIENT2D::Type taken = ORIENT2D::get_opposite(sender);
+    if (remote && !isSwitch && !sides.on_answer()) {
+        refuse(xprintF(0, "orientation $ ignored: it answers an earlier switch of this side's",
+                       ORIENT2D::to_string(sender)));
+        return;
+    }
+    if (remote && is_state_PLAY() && taken != sideOwn) {
         refuse("orientation refused: sides do not change during a rally");
+    } else if (remote && is_state_PLAY()) {
+        // The other player's side agrees with ours: nothing moves, and the
+        // sides are settled.
+        sides.on_settled();
     } else {
-        sideOwn = ORIENT2D::get_opposite(sender);
+        // An answer that moves us (our switch refused, or taken after a
+        // serve crossed it) leaves us at a paddle the other screen may show
+        // elsewhere; a switch is answered with our paddle anyway.
+        const bool moved = remote && !isSwitch && taken != sideOwn;
+        sideOwn = taken;
         if (remote) {
             sides.on_settled();
         }
         listener_orient.fire_event(sideOwn, vx::FIRE_EVENT::DIRECT);
+        if (moved) {
+            tell_paddle(sideOwn);
+        }
     }
     // A switch is answered either way: the switching side learns which side
     // this one plays.
@@ -181,51 +201,85 @@ void PlayField::on_orientation(const vx::net::PlayMessage& msg, CONTROL_OWNER ow
 
 bool PlayField::accepts_peer_start(ORIENT2D::Type side, std::optional<int> servesSeen) {
     const bool running = flagMaster && is_state_PLAY();
-    const auto refuse_running = [&] {
-        refuse(xprintF(0, "start $ refused: this side computes the rally it served from $", ORIENT2D::to_string(side),
-                       ORIENT2D::to_string(sideServe)));
-        return false;
-    };
     if (side == sideOwn) {
-        // Only a serve sent before our switch reached the peer, or before the
-        // peer's side reached us, comes from our own side: its sender played
-        // the other side then, and the serve stands.
-        if (!sides.serve_crossed_own_switch() && sides.may_serve()) {
-            refuse(xprintF(0, "start $ refused: it is this side's own side", ORIENT2D::to_string(side)));
-            return false;
-        }
-        if (running) {
-            return refuse_running();
-        }
-        vx::pp_info("PlayField::on_play_message, start $ crossed this side's switch: this side plays $ again",
-                    ORIENT2D::to_string(side), ORIENT2D::to_string(ORIENT2D::get_opposite(side)));
-        // The side changes before the sides count as settled: a press held
-        // for them gives way to this serve rather than crossing it.
-        sideOwn = ORIENT2D::get_opposite(side);
-        listener_orient.fire_event(sideOwn, vx::FIRE_EVENT::DIRECT);
-        sides.on_settled();
-        return true;
+        return accepts_start_from_own_side(side, servesSeen, running);
     }
     if (!servesSeen) {
-        return !running || takes_crossing_serve(side) || refuse_running();
+        return !running || takes_crossing_serve(side) || refuse_into_own_rally(side);
     }
     if (rallies.crossed_own_serve(*servesSeen)) {
-        if (!RallyLedger::wins_crossing(side, rallies.sideOwnServe)) {
+        // It must beat every serve of ours it crossed that still stands, as
+        // each of them was judged against it on the other screen.
+        if (const auto stays = rallies.crossed_serve_that_beats(*servesSeen, side)) {
             refuse(xprintF(0, "start $ refused: it crossed this side's serve from $, which stays",
-                           ORIENT2D::to_string(side), ORIENT2D::to_string(rallies.sideOwnServe)));
+                           ORIENT2D::to_string(side), ORIENT2D::to_string(*stays)));
             return false;
         }
         vx::pp_info("PlayField::on_play_message, start $ crossed this side's serve from $ and wins: the other side "
                     "computes",
-                    ORIENT2D::to_string(side), ORIENT2D::to_string(rallies.sideOwnServe));
-        // The rally of the serve it beat counts for nothing on either screen.
-        if (const std::optional<bool> mine = std::exchange(rallies.ownServeWonByUs, std::nullopt)) {
-            vx::pp_info("PlayField::on_play_message, the point of the serve it beat is taken back");
-            listener_point_taken_back.fire_event(*mine, vx::FIRE_EVENT::DIRECT);
-        }
+                    ORIENT2D::to_string(side), ORIENT2D::to_string(rallies.ownServes.back().side));
+        take_back_points_after(*servesSeen);
         return true;
     }
-    return !running || refuse_running();
+    return !running || refuse_into_own_rally(side);
+}
+
+bool PlayField::refuse_into_own_rally(ORIENT2D::Type side) const {
+    refuse(xprintF(0, "start $ refused: this side computes the rally it served from $", ORIENT2D::to_string(side),
+                   ORIENT2D::to_string(sideServe)));
+    return false;
+}
+
+bool PlayField::accepts_start_from_own_side(ORIENT2D::Type side, std::optional<int> servesSeen, bool running) {
+    const bool crossedSwitch = sides.serve_crossed_own_switch();
+    // Only a serve sent before our switch reached the peer, or before the
+    // peer's side reached us, comes from our own side: its sender played
+    // the other side then.
+    if (!crossedSwitch && sides.may_serve()) {
+        refuse(xprintF(0, "start $ refused: it is this side's own side", ORIENT2D::to_string(side)));
+        return false;
+    }
+    if (crossedSwitch && servesSeen) {
+        // The peer refuses our switch during its rally, and every serve we
+        // sent after the switch comes from its own side there: its serve
+        // wins over them all, unless it also crossed a serve of ours from
+        // before the switch that beats it.
+        if (const auto stays = rallies.crossed_serve_that_beats(*servesSeen, side, rallies.startsSentAtSwitch)) {
+            refuse(xprintF(0, "start $ refused: it crossed this side's serve from $ before its switch, which stays",
+                           ORIENT2D::to_string(side), ORIENT2D::to_string(*stays)));
+            return false;
+        }
+        take_back_points_after(*servesSeen);
+    } else if (running) {
+        return refuse_into_own_rally(side);
+    }
+    vx::pp_info("PlayField::on_play_message, start $ crossed this side's switch: this side plays $ again",
+                ORIENT2D::to_string(side), ORIENT2D::to_string(ORIENT2D::get_opposite(side)));
+    // The side changes before the sides' state does: a press held for them
+    // gives way to this serve rather than crossing it.
+    sideOwn = ORIENT2D::get_opposite(side);
+    listener_orient.fire_event(sideOwn, vx::FIRE_EVENT::DIRECT);
+    // The paddle this side takes back may show the other player's last
+    // position of it here, and ours there.
+    tell_paddle(sideOwn);
+    if (crossedSwitch && servesSeen) {
+        // Whether the peer took our switch after all only its answer tells;
+        // an earlier version, which sends no count, answers no switch.
+        sides.on_switch_crossed();
+    } else {
+        sides.on_settled();
+    }
+    return true;
+}
+
+void PlayField::take_back_points_after(int servesSeen) {
+    // The rallies of the serves it beat count for nothing on either screen.
+    for (const RallyLedger::OwnServe& beaten : rallies.take_back_after(servesSeen)) {
+        if (beaten.wonByUs) {
+            vx::pp_info("PlayField::on_play_message, the point of serve $ it beat is taken back", beaten.serve);
+            listener_point_taken_back.fire_event(*beaten.wonByUs, vx::FIRE_EVENT::DIRECT);
+        }
+    }
 }
 
 void PlayField::on_out_of_field(const vx::net::PlayMessage& msg, CONTROL_OWNER owner) {
@@ -234,9 +288,9 @@ void PlayField::on_out_of_field(const vx::net::PlayMessage& msg, CONTROL_OWNER o
     if (owner == vx::net::LOCAL) {
         // This side's own rally: its point counts here at once, and is taken
         // back only should a crossing serve beat the serve.
-        rallies.ownServeWonByUs = side != sideOwn;
+        rallies.on_own_point(side != sideOwn);
         outEndsRally = true;
-        listener_out_of_field.fire_event(side, vx::FIRE_EVENT::DIRECT);
+        report_out(side, sideOwn);
         return;
     }
     if (const std::optional<int> serve = count_of(msg, QStringLiteral("serve"))) {
@@ -249,7 +303,7 @@ void PlayField::on_out_of_field(const vx::net::PlayMessage& msg, CONTROL_OWNER o
         // An owed out of a rally this side stopped counts also while this
         // side's own serve runs, which it leaves running.
         outEndsRally = !running;
-        listener_out_of_field.fire_event(side, vx::FIRE_EVENT::DIRECT);
+        report_out(side, rallies.sideOwnAtPeerServe);
         return;
     }
     if (!is_state_PLAY() && !rallies.peerOutPending) {
@@ -261,8 +315,14 @@ void PlayField::on_out_of_field(const vx::net::PlayMessage& msg, CONTROL_OWNER o
         rallies.peerOutPending = false;
         rallies.peerOutOwed = false;
         outEndsRally = true;
-        listener_out_of_field.fire_event(side, vx::FIRE_EVENT::DIRECT);
+        report_out(side, sideOwn);
     }
+}
+
+void PlayField::report_out(ORIENT2D::Type side, ORIENT2D::Type sideOwnInRally) {
+    sideOwnOfOut = sideOwnInRally;
+    listener_out_of_field.fire_event(side, vx::FIRE_EVENT::DIRECT);
+    sideOwnOfOut.reset();
 }
 
 std::optional<int> PlayField::count_of(const vx::net::PlayMessage& msg, const QString& key) {
@@ -328,22 +388,31 @@ void PlayField::on_set_pos(const vx::net::PlayMessage& payload, CONTROL_OWNER ow
     if (!payload.is_cmd_setPos()) {
         return;
     }
-    const glm::vec2 pos = payload.get_vector2(QStringLiteral("pos"), {0.0f, 0.0f});
-    const bool left = payload.is_string(QStringLiteral("side"), QStringLiteral("LEFT"));
-    Paddle& paddle = left ? paddleLeft : paddleRight;
     if (owner == vx::net::REMOTE) {
-        if (left == is_left_side()) {
-            refuse(xprintF(0, "setPos refused: the $ paddle is this player's own", paddle.name));
-            return;
-        }
-        if (!std::isfinite(pos.y)) {
-            refuse(xprintF(0, "setPos refused: pos:$ is no position", pos));
-            return;
-        }
-        paddle.pos.y = clamp_paddle_y(paddle, pos.y);
-    } else {
-        paddle.pos.y = pos.y;
+        set_peer_paddle(payload);
+        return;
     }
+    const bool left = payload.is_string(QStringLiteral("side"), QStringLiteral("LEFT"));
+    (left ? paddleLeft : paddleRight).pos.y = payload.get_vector2(QStringLiteral("pos"), {0.0f, 0.0f}).y;
+    update();
+}
+
+void PlayField::set_peer_paddle(const vx::net::PlayMessage& msg) {
+    const char* cmd = msg.is_cmd_setPos() ? "setPos" : "keyPressed";
+    const glm::vec2 pos = msg.get_vector2(QStringLiteral("pos"), {0.0f, 0.0f});
+    const bool left = msg.is_string(QStringLiteral("side"), QStringLiteral("LEFT"));
+    Paddle& paddle = left ? paddleLeft : paddleRight;
+    // A position sent before our switch reached the peer names our paddle
+    // now; the switch's positions line the screens up again.
+    if (left == is_left_side()) {
+        refuse(xprintF(0, "$ refused: the $ paddle is this player's own", cmd, paddle.name));
+        return;
+    }
+    if (!std::isfinite(pos.y)) {
+        refuse(xprintF(0, "$ refused: pos:$ is no position", cmd, pos));
+        return;
+    }
+    paddle.pos.y = clamp_paddle_y(paddle, pos.y);
     update();
 }
 
@@ -379,6 +448,20 @@ void PlayField::send_paddle_pos(const Paddle& paddle, float y) {
         msg.set_string(QStringLiteral("side"), QString::fromStdString(paddle.name));
     }
     listener_play_out.fire_event(play, vx::FIRE_EVENT::DIRECT);
+}
+
+void PlayField::tell_paddle(ORIENT2D::Type side) {
+    const Paddle& paddle = paddle_of(side);
+    send_paddle_pos(paddle, paddle.pos.y);
+}
+
+const Paddle& PlayField::paddle_of(ORIENT2D::Type side) const {
+    return ORIENT2D::is_left(side) ? paddleLeft : paddleRight;
+}
+
+void PlayField::on_own_switch() {
+    rallies.startsSentAtSwitch = rallies.startsSent;
+    sides.on_own_switch();
 }
 
 void PlayField::move_paddle(CONTROL_OWNER owner, ORIENT2D::Type side, bool up) {

@@ -157,6 +157,8 @@ public:
     bool flagLoggedIn = false;
     /// The group's members in the order every member keeps, and the pair.
     GroupRoster roster;
+    /// The match the pair plays, which every play message names.
+    MatchIdentity match;
     /// A press that came before the sides were settled, served once they are.
     bool flagServeHeld = false;
     /// A login that the server has neither welcomed nor refused this many
@@ -183,6 +185,14 @@ private:
     void queue_call(void (Window::*operation)());
     /// Applies a play action to the own field, then sends it when connected.
     void apply_and_send(const vx::net::GPlay& play);
+    /// Sends a play message of the match, naming it; nothing while this
+    /// member waits for the match's opening.
+    void send_play(vx::net::GPlay play);
+    /// Whether the opponent's play message belongs to the match; an opening
+    /// opens it here.
+    bool admits_to_match(const vx::net::GPlay& play);
+    /// The other member's opening: a match with its token begins.
+    void on_opening(const QJsonObject& payload);
     /// Only the current opponent may steer this field.
     bool is_from_opponent(const vx::net::GPlay& play) const;
     /// Logs a received message as its frame's first characters and its size,
@@ -202,9 +212,9 @@ private:
     /// A match with `other` begins: the earlier of the two in the list tells
     /// its side, the other waits for it.
     void start_match(const QString& other);
-    /// Tells the opponent this side's side: as the pair forms, or as the
-    /// answer to its switch.
-    void tell_side();
+    /// Tells the opponent this side's side and paddle: as the match with
+    /// `opensWith` opens, or as the answer to its switch (no name).
+    void tell_side(const QString& opensWith = QString());
     /// A crossing serve beat this side's latest serve: its point counts no more.
     void on_point_taken_back(bool mine);
     /// Serves the held press once the sides are settled.

@@ -14,6 +14,7 @@
 #include "vx/net/GKeepAlive.h"
 #include "vx/net/GMessage.h"
 #include "vx/net/GPlay.h"
+#include "vx/net/PlayMessage.h"
 #include "vx/net/json_dump.h"
 #include "vx/qt/components/GButton.h"
 #include "vx/qt/components/GLineEdit.h"
@@ -101,7 +102,7 @@ void Window::on_object(const QJsonObject& object) {
     const auto* msgPlay = dynamic_cast<const GPlay*>(xmsg.get());
     // Who sent a play frame comes first: a third member's costs no more than
     // its parse, whatever its size.
-    if (msgPlay != nullptr && !is_from_opponent(*msgPlay)) {
+    if (msgPlay != nullptr && (!is_from_opponent(*msgPlay) || !admits_to_match(*msgPlay))) {
         return;
     }
     if (xmsg->is_show_msg()) {
@@ -154,6 +155,45 @@ bool Window::is_from_opponent(const GPlay& play) const {
         return false;
     }
     return true;
+}
+
+bool Window::admits_to_match(const GPlay& play) {
+    const QJsonObject payload = play.payload.toObject();
+    switch (match.judge(payload, user)) {
+        case MatchIdentity::Verdict::Take:
+            return true;
+        case MatchIdentity::Verdict::Opens:
+            on_opening(payload);
+            return true;
+        case MatchIdentity::Verdict::Refuse:
+            break;
+    }
+    // Cut like any text a peer chooses.
+    vx::pp_warn("Window::on_object, play message of match '$' ignored: this match is '$'$",
+                shown_name(payload.value(QLatin1String("match")).toVariant().toString()), shown_name(match.token()),
+                match.get() == MatchIdentity::State::Awaiting ? ", not open yet" : "");
+    return false;
+}
+
+void Window::on_opening(const QJsonObject& payload) {
+    QJsonObject opening = payload;
+    const vx::math::ORIENT2D::Type side = vx::net::PlayMessage(opening).get_orient();
+    vx::pp_info("Window::on_opening, '$' opens match '$'", shown_name(opponent.name),
+                shown_name(payload.value(QLatin1String("match")).toString()));
+    // Whatever ran under an older opening is none of this match's.
+    if (playField->is_state_PLAY()) {
+        playField->set_state_RUN(false);
+        buttonStart->setText(QStringLiteral("start"));
+    }
+    playField->rallies.reset();
+    playField->sides.on_pair(false);
+    me.countPoints = 0;
+    opponent.countPoints = 0;
+    match.adopt(payload);
+    // Our paddle is the one opposite the opener's side, which the opening
+    // gives us next.
+    playField->tell_paddle(get_opposite(side));
+    update_player_info();
 }
 
 void Window::on_XMessage(const GMessage& message) {
@@ -223,7 +263,10 @@ void Window::start_match(const QString& other) {
     opponent.name = other;
     const bool tellsSides = roster.tells_sides(user);
     if (tellsSides) {
-        tell_side();
+        match.open_own();
+        tell_side(other);
+    } else {
+        match.await_opening();
     }
     playField->set_state_CONNECTED2(true);
     playField->sides.on_pair(tellsSides);
@@ -287,8 +330,19 @@ void Window::add_chat_row(const QString& from, const QString& text) {
 void Window::apply_and_send(const GPlay& play) {
     playField->on_play_message(play, CONTROL_OWNER::LOCAL);
     if (webSocket) {
-        play.send(webSocket);
+        send_play(play);
     }
+}
+
+void Window::send_play(GPlay play) {
+    if (!match.may_send()) {
+        vx::pp("Window::send_play, '$' not sent: no match is open", play.to_string());
+        return;
+    }
+    if (!match.token().isEmpty()) {
+        play.set_match(match.token());
+    }
+    play.send(webSocket);
 }
 
 void Window::on_start_stop() {
@@ -333,7 +387,7 @@ void Window::set_travel_time(int ms) {
     playField->on_play_message(play, CONTROL_OWNER::LOCAL);
     if (webSocket) {
         vx::pp_info("TRY TO SEND:$ msTravel", ms);
-        play.send(webSocket);
+        send_play(play);
     }
 }
 
@@ -345,7 +399,15 @@ void Window::send_key_event(const QKeyEvent* event) {
     vx::pp("Window::send_key_pressed, key press:$", vx::qt::event::key::to_string(event));
     GPlay play = new_play(user);
     play.set_key_event(event);
-    apply_and_send(play);
+    playField->on_play_message(play, CONTROL_OWNER::LOCAL);
+    // A step travels as where it left the paddle.
+    const QKeySequence keys = vx::qt::event::key::to_key_sequence(event);
+    if (keys == QKeySequence(Qt::Key_Up) || keys == QKeySequence(Qt::Key_Down)) {
+        play.set_paddle(playField->sideOwn, playField->paddle_of(playField->sideOwn).pos);
+    }
+    if (webSocket) {
+        send_play(play);
+    }
 }
 
 void Window::send_key_event(const QKeyEvent& event) {
@@ -371,9 +433,10 @@ void Window::on_switch_side() {
     if (webSocket) {
         GPlay play = new_play(user);
         play.set_orient(side, paired);
-        play.send(webSocket);
+        send_play(play);
+        playField->tell_paddle(side);
         if (paired) {
-            playField->sides.on_own_switch();
+            playField->on_own_switch();
         }
     }
     playField->update();
@@ -385,7 +448,8 @@ void Window::on_confirmed_out_of_field(vx::math::ORIENT2D::Type side) {
         playField->set_state_RUN(false);
         buttonStart->setText(QStringLiteral("start"));
     }
-    if (side == playField->sideOwn) {
+    // An out of a rally this side stopped may arrive after it switched sides.
+    if (side == playField->sideOwnOfOut.value_or(playField->sideOwn)) {
         playField->play_sound(sounds::POINT_LOST);
         vx::pp_info("point for opponent");
         ++opponent.countPoints;
@@ -397,7 +461,7 @@ void Window::on_confirmed_out_of_field(vx::math::ORIENT2D::Type side) {
             GPlay points = new_play(user);
             points.to = QStringLiteral("+");
             points.set_points(static_cast<qint32>(me.countPoints), static_cast<qint32>(opponent.countPoints));
-            points.send(webSocket);
+            send_play(points);
         }
     }
     update_player_info();
@@ -423,6 +487,7 @@ void Window::on_play_state_changed() {
             diaConn->close_programmatic();
         }
     } else if (connected1) {
+        match.close();
         drop_held_press();
         me.countPoints = 0;
         opponent.countPoints = 0;
@@ -432,6 +497,7 @@ void Window::on_play_state_changed() {
     } else if (connected2) {
         vx::pp("CONNECTED2 only ???");
     } else {
+        match.close();
         drop_held_press();
         indicator->setText(QStringLiteral("0"));
     }
@@ -473,11 +539,15 @@ void Window::clear_field_hint(const QString& hint) {
     }
 }
 
-void Window::tell_side() {
+void Window::tell_side(const QString& opensWith) {
     // Sent without a connection test: the send reports a missing socket.
     GPlay orientation = new_play(user);
     orientation.set_orient(playField->sideOwn);
-    orientation.send(webSocket);
+    if (!opensWith.isEmpty()) {
+        orientation.set_opens(opensWith);
+    }
+    send_play(orientation);
+    playField->tell_paddle(playField->sideOwn);
 }
 
 void Window::on_point_taken_back(bool mine) {
@@ -523,14 +593,14 @@ void Window::on_serve_again() {
                 vx::math::ORIENT2D::to_string(playField->sideServe));
     GPlay serve = new_play(user);
     serve.set_start(playField->sideServe, static_cast<quint64>(playField->tm_travel()), playField->serves_seen());
-    serve.send(webSocket);
+    send_play(serve);
     send_ball_sync();
 }
 
 void Window::send_ball_sync() {
     GPlay sync = new_play(user);
     sync.set_ball(playField->ball.pos, playField->ball.dir, playField->ball.velocity);
-    sync.send(webSocket);
+    send_play(sync);
 }
 
 }  // namespace kestrun::v5

@@ -143,6 +143,31 @@ void GPlay::set_string(const QString& key, const QString& value) {
     view.set_string(key, value);
 }
 
+namespace {
+
+/// Adds one key to an object payload, keeping its command.
+void add_to_payload(QJsonValue& payload, const QString& key, const QJsonValue& value) {
+    QJsonObject obj = payload.toObject();
+    obj.insert(key, value);
+    payload = obj;
+}
+
+}  // namespace
+
+void GPlay::set_match(const QString& token) { add_to_payload(payload, QStringLiteral("match"), token); }
+
+void GPlay::set_opens(const QString& member) { add_to_payload(payload, QStringLiteral("opens"), member); }
+
+void GPlay::set_paddle(vx::math::ORIENT2D::Type side, const glm::vec2& pos) {
+    QJsonObject obj = payload.toObject();
+    {
+        PlayMessage view(obj);
+        view.set_vector2(QStringLiteral("pos"), pos);
+        view.set_string(QStringLiteral("side"), QString::fromStdString(vx::math::ORIENT2D::to_string(side)));
+    }
+    payload = obj;
+}
+
 bool GPlay::is_subtype_LIST_USER() const { return subType == QLatin1String("LIST_USER"); }
 
 QString GPlay::payload_as_string() const { return payload.isString() ? payload.toString() : QString(); }

@@ -1,7 +1,7 @@
 #pragma once
 // Play message ("PLAY"): one game action sent to the group. The payload is a
-// JSON object whose "cmd" names the command; each setter replaces the whole
-// payload, so a payload never mixes two commands.
+// JSON object whose "cmd" names the command; each command setter replaces
+// the whole payload, so a payload never mixes two commands.
 
 #include "vx/math/orient2d.h"
 #include "vx/net/GAbstractMessage.h"
@@ -56,6 +56,14 @@ public:
     void set_ball_out_of_field(vx::math::ORIENT2D::Type orient, std::optional<int> serve = std::nullopt);
     void set_ball(const glm::vec2& pos, const glm::vec2& dir, float velocity);
     void set_string(const QString& key, const QString& value);
+
+    // Additions to the command the payload holds; none replaces it.
+    /// Names the match the message belongs to ("match").
+    void set_match(const QString& token);
+    /// Marks an "orientation" as the opening of a match with `member` ("opens").
+    void set_opens(const QString& member);
+    /// The sender's paddle after a key step: "pos" and "side" as in "setPos".
+    void set_paddle(vx::math::ORIENT2D::Type side, const glm::vec2& pos);
 
     bool is_subtype_LIST_USER() const;
 

@@ -4,6 +4,8 @@
 #include "vx/net/json_dump.h"
 #include "vx/str/strtools.h"
 
+#include <utility>
+
 namespace vx::net {
 
 GWebSocket::GWebSocket() : QWebSocket(QString(), QWebSocketProtocol::Version13, nullptr) {
@@ -34,12 +36,21 @@ void GWebSocket::close(QWebSocketProtocol::CloseCode closeCode, const QString& r
     QWebSocket::close(closeCode, reason);
 }
 
-bool GWebSocket::is_connected() const { return state() == QAbstractSocket::ConnectedState; }
+bool GWebSocket::is_connected() const { return frameSink || state() == QAbstractSocket::ConnectedState; }
 
 GWebSocket::operator bool() const { return is_connected(); }
 
+bool GWebSocket::isValid() const { return frameSink || QWebSocket::isValid(); }
+
+void GWebSocket::set_frame_sink(FrameSink sink) { frameSink = std::move(sink); }
+
 qint64 GWebSocket::send_object(const QJsonObject& obj) {
-    return sendTextMessage(json::to_json_string(obj, QJsonDocument::Compact));
+    const QString text = json::to_json_string(obj, QJsonDocument::Compact);
+    if (frameSink) {
+        frameSink(text);
+        return text.toUtf8().size();
+    }
+    return sendTextMessage(text);
 }
 
 void GWebSocket::on_connected() {

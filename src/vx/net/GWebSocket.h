@@ -14,6 +14,8 @@
 #include <QWebSocket>
 #include <QWebSocketProtocol>
 
+#include <functional>
+
 namespace vx::net {
 
 class GWebSocket : public QWebSocket, public IConnectionState {
@@ -45,12 +47,25 @@ public:
 
     bool is_connected() const override;
     explicit operator bool() const;
+    /// Valid as QWebSocket says, or while a frame sink is set.
+    bool isValid() const;
+
+    /// Takes the text of every frame sent while it is set.
+    using FrameSink = std::function<void(const QString& text)>;
+    /// For driving a game without a server (a simulated network): while a
+    /// sink is set, the socket counts as connected and valid, and every frame
+    /// sent goes to the sink instead of the network. Whoever sets it also
+    /// fires listener_connected, listener_disconnected and the frame
+    /// listeners, as the network would. An empty sink restores the socket.
+    void set_frame_sink(FrameSink sink);
 
     /// Sends the object's compact JSON text as one text frame; does not
     /// check the connection (GAbstractMessage::send does).
     qint64 send_object(const QJsonObject& obj);
 
 private:
+    FrameSink frameSink;
+
     void on_connected();
     void on_disconnected();
     void on_text_message(const QString& text);

@@ -129,6 +129,32 @@ TEST_F(SocketTest, MessageThatWritesNothingIsNotSent) {
     EXPECT_EQ(a.socket.bytesToWrite(), 0);
 }
 
+TEST_F(SocketTest, AFrameSinkTakesTheFramesSentAndTheSocketCountsAsConnectedWhileItIsSet) {
+    Client a;
+    std::vector<QString> sunk;
+    a.socket.set_frame_sink([&sunk](const QString& text) { sunk.push_back(text); });
+    EXPECT_TRUE(a.socket.is_connected());
+    EXPECT_TRUE(a.socket.isValid());
+    GPlay play = GPlay::from_args(QStringLiteral("group1:A"), QStringLiteral("#"), QStringLiteral("brelk"));
+    play.set_travel(300);
+    play.send(a.socket);
+    ASSERT_EQ(sunk.size(), 1U);
+    const QJsonObject sent = QJsonDocument::fromJson(sunk.front().toUtf8()).object();
+    EXPECT_EQ(sent.value(QLatin1String("from")).toString(), QStringLiteral("group1:A"));
+    EXPECT_EQ(sunk.front(), QString::fromUtf8(QJsonDocument(sent).toJson(QJsonDocument::Compact)));
+    // Nothing went to the network, and no event was made up.
+    EXPECT_EQ(a.socket.bytesToWrite(), 0);
+    EXPECT_TRUE(a.events.empty());
+
+    a.socket.set_frame_sink(nullptr);
+    EXPECT_FALSE(a.socket.is_connected());
+    EXPECT_FALSE(a.socket.isValid());
+    log.clear();
+    play.send(a.socket);
+    EXPECT_EQ(sunk.size(), 1U);
+    EXPECT_EQ(at(vx::log::LEVEL_ERROR), std::vector<std::string>{"GAbstractMessage::send, !webSock.isValid()"});
+}
+
 TEST_F(SocketTest, LoginWelcomeJoinAndBye) {
     Client a, b, other;
     ASSERT_TRUE(a.open(server->url()));

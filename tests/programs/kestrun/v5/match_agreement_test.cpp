@@ -165,17 +165,25 @@ TEST_F(MatchAgreement, ServesComeFromTheSidesBothSettled) {
     field.on_stop();
 
     // Our switch from LEFT to RIGHT crosses the peer's serve from RIGHT: the
-    // serve stands, and this side plays LEFT again.
+    // serve stands, also over the rally we served from RIGHT meanwhile, and
+    // this side plays LEFT for it; whether the peer took the switch after
+    // all its answer tells, and our presses wait for it.
     field.sideOwn = ORIENT2D::RIGHT;
-    field.sides.on_own_switch();
+    field.on_own_switch();
+    apply(R"({"cmd":"start","orient":"RIGHT","msTravel":5000,"servesSeen":0})");
+    ASSERT_TRUE(field.is_master());
     receive(R"({"cmd":"start","orient":"RIGHT","msTravel":5000,"servesSeen":0})");
     EXPECT_TRUE(field.is_state_PLAY());
+    EXPECT_FALSE(field.is_master());
     EXPECT_EQ(field.sideOwn, ORIENT2D::LEFT);
-    EXPECT_TRUE(field.sides.may_switch());
-    // The peer refused the switch in its rally and answers with its side.
-    field.on_stop();
+    EXPECT_FALSE(field.sides.may_serve());
+    EXPECT_FALSE(field.sides.may_switch());
+    // The peer refused the switch in its rally and answers with its side,
+    // which agrees with ours: taken during the rally too.
     receive(R"({"cmd":"orientation","orient":"RIGHT"})");
     EXPECT_EQ(field.sideOwn, ORIENT2D::LEFT);
+    EXPECT_TRUE(field.sides.may_switch());
+    field.on_stop();
 
     // An earlier game that serves before telling its side settles it too.
     field.sides.on_pair(false);
@@ -183,4 +191,35 @@ TEST_F(MatchAgreement, ServesComeFromTheSidesBothSettled) {
     EXPECT_TRUE(field.is_state_PLAY());
     EXPECT_EQ(field.sideOwn, ORIENT2D::RIGHT);
     EXPECT_TRUE(field.sides.may_serve());
+}
+
+TEST_F(MatchAgreement, AServeACrossingServeBeatJudgesNoLaterStart) {
+    pair(ORIENT2D::RIGHT);
+    apply(R"({"cmd":"start","orient":"RIGHT","msTravel":5000,"servesSeen":0})");
+    // The peer's serve from the left had not seen ours and beats it; the
+    // peer stops it and serves again, still without having seen ours.
+    receive(R"({"cmd":"start","orient":"LEFT","msTravel":5000,"servesSeen":0})");
+    ASSERT_FALSE(field.is_master());
+    receive(R"({"cmd":"stop","servesSeen":0})");
+    ASSERT_FALSE(field.is_state_PLAY());
+    // Its switch puts this side on the left; its serve from the right has
+    // crossed nothing that still stands.
+    receive(R"({"cmd":"orientation","orient":"RIGHT","switch":true})");
+    ASSERT_EQ(field.sideOwn, ORIENT2D::LEFT);
+    receive(R"({"cmd":"start","orient":"RIGHT","msTravel":5000,"servesSeen":0})");
+    EXPECT_TRUE(field.is_state_PLAY());
+    EXPECT_FALSE(field.is_master());
+    EXPECT_EQ(field.sideServe, ORIENT2D::RIGHT);
+}
+
+TEST_F(MatchAgreement, AnOwedOutCountsByTheSideThisSidePlayedInItsRally) {
+    pair(ORIENT2D::LEFT);
+    ORIENT2D::Type ownInRally = ORIENT2D::RIGHT;
+    field.listener_out_of_field = [&](ORIENT2D::Type) { ownInRally = field.sideOwnOfOut.value(); };
+    receive(R"({"cmd":"start","orient":"RIGHT","msTravel":5000,"servesSeen":0})");
+    apply(R"({"cmd":"stop","servesSeen":1})");
+    field.sideOwn = ORIENT2D::RIGHT;
+    receive(R"({"cmd":"out_of_field","orient":"RIGHT","serve":1})");
+    EXPECT_EQ(ownInRally, ORIENT2D::LEFT);
+    EXPECT_FALSE(field.sideOwnOfOut.has_value());
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -112,7 +113,7 @@ TEST(RallyLedgerTest, AnOutCountsOnceAndOnlyForThePeersServeThisSideFollows) {
     RallyLedger ledger;
     EXPECT_FALSE(ledger.takes_peer_out(0));
     ledger.count_start(true);
-    ledger.on_peer_serve();  // the peer's first serve
+    ledger.on_peer_serve(vx::math::ORIENT2D::LEFT);  // the peer's first serve
     // This side stops it and serves: the out it owes stays owed.
     ledger.count_start(false);
     ledger.on_own_serve(vx::math::ORIENT2D::LEFT);
@@ -151,4 +152,125 @@ TEST(SideSettlementTest, APairsLaterMemberWaitsAndOneSwitchIsOpenAtATime) {
     EXPECT_TRUE(sides.may_switch());
     sides.on_pair(true);
     EXPECT_TRUE(sides.may_serve());
+
+    // Two switches cross: the other's switch settles the sides before the
+    // answer to ours comes; after a second switch of ours, the answer to
+    // the first is stale and only the second's counts.
+    sides.on_own_switch();
+    sides.on_settled();
+    EXPECT_TRUE(sides.may_switch());
+    sides.on_own_switch();
+    EXPECT_FALSE(sides.on_answer());
+    EXPECT_TRUE(sides.on_answer());
+    // An orientation nobody asked for counts as before.
+    EXPECT_TRUE(sides.on_answer());
+}
+
+TEST(RallyLedgerTest, AWinningServeTakesBackEveryServeItHadNotSeen) {
+    using vx::math::ORIENT2D::LEFT;
+    using vx::math::ORIENT2D::RIGHT;
+    RallyLedger ledger;
+    for (const bool wonByUs : {true, false, true}) {
+        ledger.count_start(false);
+        ledger.on_own_serve(RIGHT);
+        ledger.on_own_point(wonByUs);
+    }
+    EXPECT_TRUE(ledger.crossed_own_serve(1));
+    EXPECT_FALSE(ledger.crossed_own_serve(3));
+    // From the right, a start crossing them loses to none of them, from the
+    // left it beats them all.
+    EXPECT_EQ(ledger.crossed_serve_that_beats(0, RIGHT), RIGHT);
+    EXPECT_EQ(ledger.crossed_serve_that_beats(0, LEFT), std::nullopt);
+    // A start that had seen the first serve crossed the two after it.
+    const std::vector<RallyLedger::OwnServe> taken = ledger.take_back_after(1);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].serve, 2);
+    EXPECT_EQ(taken[0].wonByUs, false);
+    EXPECT_EQ(taken[1].serve, 3);
+    EXPECT_EQ(taken[1].wonByUs, true);
+    // Once; and a beaten serve crosses nothing any more.
+    EXPECT_TRUE(ledger.take_back_after(1).empty());
+    EXPECT_FALSE(ledger.crossed_own_serve(1));
+
+    // A serve from the left beats a crossing start from the right, also one
+    // before a later serve from the right; `upTo` judges only those up to it.
+    ledger.count_start(false);
+    ledger.on_own_serve(LEFT);
+    ledger.count_start(false);
+    ledger.on_own_serve(RIGHT);
+    EXPECT_EQ(ledger.crossed_serve_that_beats(3, RIGHT), LEFT);
+    EXPECT_EQ(ledger.crossed_serve_that_beats(3, RIGHT, 3), std::nullopt);
+
+    // A silent peer leaves the oldest serves behind, never more than the bound.
+    for (std::size_t i = 0; i < RallyLedger::OWN_SERVES_MAX + 5; ++i) {
+        ledger.count_start(false);
+        ledger.on_own_serve(RIGHT);
+        ledger.on_own_point(true);
+    }
+    EXPECT_EQ(ledger.ownServes.size(), RallyLedger::OWN_SERVES_MAX);
+    EXPECT_EQ(ledger.take_back_after(0).size(), RallyLedger::OWN_SERVES_MAX);
+}
+
+TEST(MatchIdentityTest, OnlyTheMatchesOwnMessagesAndItsOpeningAreTaken) {
+    const QString me = QStringLiteral("g1:carol");
+    const auto payload = [](const char* cmd, const QJsonValue& match = QJsonValue::Undefined,
+                            const QJsonValue& opens = QJsonValue::Undefined) {
+        QJsonObject p{{"cmd", cmd}, {"orient", "LEFT"}};
+        if (!match.isUndefined()) {
+            p.insert("match", match);
+        }
+        if (!opens.isUndefined()) {
+            p.insert("opens", opens);
+        }
+        return p;
+    };
+    using V = MatchIdentity::Verdict;
+
+    MatchIdentity joiner;
+    EXPECT_EQ(joiner.judge(payload("start", "aaaa"), me), V::Take);  // no match: the pair's own checks rule
+    joiner.await_opening();
+    EXPECT_FALSE(joiner.may_send());
+    struct Case {
+        const char* name;
+        QJsonObject payload;
+        V verdict;
+    };
+    const Case awaiting[] = {
+        {"a start of an older match", payload("start", "aaaa"), V::Refuse},
+        {"a start that names no match", payload("start"), V::Refuse},
+        {"an answer of an older match", payload("orientation", "aaaa"), V::Refuse},
+        {"an opening for another member", payload("orientation", "bbbb", "g1:bob"), V::Refuse},
+        {"an opening with an empty token", payload("orientation", "", me), V::Refuse},
+        {"an opening with no side to take", QJsonObject{{"cmd", "orientation"}, {"orient", "UP"}}, V::Refuse},
+        {"an opening for this member", payload("orientation", "bbbb", me), V::Opens},
+        {"an earlier version's side", payload("orientation"), V::Opens},
+    };
+    for (const auto& c : awaiting) {
+        EXPECT_EQ(joiner.judge(c.payload, me), c.verdict) << c.name;
+    }
+    joiner.adopt(payload("orientation", "bbbb", me));
+    EXPECT_TRUE(joiner.may_send());
+    EXPECT_EQ(joiner.token(), "bbbb");
+    const Case open[] = {
+        {"a start of the match", payload("start", "bbbb"), V::Take},
+        {"a start of an older match", payload("start", "aaaa"), V::Refuse},
+        {"a token that is no text", payload("start", 7), V::Refuse},
+        {"an earlier version's start", payload("start"), V::Take},
+        {"the opening once more", payload("orientation", "bbbb", me), V::Take},
+        {"a later opening for this member", payload("orientation", "cccc", me), V::Opens},
+    };
+    for (const auto& c : open) {
+        EXPECT_EQ(joiner.judge(c.payload, me), c.verdict) << c.name;
+    }
+
+    // The member that opens takes no opening, and its tokens differ.
+    MatchIdentity opener;
+    const QString first = opener.open_own();
+    EXPECT_EQ(first.size(), 16);
+    EXPECT_EQ(opener.judge(payload("orientation", "cccc", me), me), V::Refuse);
+    EXPECT_EQ(opener.judge(payload("stop", first), me), V::Take);
+    EXPECT_NE(opener.open_own(), first);
+    opener.close();
+    EXPECT_EQ(opener.get(), MatchIdentity::State::None);
+    EXPECT_TRUE(opener.token().isEmpty());
 }

@@ -164,16 +164,20 @@ TEST_F(WindowTest, APressBeforeTheOpponentsSideIsHeldAndServedFromTheSideItGives
     window->on_start_stop();
     ASSERT_FALSE(field().is_state_PLAY());
 
-    // An earlier game serves without telling its side first: its serve
-    // takes the place of the held press.
+    // An earlier game tells its side as the pair forms, before any serve of
+    // the match: a serve that comes first was sent before the match and
+    // changes nothing; the press stays held until the side comes.
     window->on_object(chat("bye", "g1:bob"));
     window->on_object(welcome("g1:alice", "g1:bob, g1:alice"));
     window->on_start_stop();
     window->on_object(play("g1:bob", QJsonObject{{"cmd", "start"}, {"orient", "LEFT"}, {"msTravel", 5000}}));
-    EXPECT_EQ(field().sideOwn, RIGHT);
+    EXPECT_FALSE(field().is_state_PLAY());
+    EXPECT_EQ(field().rallies.startsReceived, 0);
+    EXPECT_EQ(field().textMessage, texts::sides_hint());
+    window->on_object(play("g1:bob", bobLeft));
     EXPECT_TRUE(field().is_state_PLAY());
-    EXPECT_FALSE(field().is_master());
-    EXPECT_EQ(field().rallies.startsSent, 0);
+    EXPECT_TRUE(field().is_master());
+    EXPECT_EQ(field().sideServe, RIGHT);
     EXPECT_TRUE(field().textMessage.isEmpty());
     window->on_start_stop();
     ASSERT_FALSE(field().is_state_PLAY());
@@ -187,6 +191,90 @@ TEST_F(WindowTest, APressBeforeTheOpponentsSideIsHeldAndServedFromTheSideItGives
     window->on_object(chat("join", "g1:bob"));
     EXPECT_TRUE(field().is_state_2_players());
     EXPECT_FALSE(field().is_state_PLAY());
+}
+
+TEST_F(WindowTest, OnlyTheOpenMatchsMessagesCount) {
+    using vx::math::ORIENT2D::LEFT;
+    using vx::math::ORIENT2D::RIGHT;
+    const auto payload = [](std::initializer_list<std::pair<QString, QJsonValue>> keys) {
+        QJsonObject obj;
+        for (const auto& [key, value] : keys) {
+            obj.insert(key, value);
+        }
+        return obj;
+    };
+    const auto opening = [&](const char* token) {
+        return payload({{"cmd", "orientation"}, {"orient", "LEFT"}, {"match", token}, {"opens", "g1:alice"}});
+    };
+    const auto start = [&](const char* token) {
+        return payload({{"cmd", "start"}, {"orient", "LEFT"}, {"msTravel", 5000}, {"servesSeen", 0}, {"match", token}});
+    };
+    window->user = "g1:alice";
+    field().set_state_CONNECTED1(true);
+    // Bob was there first and opens the match; until then nothing of his counts.
+    window->on_object(welcome("g1:alice", "g1:bob, g1:alice"));
+    EXPECT_EQ(window->match.get(), MatchIdentity::State::Awaiting);
+    window->on_object(play("g1:bob", start("old")));
+    window->on_object(play("g1:bob", payload({{"cmd", "orientation"}, {"orient", "LEFT"}, {"match", "old"}})));
+    window->on_object(play("g1:bob", payload({{"cmd", "setPos"}, {"pos", "-380,90"}, {"side", "LEFT"}})));
+    EXPECT_FALSE(field().is_state_PLAY());
+    EXPECT_EQ(field().rallies.startsReceived, 0);
+    EXPECT_EQ(field().paddleLeft.pos.y, 0.0f);
+    EXPECT_FALSE(field().sides.may_serve());
+
+    window->on_object(play("g1:bob", opening("m1")));
+    EXPECT_EQ(window->match.token(), "m1");
+    EXPECT_EQ(field().sideOwn, RIGHT);
+    EXPECT_TRUE(field().sides.may_serve());
+    // Bob's key steps place his paddle; an earlier game's step moves it by its step.
+    window->on_object(play("g1:bob", payload({{"cmd", "keyPressed"}, {"keySequence", "Up"}, {"pos", "-380,75"},
+                                              {"side", "LEFT"}, {"match", "m1"}})));
+    EXPECT_EQ(field().paddleLeft.pos.y, 75.0f);
+    window->on_object(play("g1:bob", payload({{"cmd", "keyPressed"}, {"keySequence", "Down"}})));
+    EXPECT_EQ(field().paddleLeft.pos.y, 50.0f);
+    // A step that names this player's paddle was sent before a switch arrived.
+    window->on_object(play("g1:bob", payload({{"cmd", "keyPressed"}, {"keySequence", "Up"}, {"pos", "380,120"},
+                                              {"side", "RIGHT"}, {"match", "m1"}})));
+    EXPECT_EQ(field().paddleRight.pos.y, 0.0f);
+
+    window->on_object(play("g1:bob", start("old")));
+    EXPECT_FALSE(field().is_state_PLAY());
+    window->on_object(play("g1:bob", start("m1")));
+    EXPECT_TRUE(field().is_state_PLAY());
+    EXPECT_EQ(field().rallies.startsReceived, 1);
+    window->opponent.countPoints = 2;
+
+    // A later opening for this member (its opponent paired anew) replaces
+    // the match: the rally and the points of the last one go.
+    window->on_object(play("g1:bob", opening("m2")));
+    EXPECT_EQ(window->match.token(), "m2");
+    EXPECT_FALSE(field().is_state_PLAY());
+    EXPECT_EQ(field().rallies.startsReceived, 0);
+    EXPECT_EQ(window->opponent.countPoints, 0u);
+    window->on_object(play("g1:bob", start("m1")));
+    EXPECT_FALSE(field().is_state_PLAY());
+
+    // The match ends with the pair.
+    window->on_object(chat("bye", "g1:bob"));
+    EXPECT_EQ(window->match.get(), MatchIdentity::State::None);
+    EXPECT_TRUE(window->match.token().isEmpty());
+}
+
+TEST_F(WindowTest, TheOutOfARallyThisSideStoppedCountsByTheSideItPlayedThen) {
+    window->user = "g1:alice";
+    field().set_state_CONNECTED1(true);
+    pair_with("g1:alice", "g1:bob");
+    ASSERT_EQ(field().sideOwn, vx::math::ORIENT2D::LEFT);
+    window->on_object(play("g1:bob", QJsonObject{{"cmd", "start"}, {"orient", "RIGHT"}, {"msTravel", 5000},
+                                                 {"servesSeen", 0}}));
+    ASSERT_TRUE(field().is_state_PLAY());
+    // She stops his rally and switches; the out he found in it comes after.
+    window->on_start_stop();
+    window->on_switch_side();
+    ASSERT_EQ(field().sideOwn, vx::math::ORIENT2D::RIGHT);
+    window->on_object(play("g1:bob", QJsonObject{{"cmd", "out_of_field"}, {"orient", "RIGHT"}, {"serve", 1}}));
+    EXPECT_EQ(window->me.countPoints, 1u);
+    EXPECT_EQ(window->opponent.countPoints, 0u);
 }
 
 TEST_F(WindowTest, ByeDuringARallyStopsItAndResetsTheStartButton) {

@@ -1,0 +1,173 @@
+#include "match_sim/MatchChecks.h"
+
+#include "kestrun/v5/InfoTexts.h"
+#include "kestrun/v5/PlayField.h"
+#include "kestrun/v5/Window.h"
+
+#include <cmath>
+
+namespace vx::fuzz::match {
+
+using kestrun::v5::PlayField;
+using kestrun::v5::Window;
+namespace ORIENT2D = vx::math::ORIENT2D;
+
+namespace {
+
+/// Paddles agree when they lie closer than this, in field units.
+constexpr float PADDLE_TOLERANCE = 0.01f;
+
+QString side_text(ORIENT2D::Type side) { return QString::fromStdString(ORIENT2D::to_string(side)); }
+
+/// The member whose name is `name`, online; -1 for none.
+int online_member(const SimMatch& match, const QString& name) {
+    for (int m = 0; m < match.members(); ++m) {
+        if (match.online(m) && member_name(m) == name) {
+            return m;
+        }
+    }
+    return -1;
+}
+
+bool in_rally(const Window& w) { return w.playField->is_state_PLAY(); }
+
+QString rally_text(const PlayField& f) {
+    if (!f.is_state_PLAY()) {
+        return QStringLiteral("no rally");
+    }
+    return (f.is_master() ? QStringLiteral("computes") : QStringLiteral("follows")) +
+           QStringLiteral(" the rally served from ") + side_text(f.sideServe);
+}
+bool computes(const Window& w) { return in_rally(w) && w.playField->is_master(); }
+
+/// What the two screens of the pair `a`, `b` must agree on.
+void check_pair(const SimMatch& match, int a, int b, QStringList& broken) {
+    const Window& wa = match.window(a);
+    const Window& wb = match.window(b);
+    const PlayField& fa = *wa.playField;
+    const PlayField& fb = *wb.playField;
+    const QString pair = member_name(a) + QStringLiteral(" and ") + member_name(b);
+    using kestrun::v5::MatchIdentity;
+    if (wa.match.get() != MatchIdentity::State::Open || wb.match.get() != MatchIdentity::State::Open ||
+        wa.match.token() != wb.match.token()) {
+        broken << QStringLiteral("%1 play no open match of one token: '%2' on %3's screen, '%4' on %5's")
+                      .arg(pair, wa.match.token(), member_name(a), wb.match.token(), member_name(b));
+    }
+    if (fa.sideOwn == fb.sideOwn) {
+        broken << QStringLiteral("%1 both play %2").arg(pair, side_text(fa.sideOwn));
+    }
+    if (wa.me.countPoints != wb.opponent.countPoints || wa.opponent.countPoints != wb.me.countPoints) {
+        broken << QStringLiteral("%1 disagree on the score: %2:%3 on %4's screen, %5:%6 on %7's (own points first)")
+                      .arg(pair)
+                      .arg(wa.me.countPoints)
+                      .arg(wa.opponent.countPoints)
+                      .arg(member_name(a))
+                      .arg(wb.me.countPoints)
+                      .arg(wb.opponent.countPoints)
+                      .arg(member_name(b));
+    }
+    const auto paddle = [&](const char* name, float ya, float yb) {
+        if (std::fabs(ya - yb) > PADDLE_TOLERANCE) {
+            broken << QStringLiteral("%1 disagree on the %2 paddle: %3 on %4's screen, %5 on %6's")
+                          .arg(pair, QLatin1String(name))
+                          .arg(static_cast<double>(ya))
+                          .arg(member_name(a))
+                          .arg(static_cast<double>(yb))
+                          .arg(member_name(b));
+        }
+    };
+    paddle("LEFT", fa.paddleLeft.pos.y, fb.paddleLeft.pos.y);
+    paddle("RIGHT", fa.paddleRight.pos.y, fb.paddleRight.pos.y);
+    if (in_rally(wa) != in_rally(wb)) {
+        broken << QStringLiteral("%1 disagree on the rally: it runs on %2's screen only")
+                      .arg(pair, member_name(in_rally(wa) ? a : b));
+    } else if (in_rally(wa)) {
+        if (computes(wa) == computes(wb)) {
+            broken << QStringLiteral("%1 disagree on who serves: %2 compute the rally")
+                          .arg(pair, computes(wa) ? QStringLiteral("both") : QStringLiteral("neither"));
+        } else if (fa.sideServe != fb.sideServe) {
+            broken << QStringLiteral("%1 disagree on the serve: from %2 on %3's screen, from %4 on %5's")
+                          .arg(pair, side_text(fa.sideServe), member_name(a), side_text(fb.sideServe), member_name(b));
+        } else {
+            const PlayField& server = computes(wa) ? fa : fb;
+            if (server.sideServe != server.sideOwn) {
+                broken << QStringLiteral("%1 serves from %2 but plays %3")
+                              .arg(member_name(computes(wa) ? a : b), side_text(server.sideServe),
+                                   side_text(server.sideOwn));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+QStringList check_match(const SimMatch& match) {
+    QStringList broken;
+    int onlineCount = 0;
+    int pairedCount = 0;
+    for (int m = 0; m < match.members(); ++m) {
+        if (!match.online(m)) {
+            continue;
+        }
+        ++onlineCount;
+        const Window& w = match.window(m);
+        const QString name = member_name(m);
+        if (w.flagServeHeld || w.playField->textMessage == kestrun::v5::texts::sides_hint()) {
+            broken << QStringLiteral("%1's press is held for good").arg(name);
+        }
+        if (!w.opponent.name.isEmpty() && !w.playField->sides.may_switch()) {
+            broken << QStringLiteral("%1's sides are never settled").arg(name);
+        }
+        if (w.opponent.name.isEmpty()) {
+            if (in_rally(w)) {
+                broken << QStringLiteral("%1 plays a rally without an opponent").arg(name);
+            }
+            continue;
+        }
+        ++pairedCount;
+        const int other = online_member(match, w.opponent.name);
+        if (other < 0) {
+            broken << QStringLiteral("%1 plays %2, who is not online").arg(name, w.opponent.name);
+            continue;
+        }
+        if (match.window(other).opponent.name != name) {
+            broken << QStringLiteral("%1 plays %2, who plays '%3'")
+                          .arg(name, w.opponent.name, match.window(other).opponent.name);
+            continue;
+        }
+        if (in_rally(w) && !computes(w) && !computes(match.window(other))) {
+            broken << QStringLiteral("%1 follows a rally that nobody computes").arg(name);
+        }
+        if (m < other) {
+            check_pair(match, m, other, broken);
+        }
+    }
+    if (onlineCount >= 2 && pairedCount == 0) {
+        broken << QStringLiteral("%1 members are online and nobody plays").arg(onlineCount);
+    }
+    return broken;
+}
+
+QString describe_screens(const SimMatch& match) {
+    QStringList lines;
+    for (int m = 0; m < match.members(); ++m) {
+        const Window& w = match.window(m);
+        const PlayField& f = *w.playField;
+        if (!match.online(m)) {
+            lines << QStringLiteral("%1: offline").arg(member_name(m));
+            continue;
+        }
+        lines << QStringLiteral("%1: plays '%2', own side %3, points %4:%5 (own first), paddles LEFT %6 RIGHT %7, %8")
+                     .arg(member_name(m), w.opponent.name, side_text(f.sideOwn))
+                     .arg(w.me.countPoints)
+                     .arg(w.opponent.countPoints)
+                     .arg(static_cast<double>(f.paddleLeft.pos.y))
+                     .arg(static_cast<double>(f.paddleRight.pos.y))
+                     .arg(rally_text(f)) +
+                 (w.flagServeHeld ? QStringLiteral(", a press held") : QString()) +
+                 (f.textMessage.isEmpty() ? QString() : QStringLiteral(", the field says '%1'").arg(f.textMessage));
+    }
+    return lines.join(u'\n');
+}
+
+}  // namespace vx::fuzz::match

@@ -1,0 +1,20 @@
+#pragma once
+// What must hold once a simulated match is quiet (every message delivered,
+// the balls standing still): every pair is mutual; the two screens of a
+// pair agree on the sides, the score, both paddles, who serves and whether
+// a rally runs; no press is held for good and no switch waits for good;
+// no screen is in a rally that nobody computes.
+
+#include "match_sim/SimMatch.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vx::fuzz::match {
+
+/// What broke, one line each; empty when everything holds.
+QStringList check_match(const SimMatch& match);
+/// One line per member: what its screen shows.
+QString describe_screens(const SimMatch& match);
+
+}  // namespace vx::fuzz::match

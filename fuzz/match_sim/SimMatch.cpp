@@ -1,0 +1,275 @@
+#include "match_sim/SimMatch.h"
+
+#include "kestrun/v5/Ball.h"
+#include "kestrun/v5/DialogConnection.h"
+#include "kestrun/v5/PlayField.h"
+#include "kestrun/v5/PlayStats.h"
+#include "kestrun/v5/Window.h"
+#include "vx/qt/GPanel.h"
+#include "vx/qt/components/GButton.h"
+#include "vx/qt/components/GListView.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QKeySequence>
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace vx::fuzz::match {
+
+using kestrun::v5::PlayField;
+using kestrun::v5::Window;
+namespace ORIENT2D = vx::math::ORIENT2D;
+
+namespace {
+
+constexpr std::array<const char*, 3> KEY_NAMES{"Up", "Down", "Space"};
+
+}  // namespace
+
+SimMatch::SimMatch() : server(clock, [this](int member, const QString& text) { deliver(member, text); }) {
+    connection.fill(-1);
+    for (int m = 0; m < MEMBERS_MAX; ++m) {
+        build_window(m);
+    }
+}
+
+void SimMatch::build_window(int member) {
+    // Never shown: nothing of the match depends on painting, which would
+    // only cost time.
+    auto* window = new Window();
+    window->set_theme_default(1);
+    window->setup();
+    window->post_after_ini(member_name(member), QString(), QStringLiteral("localhost"), false);
+    // Frame ticks come from the virtual clock, never from the wall clock.
+    window->playField->timer.stop();
+    window->playField->flagSound = false;
+    auto& found = keys.at(static_cast<std::size_t>(member));
+    for (QAction* action : window->findChildren<QAction*>()) {
+        for (std::size_t k = 0; k < KEY_COUNT; ++k) {
+            if (action->shortcut() == QKeySequence(QString::fromLatin1(KEY_NAMES.at(k)))) {
+                found.at(k) = action;
+            }
+        }
+    }
+    for (std::size_t k = 0; k < KEY_COUNT; ++k) {
+        if (found.at(k) == nullptr) {
+            std::fprintf(stderr, "fuzz_match: no hot key %s\n", KEY_NAMES.at(k));
+            std::abort();
+        }
+    }
+    windows.at(static_cast<std::size_t>(member)) = window;
+    event_loop_pass();
+}
+
+bool SimMatch::play(const Schedule& schedule) {
+    reset(schedule);
+    for (int m = 0; m < memberCount; ++m) {
+        if (schedule.loggedInAtStart.at(static_cast<std::size_t>(m))) {
+            clock.at(0, [this, m] { run(Event{0, m, Action::LOGIN, 0}); });
+        }
+    }
+    for (const Event& event : schedule.events) {
+        clock.at(event.atMs, [this, event] { run(event); });
+    }
+    run_until(schedule.last_event_ms(), true, false);
+    run_until(schedule.last_event_ms() + SETTLE_MS, true, true);
+    if (trace) {
+        std::printf("%7lld ms: the balls stand still; what is on its way is delivered\n",
+                    static_cast<long long>(clock.now()));
+    }
+    for (int n = 0; n < DRAIN_MAX && !clock.idle(); ++n) {
+        clock.run_next();
+    }
+    event_loop_pass();
+    return clock.idle();
+}
+
+void SimMatch::reset(const Schedule& schedule) {
+    memberCount = schedule.members;
+    for (int m = 0; m < MEMBERS_MAX; ++m) {
+        leave(m);
+    }
+    clock.clear();
+    server.reset(schedule.links);
+    // Timers of the last schedule that are due by now run before the reset.
+    QCoreApplication::processEvents();
+    for (int m = 0; m < MEMBERS_MAX; ++m) {
+        reset_window(m, schedule.travelMs.at(static_cast<std::size_t>(m)));
+    }
+    event_loop_pass();
+}
+
+void SimMatch::reset_window(int member, int travelMs) {
+    Window& w = window(member);
+    if (w.diaConn) {
+        delete w.diaConn.data();
+    }
+    w.listChat->clear();
+    PlayField& field = *w.playField;
+    field.flagMaster = true;
+    field.rallies.reset();
+    field.sides = kestrun::v5::SideSettlement();
+    field.tmRally = 0.0f;
+    field.sideServe = ORIENT2D::LEFT;
+    field.ball = kestrun::v5::Ball();
+    field.paddleLeft.pos.y = 0.0f;
+    field.paddleRight.pos.y = 0.0f;
+    field.set_tm_travel(static_cast<unsigned long long>(travelMs));
+    field.travelDistance = 0.0f;
+    field.msLastTick = 0;
+    field.textMessage.clear();
+    kestrun::v5::playStats = kestrun::v5::PlayStats();
+    w.me.reset();
+    w.opponent.reset();
+    w.roster.clear();
+    // Match tokens repeat with the schedule.
+    w.match.close();
+    w.match.seed(static_cast<quint32>(member) + 1);
+    w.flagServeHeld = false;
+    w.flagSeeOfflineHintAgain = false;
+    w.panStacked->show_stacked_widget(w.panPlay);
+    w.buttonStart->setText(QStringLiteral("start"));
+    field.sideOwn = ORIENT2D::LEFT;
+    field.listener_orient.fire_event(field.sideOwn, vx::FIRE_EVENT::DIRECT);
+}
+
+void SimMatch::run(const Event& event) {
+    if (trace) {
+        std::printf("%s\n", qPrintable(event.text()));
+    }
+    const int m = event.member;
+    // Presses of a member who is offline are no part of the match.
+    const bool press = event.action != Action::LOGIN && event.action != Action::LEAVE &&
+                       event.action != Action::RECONNECT;
+    if (press && !online(m)) {
+        return;
+    }
+    Window& w = window(m);
+    auto& key = keys.at(static_cast<std::size_t>(m));
+    switch (event.action) {
+        case Action::START:
+            key.at(KEY_SPACE)->trigger();
+            break;
+        case Action::SWITCH:
+            w.on_switch_side();
+            break;
+        case Action::UP:
+            key.at(KEY_UP)->trigger();
+            break;
+        case Action::DOWN:
+            key.at(KEY_DOWN)->trigger();
+            break;
+        case Action::DRAG:
+            // What a press or drag of the mouse at that height does while connected.
+            w.playField->on_move_paddle({0.0f, static_cast<float>(event.value)}, false);
+            break;
+        case Action::TRAVEL:
+            w.set_travel_time(event.value);
+            break;
+        case Action::LOGIN:
+            login(m);
+            break;
+        case Action::LEAVE:
+            leave(m);
+            break;
+        case Action::RECONNECT:
+            leave(m);
+            login(m);
+            break;
+    }
+}
+
+void SimMatch::login(int member) {
+    if (online(member)) {
+        return;
+    }
+    const int opened = server.open(member);
+    connection.at(static_cast<std::size_t>(member)) = opened;
+    Window& w = window(member);
+    w.webSocket.set_frame_sink([this, opened](const QString& text) { server.send_up(opened, text); });
+    // The window logs in as the socket's connection tells it to.
+    w.webSocket.listener_connected.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
+}
+
+void SimMatch::leave(int member) {
+    if (!online(member)) {
+        return;
+    }
+    int& open = connection.at(static_cast<std::size_t>(member));
+    server.close(open);
+    open = -1;
+    Window& w = window(member);
+    w.webSocket.set_frame_sink(nullptr);
+    w.webSocket.listener_disconnected.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
+}
+
+void SimMatch::deliver(int member, const QString& text) {
+    if (trace) {
+        std::printf("%7lld ms: %s <- %s\n", static_cast<long long>(clock.now()), qPrintable(member_name(member)),
+                    qPrintable(text));
+    }
+    // What the socket hands on for a text frame.
+    vx::net::GWebSocket& socket = window(member).webSocket;
+    socket.listener_text.fire_event(text, vx::FIRE_EVENT::DIRECT);
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    socket.listener_json.fire_event(doc.isObject() ? doc.object() : QJsonObject(), vx::FIRE_EVENT::DIRECT);
+}
+
+void SimMatch::run_until(std::int64_t endMs, bool ticking, bool untilQuiet) {
+    constexpr std::int64_t NEVER = std::numeric_limits<std::int64_t>::max();
+    for (;;) {
+        const bool rally = ticking && any_rally();
+        if (untilQuiet && !rally && clock.idle()) {
+            return;
+        }
+        const std::int64_t nextTick = rally ? (clock.now() / TICK_MS + 1) * TICK_MS : NEVER;
+        const std::int64_t nextAction = clock.idle() ? NEVER : clock.next_ms();
+        if (std::min(nextTick, nextAction) > endMs) {
+            clock.advance_to(endMs);
+            return;
+        }
+        if (nextAction <= nextTick) {
+            clock.run_next();
+        } else {
+            clock.advance_to(nextTick);
+            tick();
+        }
+    }
+}
+
+bool SimMatch::any_rally() const {
+    for (int m = 0; m < memberCount; ++m) {
+        if (window(m).playField->is_state_PLAY()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SimMatch::tick() {
+    for (int m = 0; m < memberCount; ++m) {
+        PlayField& field = *window(m).playField;
+        if (field.is_state_PLAY()) {
+            field.next_frame(static_cast<float>(TICK_MS) / 1000.0f);
+        }
+    }
+}
+
+void SimMatch::event_loop_pass() {
+    // The window queues one call of its own: the waiting dialog, opened when
+    // its player is alone. It shows nothing of the match, and building it
+    // would take most of a run, so it never opens here. Nor are the settings
+    // written that each login saves (a deferred update request, dropped: the
+    // store then keeps them until the process ends); the write, with its lock
+    // file, would take a tenth of the run. What else is queued (layouts,
+    // deletions) runs.
+    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    QCoreApplication::removePostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace vx::fuzz::match

@@ -1,0 +1,77 @@
+#pragma once
+// Two to four real game windows in one process, connected to a simulated
+// server instead of the network (each socket's frame sink), on one virtual
+// clock: it drives the frame ticks of the rallies and the links' delays, so
+// that a schedule plays the same every time and never waits.
+//
+// The windows are built once; each schedule first takes every window
+// offline and back to a fresh start. A schedule's events run at their
+// times; then the clock runs on with the frame ticks until the network is
+// quiet and no ball is in play, for at most SETTLE_MS; then the balls stand
+// still and what is on its way is delivered, so that the screens can be
+// compared.
+
+#include "match_sim/Schedule.h"
+#include "match_sim/SimServer.h"
+#include "match_sim/VirtualClock.h"
+
+#include <QAction>
+
+#include <array>
+#include <cstdint>
+
+namespace kestrun::v5 {
+class Window;
+}
+
+namespace vx::fuzz::match {
+
+class SimMatch {
+public:
+    /// A frame tick of the play field's timer on a desktop.
+    static constexpr std::int64_t TICK_MS = 16;
+    /// How long the balls run on after the last event at most.
+    static constexpr std::int64_t SETTLE_MS = 8000;
+    /// Deliveries while the balls stand still at most: a network that is
+    /// not quiet by then never will be.
+    static constexpr int DRAIN_MAX = 4000;
+
+    SimMatch();
+
+    /// Plays the schedule; returns false when the network never went quiet.
+    bool play(const Schedule& schedule);
+    kestrun::v5::Window& window(int member) const { return *windows.at(static_cast<std::size_t>(member)); }
+    bool online(int member) const { return connection.at(static_cast<std::size_t>(member)) >= 0; }
+    int members() const { return memberCount; }
+    /// With tracing on, every event, frame and out is written to stderr.
+    void set_trace(bool on) { trace = on; }
+
+private:
+    enum Key { KEY_UP, KEY_DOWN, KEY_SPACE, KEY_COUNT };
+
+    void build_window(int member);
+    void reset(const Schedule& schedule);
+    void reset_window(int member, int travelMs);
+    void run(const Event& event);
+    void login(int member);
+    void leave(int member);
+    void deliver(int member, const QString& text);
+    /// Runs the clock's actions and, with `ticking`, the frame ticks of the
+    /// rallies up to `endMs`; with `untilQuiet`, only until the network is
+    /// quiet and no ball is in play.
+    void run_until(std::int64_t endMs, bool ticking, bool untilQuiet);
+    bool any_rally() const;
+    void tick();
+    static void event_loop_pass();
+
+    VirtualClock clock;
+    SimServer server;
+    std::array<kestrun::v5::Window*, MEMBERS_MAX> windows{};
+    std::array<std::array<QAction*, KEY_COUNT>, MEMBERS_MAX> keys{};
+    /// The member's open connection at the server; -1 offline.
+    std::array<int, MEMBERS_MAX> connection{};
+    int memberCount = 2;
+    bool trace = false;
+};
+
+}  // namespace vx::fuzz::match

@@ -1,0 +1,128 @@
+#include "match_sim/SimServer.h"
+
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace vx::fuzz::match {
+
+namespace {
+
+const QString SERVER = QStringLiteral("+");
+const QString GROUP = QStringLiteral("#");
+
+}  // namespace
+
+SimServer::SimServer(VirtualClock& clock, Deliver deliver) : clock(clock), deliver(std::move(deliver)) {}
+
+void SimServer::reset(const std::array<Link, MEMBERS_MAX>& newLinks) {
+    links = newLinks;
+    connections.clear();
+    loggedIn.clear();
+}
+
+int SimServer::open(int member) {
+    connections.push_back(Connection{member, true});
+    return static_cast<int>(connections.size()) - 1;
+}
+
+void SimServer::send_up(int connection, const QString& text) {
+    const int member = connections.at(static_cast<std::size_t>(connection)).member;
+    clock.at(clock.now() + links.at(static_cast<std::size_t>(member)).upMs,
+             [this, connection, text] { on_frame(connection, text); });
+}
+
+void SimServer::close(int connection) {
+    Connection& closing = connections.at(static_cast<std::size_t>(connection));
+    closing.openAtClient = false;
+    clock.at(clock.now() + links.at(static_cast<std::size_t>(closing.member)).upMs,
+             [this, connection] { on_gone(connection); });
+}
+
+QStringList SimServer::members() const {
+    QStringList names;
+    for (const int connection : loggedIn) {
+        names << member_name(connections.at(static_cast<std::size_t>(connection)).member);
+    }
+    return names;
+}
+
+void SimServer::on_frame(int connection, const QString& text) {
+    const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QString type = frame.value(QLatin1String("type")).toString();
+    const QString to = frame.value(QLatin1String("to")).toString();
+    const bool isLoggedIn = std::find(loggedIn.cbegin(), loggedIn.cend(), connection) != loggedIn.cend();
+    if (type == QLatin1String("LOGIN") && to == SERVER) {
+        if (!isLoggedIn) {
+            on_login(connection);
+        }
+        return;
+    }
+    // The points to "+", keep-alive replies and anything before the login
+    // stay at the server.
+    if (!isLoggedIn || to != GROUP || (type != QLatin1String("PLAY") && type != QLatin1String("CHAT"))) {
+        return;
+    }
+    // The sender's name goes into "from"; a game that wrote its own name
+    // there already is passed on as it came, which is the same text.
+    const QString name = member_name(connections.at(static_cast<std::size_t>(connection)).member);
+    QString vouched = text;
+    if (frame.value(QLatin1String("from")).toString() != name) {
+        QJsonObject named = frame;
+        named.insert(QLatin1String("from"), name);
+        vouched = compact(named);
+    }
+    for (const int other : loggedIn) {
+        if (other != connection) {
+            send_down(other, vouched);
+        }
+    }
+}
+
+void SimServer::on_login(int connection) {
+    const QString name = member_name(connections.at(static_cast<std::size_t>(connection)).member);
+    // The harness closes a member's connection before it opens the next, on
+    // the same link, so the name is free by now.
+    const QString list = (members() << name).join(QLatin1String(", "));
+    send_down(connection, compact(chat(QStringLiteral("welcome"), SERVER, name, list)));
+    for (const int other : loggedIn) {
+        send_down(other, compact(chat(QStringLiteral("join"), name,
+                                      member_name(connections.at(static_cast<std::size_t>(other)).member), list)));
+    }
+    loggedIn.push_back(connection);
+}
+
+void SimServer::on_gone(int connection) {
+    const auto found = std::find(loggedIn.begin(), loggedIn.end(), connection);
+    if (found == loggedIn.end()) {
+        return;
+    }
+    loggedIn.erase(found);
+    const QString name = member_name(connections.at(static_cast<std::size_t>(connection)).member);
+    const QString list = members().join(QLatin1String(", "));
+    for (const int other : loggedIn) {
+        send_down(other, compact(chat(QStringLiteral("bye"), name,
+                                      member_name(connections.at(static_cast<std::size_t>(other)).member), list)));
+    }
+}
+
+QString SimServer::compact(const QJsonObject& frame) {
+    return QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
+}
+
+void SimServer::send_down(int connection, const QString& text) {
+    const int member = connections.at(static_cast<std::size_t>(connection)).member;
+    clock.at(clock.now() + links.at(static_cast<std::size_t>(member)).downMs, [this, connection, member, text] {
+        // A connection the client ended takes nothing more.
+        if (connections.at(static_cast<std::size_t>(connection)).openAtClient) {
+            deliver(member, text);
+        }
+    });
+}
+
+QJsonObject SimServer::chat(const QString& subType, const QString& from, const QString& to, const QString& extraData) {
+    return QJsonObject{{"type", "CHAT"}, {"subType", subType}, {"from", from}, {"to", to},
+                       {"ident", 0},     {"text", ""},         {"extraData", extraData}};
+}
+
+}  // namespace vx::fuzz::match

@@ -1,0 +1,234 @@
+// Both screens of a pair show one match, through the test chat server and
+// slow links: the paddles stand where their players see them, a message of
+// an older match or of an earlier login under the same name changes nothing
+// of the new one, and presses that cross a switch or several serves settle
+// alike on both screens.
+
+#include "link_fixture.h"
+
+#include "support/test_env.h"
+
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace kestrun::v5;
+using kestrun::v5::test::LinkTest;
+using kestrun::v5::test::Score;
+using vx::test::wait_until;
+
+namespace {
+
+void press_key(Window& w, Qt::Key key) { w.send_key_event(QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier)); }
+
+void press_keys(Window& w, Qt::Key key, int times) {
+    for (int i = 0; i < times; ++i) {
+        press_key(w, key);
+    }
+}
+
+/// Both paddles stand at the same height on both screens.
+void expect_paddles_agree(const Window& a, const Window& b) {
+    SCOPED_TRACE(a.user.toStdString() + " and " + b.user.toStdString());
+    EXPECT_EQ(a.playField->paddleLeft.pos.y, b.playField->paddleLeft.pos.y);
+    EXPECT_EQ(a.playField->paddleRight.pos.y, b.playField->paddleRight.pos.y);
+}
+
+/// Both screens counted the same starts of each player in the match.
+void expect_counts_agree(const Window& a, const Window& b) {
+    EXPECT_EQ(a.playField->rallies.startsSent, b.playField->rallies.startsReceived);
+    EXPECT_EQ(b.playField->rallies.startsSent, a.playField->rallies.startsReceived);
+}
+
+float own_paddle_y(const Window& w) {
+    return (w.playField->is_left_side() ? w.playField->paddleLeft : w.playField->paddleRight).pos.y;
+}
+
+}  // namespace
+
+class PaddlesAgree : public LinkTest {};
+
+TEST_F(PaddlesAgree, KeyStepsMadeAloneShowOnTheNewOpponentsScreen) {
+    ASSERT_TRUE(join_welcomed("alice", 150));
+    Window& alice = window_of("alice");
+    press_keys(alice, Qt::Key_Up, 4);
+    ASSERT_TRUE(join_welcomed("bob", 0));
+    Window& bob = window_of("bob");
+    ASSERT_TRUE(wait_until([&] { return bob.playField->is_state_2_players(); }, kWaitMs));
+    ASSERT_TRUE(wait_quiet());
+    press_key(alice, Qt::Key_Down);
+    ASSERT_TRUE(wait_quiet());
+    EXPECT_EQ(own_paddle_y(alice), 75.0f);
+    expect_paddles_agree(alice, bob);
+    // His serve aims at her paddle where both screens show it.
+    bob.on_start_stop();
+    ASSERT_TRUE(wait_quiet());
+    expect_agree(alice, bob);
+    EXPECT_EQ(points(alice), 1u);
+}
+
+TEST_F(PaddlesAgree, AMemberWhoTakesALeaversPlaceSeesTheStayingPlayersPaddle) {
+    ASSERT_TRUE(join_welcomed("alice", 150));
+    ASSERT_TRUE(join_welcomed("bob", 0));
+    Window& alice = window_of("alice");
+    press_keys(alice, Qt::Key_Up, 4);
+    ASSERT_TRUE(join_welcomed("carol", 0));
+    ASSERT_TRUE(wait_quiet());
+    press_keys(window_of("carol"), Qt::Key_Down, 3);
+    ASSERT_TRUE(leave("bob"));
+    Window& carol = window_of("carol");
+    ASSERT_TRUE(wait_until([&] { return carol.playField->is_state_2_players(); }, kWaitMs));
+    ASSERT_TRUE(wait_quiet());
+    EXPECT_EQ(own_paddle_y(alice), 100.0f);
+    expect_paddles_agree(alice, carol);
+    expect_agree(alice, carol);
+}
+
+TEST_F(PaddlesAgree, AKeyStepThatCrossesASideSwitchEndsWhereBothScreensShowIt) {
+    ASSERT_TRUE(pair_up(300, 0, 200));
+    ASSERT_TRUE(wait_quiet());
+    Window& alice = window_of("alice");
+    Window& bob = window_of("bob");
+    press_keys(bob, Qt::Key_Up, 2);
+    ASSERT_TRUE(wait_quiet());
+    alice.on_switch_side();
+    // Bob steps before her switch reaches him; she steps on her new side.
+    press_key(bob, Qt::Key_Down);
+    press_key(alice, Qt::Key_Up);
+    ASSERT_TRUE(wait_quiet());
+    EXPECT_FALSE(alice.playField->is_left_side());
+    expect_agree(alice, bob);
+    expect_paddles_agree(alice, bob);
+    press_key(bob, Qt::Key_Up);
+    press_key(alice, Qt::Key_Down);
+    ASSERT_TRUE(wait_quiet());
+    expect_paddles_agree(alice, bob);
+}
+
+// A message sent for an older match, or by an earlier login under the same
+// name, reaches the member who plays the sender now.
+class OldMatchMessages : public LinkTest {};
+
+class ServeForALeaver : public LinkTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ServeForALeaver, ChangesNothingOfTheMatchThatFollows) {
+    const int travel = GetParam();
+    ASSERT_TRUE(join_welcomed("alice", 600, travel));
+    ASSERT_TRUE(join_welcomed("bob", 0, travel));
+    ASSERT_TRUE(join_welcomed("carol", 0, travel));
+    ASSERT_TRUE(wait_quiet());
+    Window& alice = window_of("alice");
+    Window& carol = window_of("carol");
+    ASSERT_TRUE(leave("bob"));
+    // His bye is on its way to her: she still plays him.
+    alice.on_start_stop();
+    ASSERT_TRUE(
+        wait_until([&] { return alice.opponent.name == carol.user && carol.playField->is_state_2_players(); }, kWaitMs));
+    ASSERT_TRUE(wait_quiet());
+    expect_agree(alice, carol);
+    expect_counts_agree(alice, carol);
+    EXPECT_EQ(points(carol), 0u);
+    // Every serve of the new match counts on both screens, and no press is
+    // held for good.
+    alice.on_start_stop();
+    ASSERT_TRUE(wait_quiet());
+    carol.on_start_stop();
+    ASSERT_TRUE(wait_quiet());
+    EXPECT_FALSE(carol.flagServeHeld);
+    expect_agree(alice, carol);
+    expect_counts_agree(alice, carol);
+    EXPECT_EQ(points(alice), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ServeForALeaver, ::testing::Values(200, 3000),
+                         [](const auto& info) { return "travel" + std::to_string(info.param) + "ms"; });
+
+TEST_F(OldMatchMessages, AQuickReconnectUnderTheSameNameFollowsNoRallyOfTheOldLogin) {
+    ASSERT_TRUE(pair_up(1000, 0, 200));
+    ASSERT_TRUE(wait_quiet());
+    Window& alice = window_of("alice");
+    alice.on_start_stop();
+    // Bob's game goes and comes back under his name within her round trip.
+    ASSERT_TRUE(leave("bob"));
+    ASSERT_TRUE(join_welcomed("bob", 0));
+    Window& bob = window_of("bob");
+    ASSERT_TRUE(wait_until([&] { return bob.playField->is_state_2_players(); }, kWaitMs));
+    ASSERT_TRUE(wait_quiet());
+    expect_agree(alice, bob);
+    expect_counts_agree(alice, bob);
+    EXPECT_EQ(points(bob), 0u);
+    bob.on_start_stop();
+    ASSERT_TRUE(wait_quiet());
+    alice.on_start_stop();
+    ASSERT_TRUE(wait_quiet());
+    expect_agree(alice, bob);
+    expect_counts_agree(alice, bob);
+    EXPECT_EQ(points(alice), 2u);
+}
+
+// Alice switches to the right and serves at once, as many times as the ball
+// lets her, while bob, who has not seen her switch, serves from the right.
+class SwitchCrossesServe : public LinkTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SwitchCrossesServe, BothScreensEndOnOppositeSidesWithOneScore) {
+    const int travel = GetParam();
+    ASSERT_TRUE(pair_up(300, 0, travel));
+    ASSERT_TRUE(wait_quiet());
+    Window& alice = window_of("alice");
+    Window& bob = window_of("bob");
+    alice.on_switch_side();
+    alice.on_start_stop();
+    press_at(bob, 100);
+    if (travel < 300) {
+        // Her first rally has ended on her screen: she serves again.
+        press_at(alice, travel + 80);
+    }
+    ASSERT_TRUE(wait_quiet());
+    expect_agree(alice, bob);
+    expect_counts_agree(alice, bob);
+    EXPECT_EQ(points(alice), points(bob));
+    // Her next switch is answered and taken on both screens.
+    const vx::math::ORIENT2D::Type before = alice.playField->sideOwn;
+    alice.on_switch_side();
+    ASSERT_TRUE(wait_quiet());
+    EXPECT_NE(alice.playField->sideOwn, before);
+    expect_agree(alice, bob);
+    alice.on_start_stop();
+    ASSERT_TRUE(wait_quiet());
+    expect_agree(alice, bob);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SwitchCrossesServe, ::testing::Values(200, 1000),
+                         [](const auto& info) { return "travel" + std::to_string(info.param) + "ms"; });
+
+// Bob serves, alice serves 50 ms later from behind her link; bob's rally
+// ends on his screen, he serves again, and that rally ends too before her
+// serve reaches him.
+class ServeCrossesServes : public LinkTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ServeCrossesServes, TheWinningServeVoidsEveryServeItCrossed) {
+    const int delay = GetParam();
+    ASSERT_TRUE(pair_up(delay, 0, 200));
+    ASSERT_TRUE(wait_quiet());
+    Window& alice = window_of("alice");
+    Window& bob = window_of("bob");
+    const Score aliceBefore = score(alice);
+    const Score bobBefore = score(bob);
+    bob.on_start_stop();
+    press_at(alice, 50);
+    ASSERT_TRUE(wait_until([&] { return !bob.playField->is_state_PLAY(); }, kWaitMs));
+    bob.on_start_stop();
+    ASSERT_TRUE(wait_until([&] { return !bob.playField->is_state_PLAY(); }, kWaitMs));
+    // Both of his rallies ended before her serve came.
+    EXPECT_EQ(bob.playField->rallies.startsReceived, 0);
+    ASSERT_TRUE(wait_quiet());
+    expect_agree(alice, bob, aliceBefore, bobBefore);
+    EXPECT_EQ(gained(alice, aliceBefore), 1u);
+    EXPECT_EQ(gained(bob, bobBefore), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ServeCrossesServes, ::testing::Values(500, 1000),
+                         [](const auto& info) { return "delay" + std::to_string(info.param) + "ms"; });
