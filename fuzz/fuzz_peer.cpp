@@ -14,15 +14,12 @@
 #include "fuzz_support.h"
 #include "peer_checks.h"
 #include "peer_steps.h"
+#include "window_reset.h"
 
-#include "kestrun/v5/Ball.h"
 #include "kestrun/v5/DialogConnection.h"
 #include "kestrun/v5/PlayField.h"
-#include "kestrun/v5/PlayStats.h"
 #include "kestrun/v5/Window.h"
 #include "vx/qt/GApp.h"
-#include "vx/qt/GPanel.h"
-#include "vx/qt/components/GButton.h"
 #include "vx/qt/components/GListView.h"
 #include "vx/qt/guitools/GGui.h"
 #include "vx/log/GLogConfigure.h"
@@ -106,32 +103,9 @@ void reset(StartState state, bool ownRight, const StartPair& pair) {
     PlayField& field = *window->playField;
     field.playState = 0;
     field.playStateFired = 0;
-    field.flagMaster = true;
-    field.rallies.reset();
-    field.sides = kestrun::v5::SideSettlement();
-    field.tmRally = 0.0f;
-    field.sideServe = ORIENT2D::LEFT;
-    field.ball = kestrun::v5::Ball();
-    field.paddleLeft.pos.y = 0.0f;
-    field.paddleRight.pos.y = 0.0f;
-    field.set_tm_travel(5000);
-    field.travelDistance = 0.0f;
-    field.msLastTick = 0;
-    field.textMessage.clear();
-    kestrun::v5::playStats = kestrun::v5::PlayStats();
-    window->me.reset();
-    window->opponent.reset();
-    window->roster.clear();
-    window->match.close();
     // The match this member opens has the same token in every run.
-    window->match.seed(1);
+    vx::fuzz::reset_window(*window, 5000, 1, ownRight ? ORIENT2D::RIGHT : ORIENT2D::LEFT);
     window->flagLoggedIn = false;
-    window->flagServeHeld = false;
-    window->flagSeeOfflineHintAgain = false;
-    window->panStacked->show_stacked_widget(window->panPlay);
-    window->buttonStart->setText(QStringLiteral("start"));
-    field.sideOwn = ownRight ? ORIENT2D::RIGHT : ORIENT2D::LEFT;
-    field.listener_orient.fire_event(field.sideOwn, vx::FIRE_EVENT::DIRECT);
     window->on_play_state_changed();
 
     if (state != StartState::OFFLINE) {

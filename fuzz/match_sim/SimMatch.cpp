@@ -1,12 +1,10 @@
 #include "match_sim/SimMatch.h"
 
-#include "kestrun/v5/Ball.h"
+#include "window_reset.h"
+
 #include "kestrun/v5/DialogConnection.h"
 #include "kestrun/v5/PlayField.h"
-#include "kestrun/v5/PlayStats.h"
 #include "kestrun/v5/Window.h"
-#include "vx/qt/GPanel.h"
-#include "vx/qt/components/GButton.h"
 #include "vx/qt/components/GListView.h"
 
 #include <QCoreApplication>
@@ -108,32 +106,8 @@ void SimMatch::reset_window(int member, int travelMs) {
         delete w.diaConn.data();
     }
     w.listChat->clear();
-    PlayField& field = *w.playField;
-    field.flagMaster = true;
-    field.rallies.reset();
-    field.sides = kestrun::v5::SideSettlement();
-    field.tmRally = 0.0f;
-    field.sideServe = ORIENT2D::LEFT;
-    field.ball = kestrun::v5::Ball();
-    field.paddleLeft.pos.y = 0.0f;
-    field.paddleRight.pos.y = 0.0f;
-    field.set_tm_travel(static_cast<unsigned long long>(travelMs));
-    field.travelDistance = 0.0f;
-    field.msLastTick = 0;
-    field.textMessage.clear();
-    kestrun::v5::playStats = kestrun::v5::PlayStats();
-    w.me.reset();
-    w.opponent.reset();
-    w.roster.clear();
     // Match tokens repeat with the schedule.
-    w.match.close();
-    w.match.seed(static_cast<quint32>(member) + 1);
-    w.flagServeHeld = false;
-    w.flagSeeOfflineHintAgain = false;
-    w.panStacked->show_stacked_widget(w.panPlay);
-    w.buttonStart->setText(QStringLiteral("start"));
-    field.sideOwn = ORIENT2D::LEFT;
-    field.listener_orient.fire_event(field.sideOwn, vx::FIRE_EVENT::DIRECT);
+    vx::fuzz::reset_window(w, travelMs, static_cast<quint32>(member) + 1, ORIENT2D::LEFT);
 }
 
 void SimMatch::run(const Event& event) {
