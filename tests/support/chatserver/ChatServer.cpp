@@ -338,14 +338,14 @@ void ChatServer::on_new_connection() {
         if (client.transport) {
             ServerSocket* transport = client.transport;
             connect(transport, &QIODevice::readyRead, this, [this, socket] { on_read(socket); });
-            // Plain bytes go on to TLS, and TLS records to the system.
-            const auto written = [this, socket] {
+            // What waits goes down once TLS records go on to the system;
+            // plain bytes that become records only move between the two
+            // buffers counted.
+            connect(transport, &QSslSocket::encryptedBytesWritten, this, [this, socket] {
                 if (Client* client = find(socket)) {
                     recount(*client);
                 }
-            };
-            connect(transport, &QIODevice::bytesWritten, this, written);
-            connect(transport, &QSslSocket::encryptedBytesWritten, this, written);
+            });
             connect(transport, &ServerSocket::pongWritten, this,
                     [this, socket](qint64 payloadBytes) { on_pong(socket, payloadBytes); });
         }
