@@ -250,7 +250,7 @@ void BM_PingsWithoutReading(benchmark::State& state) {
             }
             lookedAtMs = ran.elapsed();
             return server.mib("VmRSS") - startMib > kPingStopGrowthMib ||
-                   proc_mib("/proc/meminfo", "MemAvailable") < kPingStopAvailableMib;
+                   vx::bench::proc_mib("/proc/meminfo", "MemAvailable") < kPingStopAvailableMib;
         });
         const qint64 ranMs = ran.elapsed();
         const double lineRate = log_lines_per_second(server, startLines, ranMs);

@@ -7,6 +7,7 @@
 
 #include "chatserver/TestCertificate.h"
 #include "pair.h"
+#include "proc_status.h"
 #include "support/ChatServerProcess.h"
 
 #include <benchmark/benchmark.h>
@@ -23,8 +24,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -51,20 +50,8 @@ inline bool spin_until(const std::function<bool()>& done, qint64 limitMs = kWait
     return true;
 }
 
-/// The value of a "Key:  value kB" line of the file at `path` (of /proc),
-/// in MiB; -1 when the file or the line is missing.
-inline double proc_mib(const std::string& path, const std::string& key) {
-    std::ifstream file(path);
-    const std::string prefix = key + ':';
-    for (std::string line; std::getline(file, line);) {
-        if (line.compare(0, prefix.size(), prefix) == 0) {
-            return std::strtod(line.c_str() + prefix.size(), nullptr) / 1024.0;
-        }
-    }
-    return -1;
-}
-
-/// The same of /proc/<pid>/status.
+/// The value of a "Key:  value kB" line of /proc/<pid>/status, in MiB; -1
+/// when the file or the line is missing.
 inline double status_mib(qint64 pid, const std::string& key) {
     return proc_mib("/proc/" + std::to_string(pid) + "/status", key);
 }
