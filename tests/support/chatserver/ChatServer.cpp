@@ -140,7 +140,7 @@ qint64 ChatServer::held() const { return queuedBytes + receivedBytes + lineBytes
 bool ChatServer::send_text(const QString& member, const QString& text) {
     for (Client& client : clients) {
         if (client.member == member && !member.isEmpty()) {
-            deliver(client, text, text.toUtf8().size());
+            deliver(client, text);
             return true;
         }
     }
@@ -158,7 +158,7 @@ QStringList ChatServer::members(const QString& group) const {
 }
 
 void ChatServer::on_accepted(qintptr descriptor) {
-    auto* socket = new QSslSocket(this);
+    auto* socket = new ServerSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         ::close(static_cast<int>(descriptor));
         delete socket;
@@ -286,7 +286,7 @@ void ChatServer::on_new_connection() {
         Client client;
         client.socket = socket;
         if (it != openings.cend()) {
-            client.transport = it->socket;
+            client.transport = qobject_cast<ServerSocket*>(it->socket.data());
             client.address = it->address;
             client.acceptedMs = it->acceptedMs;
             openings.erase(it);
@@ -316,11 +316,25 @@ void ChatServer::on_new_connection() {
         clients.append(client);
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString& text) { on_text(socket, text); });
-        connect(socket, &QWebSocket::bytesWritten, this, [this, socket](qint64 bytes) { on_written(socket, bytes); });
+        connect(socket, &QWebSocket::textFrameReceived, this,
+                [this, socket](const QString& frame, bool isLast) { on_frame(socket, frame.size(), isLast); });
+        connect(socket, &QWebSocket::binaryFrameReceived, this,
+                [this, socket](const QByteArray& frame, bool isLast) { on_frame(socket, frame.size(), isLast); });
         // Later: a connection is dropped while the list of them is walked.
         connect(socket, &QWebSocket::disconnected, this, [this, socket] { on_gone(socket); }, Qt::QueuedConnection);
         if (client.transport) {
-            connect(client.transport, &QIODevice::readyRead, this, [this, socket] { on_read(socket); });
+            ServerSocket* transport = client.transport;
+            connect(transport, &QIODevice::readyRead, this, [this, socket] { on_read(socket); });
+            // Plain bytes go on to TLS, and TLS records to the system.
+            const auto written = [this, socket] {
+                if (Client* written = find(socket)) {
+                    recount(*written);
+                }
+            };
+            connect(transport, &QIODevice::bytesWritten, this, written);
+            connect(transport, &QSslSocket::encryptedBytesWritten, this, written);
+            connect(transport, &ServerSocket::pongWritten, this,
+                    [this, socket](qint64 payloadBytes) { on_pong(socket, payloadBytes); });
         }
         QTimer::singleShot(limits.loginTimeoutMs, this, [this, socket = QPointer<QWebSocket>(socket)] {
             if (socket) {
@@ -341,7 +355,8 @@ void ChatServer::on_text(QWebSocket* socket, const QString& text) {
     const QString to = obj.value(QLatin1String("to")).toString();
     const bool loggedIn = !client->member.isEmpty();
     const bool relayed = loggedIn && (to == QLatin1String("#") || to == QLatin1String("*"));
-    if (!within_rate(*client, utf8.size(), relayed ? receiver_count(*client, to) : 1) || !doc.isObject()) {
+    if (!within_rate(*client, utf8.size(), relayed ? receiver_count(*client, to) : 1, Sent::message) ||
+        !doc.isObject()) {
         return;
     }
     if (to == QLatin1String("+")) {
@@ -357,7 +372,7 @@ void ChatServer::on_text(QWebSocket* socket, const QString& text) {
     }
 }
 
-bool ChatServer::within_rate(Client& client, qint64 bytes, int receivers) {
+bool ChatServer::within_rate(Client& client, qint64 bytes, int receivers, Sent sent) {
     Allowance& allowance = client.allowance;
     const double messagesSaved = 2.0 * limits.messagesPerSecond;
     const double bytesSaved = 2.0 * static_cast<double>(limits.bytesPerSecond);
@@ -372,20 +387,38 @@ bool ChatServer::within_rate(Client& client, qint64 bytes, int receivers) {
         allowance.overRate = 0;
     }
     if (allowance.messages > 0 && allowance.bytes > 0) {
-        const int count = std::max(1, receivers);
-        allowance.messages -= count;
-        allowance.bytes -= static_cast<double>(bytes) * count;
+        // A message costs the server its bytes for each receiver, but it is
+        // one message: the members who joined a group do not spend what
+        // the players in it may send.
+        allowance.messages -= 1;
+        allowance.bytes -= static_cast<double>(bytes) * std::max(1, receivers);
         return true;
     }
+    const bool pings = sent == Sent::ping;
     if (allowance.overRate++ == 0) {
-        note(QStringLiteral("messages from %1 dropped: more than %2 messages or %3 bytes a second to hand on")
+        note((pings ? QStringLiteral("pings from %1 over its rate: more than %2 messages or %3 bytes a second to "
+                                     "hand on, a pong counted as one")
+                    : QStringLiteral("messages from %1 dropped: more than %2 messages or %3 bytes a second to hand on"))
                  .arg(who(client), QString::number(limits.messagesPerSecond),
                       QString::number(limits.bytesPerSecond)));
     }
     if (allowance.overRate == limits.overRateMax) {
-        note(QStringLiteral("%1 closed: %2 messages over its rate before its allowance filled up again")
-                 .arg(who(client), QString::number(limits.overRateMax)));
-        client.socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("too many messages"));
+        note(QStringLiteral("%1 closed: %2 %3 over its rate before its allowance filled up again")
+                 .arg(who(client), QString::number(limits.overRateMax),
+                      pings ? QStringLiteral("pings") : QStringLiteral("messages")));
+        const QPointer<QWebSocket> socket = client.socket;
+        const auto close = [socket] {
+            if (socket) {
+                socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("too many messages"));
+            }
+        };
+        // Qt writes the pong while it works on the ping: the socket must not
+        // close under it.
+        if (pings) {
+            QMetaObject::invokeMethod(this, close, Qt::QueuedConnection);
+        } else {
+            close();
+        }
     }
     return false;
 }
@@ -398,27 +431,83 @@ int ChatServer::receiver_count(const Client& sender, const QString& to) const {
     }));
 }
 
-void ChatServer::on_written(QWebSocket* socket, qint64 bytes) {
-    if (Client* client = find(socket)) {
-        const qint64 written = std::min(client->backlog, bytes);
-        client->backlog -= written;
-        queuedBytes -= written;
-        client->progressMs = clock.elapsed();
+void ChatServer::on_read(QWebSocket* socket) {
+    Client* client = find(socket);
+    if (client == nullptr || client->dropped) {
+        return;
+    }
+    recount(*client);
+    make_room(0);
+}
+
+void ChatServer::on_frame(QWebSocket* socket, qint64 units, bool isLast) {
+    Client* client = find(socket);
+    if (client == nullptr || client->dropped) {
+        return;
+    }
+    // The message's last frame hands it on whole, and Qt forgets it.
+    const qint64 unfinished = isLast ? 0 : client->unfinished + units * unfinishedCost;
+    queuedBytes += unfinished - client->unfinished;
+    client->unfinished = unfinished;
+    recount(*client);
+    if (held() > limits.memoryBudget) {
+        check_later(socket);
     }
 }
 
-void ChatServer::on_read(QWebSocket* socket) {
+void ChatServer::on_pong(QWebSocket* socket, qint64 payloadBytes) {
     Client* client = find(socket);
-    if (client == nullptr || client->dropped || !client->transport) {
+    if (client == nullptr || client->dropped) {
         return;
     }
-    const qint64 unread = client->transport->bytesAvailable();
-    if (unread < client->unread || client->backlog + client->unread == 0) {
-        client->progressMs = clock.elapsed();
+    // The pong is written already; a flood of pings over the rate is
+    // closed like any other.
+    within_rate(*client, payloadBytes, 1, Sent::ping);
+    recount(*client);
+    if (client->queued > limits.backlogMax || held() > limits.memoryBudget) {
+        check_later(socket);
     }
-    queuedBytes += unread - client->unread;
-    client->unread = unread;
-    make_room(0);
+}
+
+void ChatServer::check_later(QWebSocket* socket) {
+    Client* client = find(socket);
+    if (client == nullptr || client->checkPending) {
+        return;
+    }
+    client->checkPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, socket = QPointer<QWebSocket>(socket)] {
+            Client* checked = socket ? find(socket) : nullptr;
+            if (checked == nullptr) {
+                return;
+            }
+            checked->checkPending = false;
+            if (!checked->dropped) {
+                recount(*checked);
+                if (!drop_if_backlogged(*checked)) {
+                    make_room(0);
+                }
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void ChatServer::recount(Client& client) {
+    if (client.dropped) {
+        return;
+    }
+    qint64 queued = 0;
+    qint64 unread = 0;
+    if (client.transport) {
+        queued = client.transport->bytesToWrite() + client.transport->encryptedBytesToWrite();
+        unread = client.transport->bytesAvailable() * unreadCost + client.transport->encryptedBytesAvailable();
+    } else {
+        queued = client.socket->bytesToWrite();
+    }
+    queuedBytes += queued - client.queued + unread - client.unread;
+    client.queued = queued;
+    client.unread = unread;
 }
 
 void ChatServer::on_login_timeout(QWebSocket* socket) {
@@ -468,6 +557,21 @@ QString ChatServer::login_refusal(const Client& client, Login& login) const {
         if (bound->passwordHash != login.passwordHash) {
             return QStringLiteral("%1 belongs to another password").arg(quoted(login.member));
         }
+    }
+    const QString group = login.member.section(QLatin1Char(':'), 0, 0);
+    const auto count = [this](const std::function<bool(const Client&)>& counted) {
+        return std::count_if(clients.cbegin(), clients.cend(), [&counted](const Client& other) {
+            return !other.member.isEmpty() && !other.dropped && counted(other);
+        });
+    };
+    if (count([&client](const Client& other) { return other.address == client.address; }) >=
+        limits.membersPerAddressMax) {
+        return QStringLiteral("%1 members are logged in from this address, the most the server takes from one")
+            .arg(limits.membersPerAddressMax);
+    }
+    if (count([&group](const Client& other) { return other.group == group; }) >= limits.membersPerGroupMax) {
+        return QStringLiteral("the group %1 has %2 members, the most the server takes in one")
+            .arg(quoted(group), QString::number(limits.membersPerGroupMax));
     }
     return QString();
 }
@@ -570,7 +674,7 @@ void ChatServer::relay(const Client& sender, const QJsonObject& obj, const QStri
     const bool groupOnly = to == QLatin1String("#");
     for (Client& other : clients) {
         if (other.socket != from && !other.member.isEmpty() && (!groupOnly || other.group == group)) {
-            deliver(other, message, text.size());
+            deliver(other, message);
         }
     }
 }
@@ -581,7 +685,7 @@ void ChatServer::on_gone(QWebSocket* socket) {
         return;
     }
     const Client gone = *client;
-    queuedBytes -= gone.backlog + gone.unread;
+    queuedBytes -= gone.queued + gone.unread + gone.unfinished;
     clients.removeIf([socket](const Client& c) { return c.socket == socket; });
     socket->deleteLater();
     // Qt closes a connection whose message is over the bound with 1009, and
@@ -671,54 +775,58 @@ void ChatServer::send(Client& receiver, const QJsonObject& obj) {
                       QString::number(outgoingFrameSize)));
         return;
     }
-    deliver(receiver, QString::fromUtf8(text), text.size());
+    deliver(receiver, QString::fromUtf8(text));
 }
 
-void ChatServer::deliver(Client& receiver, const QString& message, qint64 bytes) {
+void ChatServer::deliver(Client& receiver, const QString& message) {
     if (receiver.dropped) {
         return;
     }
-    if (receiver.backlog + receiver.unread == 0) {
-        receiver.progressMs = clock.elapsed();
-    }
     receiver.socket->sendTextMessage(message);
-    receiver.backlog += bytes;
-    queuedBytes += bytes;
-    if (receiver.backlog > limits.backlogMax) {
-        drop(receiver, QStringLiteral("%1 bytes wait to be sent to it, more than %2")
-                           .arg(QString::number(receiver.backlog), QString::number(limits.backlogMax)));
+    recount(receiver);
+    drop_if_backlogged(receiver);
+}
+
+bool ChatServer::drop_if_backlogged(Client& client) {
+    if (client.queued <= limits.backlogMax) {
+        return false;
     }
+    drop(client, QStringLiteral("%1 bytes wait to be sent to it, more than %2")
+                     .arg(QString::number(client.queued), QString::number(limits.backlogMax)));
+    return true;
 }
 
 bool ChatServer::make_room(qint64 more) {
     if (held() + more <= limits.memoryBudget) {
         return true;
     }
-    // Only one that has taken nothing for a while may go: within one pass
-    // of the event loop, a member that reads has as much waiting as one that
-    // does not, and after a long pass none has been written to for as long.
-    // So each is written to first, as far as the system takes it now.
+    // Within one pass of the event loop, a member that reads may have been
+    // handed as much as one that does not; so each is written to first, as
+    // far as the system takes it now, and what a reader was handed is gone
+    // from its socket.
     for (Client& client : clients) {
-        if (!client.dropped && client.backlog > 0 && client.transport) {
+        if (!client.dropped && client.queued > 0 && client.transport) {
             client.transport->flush();
+            recount(client);
         }
     }
-    const qint64 now = clock.elapsed();
     while (held() + more > limits.memoryBudget) {
+        // The one that holds the most gives way, however it reads: one that
+        // reads slowly holds as much as one that does not read.
         Client* most = nullptr;
         for (Client& client : clients) {
-            const qint64 waiting = client.backlog + client.unread;
-            if (!client.dropped && waiting > 0 && now - client.progressMs >= limits.stuckMs &&
-                (most == nullptr || waiting > most->backlog + most->unread)) {
+            const qint64 holds = client.queued + client.unread + client.unfinished;
+            if (!client.dropped && holds > 0 &&
+                (most == nullptr || holds > most->queued + most->unread + most->unfinished)) {
                 most = &client;
             }
         }
         if (most == nullptr) {
             return false;
         }
-        drop(*most, QStringLiteral("%1 bytes wait for it, the most of all connections that have taken nothing "
-                                   "for %2 ms, and the server would hold more than %3 bytes")
-                        .arg(QString::number(most->backlog + most->unread), QString::number(limits.stuckMs),
+        drop(*most, QStringLiteral("the server holds %1 bytes for it, the most of all connections, and would hold "
+                                   "more than %2 bytes")
+                        .arg(QString::number(most->queued + most->unread + most->unfinished),
                              QString::number(limits.memoryBudget)));
     }
     return true;
@@ -726,9 +834,10 @@ bool ChatServer::make_room(qint64 more) {
 
 void ChatServer::drop(Client& client, const QString& why) {
     client.dropped = true;
-    queuedBytes -= client.backlog + client.unread;
-    client.backlog = 0;
+    queuedBytes -= client.queued + client.unread + client.unfinished;
+    client.queued = 0;
     client.unread = 0;
+    client.unfinished = 0;
     if (!why.isEmpty()) {
         note(QStringLiteral("%1 dropped: %2").arg(who(client), why));
     }
@@ -744,6 +853,34 @@ QString ChatServer::who(const Client& client) {
 }
 
 void ChatServer::note(const QString& line) {
+    const qint64 now = clock.elapsed();
+    if (now - logSecondStartMs >= 1000) {
+        note_unwritten();
+        logSecondStartMs = now;
+        logSecondLines = 0;
+    }
+    if (logSecondLines < limits.logLinesPerSecond) {
+        ++logSecondLines;
+        write_line(line);
+        return;
+    }
+    // A flood of refusals would flood the log: the rest of the second is
+    // counted, and told of when it ends.
+    if (unwrittenLines++ == 0) {
+        QTimer::singleShot(logSecondStartMs + 1000 - now, this, &ChatServer::note_unwritten);
+    }
+}
+
+void ChatServer::note_unwritten() {
+    if (unwrittenLines == 0) {
+        return;
+    }
+    write_line(QStringLiteral("%1 more lines in the last second not written: at most %2 are written a second")
+                   .arg(QString::number(unwrittenLines), QString::number(limits.logLinesPerSecond)));
+    unwrittenLines = 0;
+}
+
+void ChatServer::write_line(const QString& line) {
     const QString kept = member_name::cut(line, logLineMax);
     lines.append(kept);
     lineBytes += kept.size() * 2;

@@ -86,6 +86,7 @@
 
 #include "chatserver/MemberName.h"
 #include "chatserver/NameBindings.h"
+#include "chatserver/ServerSocket.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -136,6 +137,15 @@ public:
     /// each ("…" ends a longer one).
     static constexpr int logKept = 1000;
     static constexpr int logLineMax = 1000;
+    /// What the memory budget counts for each byte a connection sent that the
+    /// server has not taken in yet: in the TLS socket's read buffer, which
+    /// Qt's allocation leaves at nearly twice what it holds (a frame of
+    /// 1 MiB short of its last byte raised the resident memory by 1.8 MiB).
+    static constexpr qint64 unreadCost = 2;
+    /// ... and for each character of a message that has not had its last
+    /// frame yet: Qt keeps the message in UTF-16 as it grows (a message of
+    /// 1 MiB of ASCII short of its last frame raised it by 3.15 MiB).
+    static constexpr qint64 unfinishedCost = 3;
     /// The code of the "ERROR" that refuses a login.
     static constexpr int loginRefused = 1;
     /// The code of the "ERROR" that refuses to pass on a "welcome", "join" or
@@ -158,10 +168,17 @@ public:
         int bindingsMax = 10000;
         /// The most new names bound for logins from one address within a day.
         int newNamesPerAddressMax = 1000;
-        /// The most bytes handed to a connection and not yet written: more
-        /// drop it.
+        /// The most members logged in from one client address, and in one
+        /// group. A game is a pair in a group of its own; the address bound
+        /// leaves room for a hundred members on one machine (the benchmark
+        /// starts them from one).
+        int membersPerAddressMax = 128;
+        int membersPerGroupMax = 64;
+        /// The most bytes that wait in a connection's socket to be written to
+        /// it: more drop it.
         qint64 backlogMax = 32 * 1024 * 1024;
-        /// What the server hands on for one connection each second, counted
+        /// What the server hands on for one connection each second: messages
+        /// (a ping, answered with a pong, is one) counted once, bytes counted
         /// for each receiver; twice that may be saved up.
         int messagesPerSecond = 2000;
         qint64 bytesPerSecond = 4 * 1024 * 1024;
@@ -170,9 +187,9 @@ public:
         int overRateMax = 1000;
         /// All the server holds for its connections together, at most.
         qint64 memoryBudget = 128 * 1024 * 1024;
-        /// A connection that has taken nothing of what waits for it this
-        /// long may be dropped for the budget.
-        int stuckMs = 1000;
+        /// The most lines written to standard error in a second; one line a
+        /// second counts the rest.
+        int logLinesPerSecond = 100;
     };
 
     ChatServer(const QSslCertificate& certificate, const QSslKey& key, QObject* parent = nullptr);
@@ -227,23 +244,25 @@ private:
 
     struct Client {
         QWebSocket* socket = nullptr;
-        /// The TLS socket under `socket`, whose read buffer holds what the
-        /// peer sent that is not yet a whole frame.
-        QPointer<QSslSocket> transport;
+        /// The TLS socket under `socket`: its buffers hold what waits to be
+        /// written to the peer and what the peer sent that is not yet a whole
+        /// frame.
+        QPointer<ServerSocket> transport;
         QHostAddress address;
         QString member;
         QString group;
         /// The skeletons of `member`.
         vx::net::name_rule::Skeletons skeletons;
-        /// Bytes handed to the socket that it has not reported written. It
-        /// reports what TLS wrote, a little more than it was handed, so the
-        /// figure errs low, and is set to 0 when it would fall below.
-        qint64 backlog = 0;
-        /// Bytes in the transport's read buffer when last looked.
+        /// What the budget counts for it, in bytes, when last looked: what
+        /// waits in its socket to be written (the server's own messages and
+        /// Qt's pongs included), what it sent that waits in the socket's
+        /// read buffer (at unreadCost) and the message it has not finished
+        /// (at unfinishedCost).
+        qint64 queued = 0;
         qint64 unread = 0;
-        /// When it last took some of what waits for it (or had nothing
-        /// waiting).
-        qint64 progressMs = 0;
+        qint64 unfinished = 0;
+        /// A check of its bounds waits for the next pass of the event loop.
+        bool checkPending = false;
         Allowance allowance;
         qint64 acceptedMs = 0;
         /// Aborted: nothing more is handed to it, and the server forgets it
@@ -271,8 +290,12 @@ private:
     void on_opening_timeout(QSslSocket* socket);
     void on_new_connection();
     void on_text(QWebSocket* socket, const QString& text);
-    void on_written(QWebSocket* socket, qint64 bytes);
     void on_read(QWebSocket* socket);
+    /// A frame of a message came, of `units` UTF-16 units or bytes.
+    void on_frame(QWebSocket* socket, qint64 units, bool isLast);
+    /// Qt wrote a pong: counted against the rate. Called within Qt's work on
+    /// the ping, so it closes or drops nothing there.
+    void on_pong(QWebSocket* socket, qint64 payloadBytes);
     void on_login_timeout(QWebSocket* socket);
     void on_gone(QWebSocket* socket);
     /// Connections without a login from `address`; all of them when it is null.
@@ -280,9 +303,13 @@ private:
     /// Closes the oldest connection without a login of the address that
     /// holds the most of them.
     void close_oldest_waiting();
+    /// What a connection sent that counts against its rate.
+    enum class Sent { message, ping };
     /// Whether `client` may send `bytes` to `receivers`: takes it from its
-    /// allowance, or counts it against the run over the rate.
-    bool within_rate(Client& client, qint64 bytes, int receivers);
+    /// allowance, or counts it against the run over the rate and, after
+    /// Limits::overRateMax, closes the connection (a ping's connection once
+    /// Qt is done with the ping).
+    bool within_rate(Client& client, qint64 bytes, int receivers, Sent sent);
     int receiver_count(const Client& sender, const QString& to) const;
     void login(QWebSocket* socket, const QJsonObject& obj);
     /// Why `client` may not log in as `login`; empty when it may.
@@ -297,16 +324,28 @@ private:
     /// Binds the name of a login that may log in to its password, or notes
     /// that its bound name is used; why it cannot, empty when it can.
     QString bind(const Login& login, const QString& address);
-    /// A line on standard error, kept for log().
+    /// A line on standard error, kept for log(): at most
+    /// Limits::logLinesPerSecond a second, the rest counted by one line at
+    /// the end of the second.
     void note(const QString& line);
+    void write_line(const QString& line);
+    /// The line that counts the lines not written, if any were not.
+    void note_unwritten();
     /// Sends `obj` in one frame; when it does not fit, one log line says so.
     void send(Client& receiver, const QJsonObject& obj);
-    /// Hands `message`, of `bytes` in UTF-8, to the receiver's socket, and
-    /// drops the receiver when its backlog passes the bound.
-    void deliver(Client& receiver, const QString& message, qint64 bytes);
-    /// Drops the connections with the most waiting, of those that have
-    /// taken nothing for Limits::stuckMs, until `more` bytes fit into the
-    /// budget; false when they do not fit even so.
+    /// Hands `message` to the receiver's socket, and drops the receiver when
+    /// what waits in it passes Limits::backlogMax.
+    void deliver(Client& receiver, const QString& message);
+    /// Looks again at what `client` holds, and keeps the sum of all.
+    void recount(Client& client);
+    /// Drops `client` when what waits in its socket passes
+    /// Limits::backlogMax; true when it did.
+    bool drop_if_backlogged(Client& client);
+    /// Checks the bounds once the current pass of the event loop is over:
+    /// for what grew where nothing may be closed.
+    void check_later(QWebSocket* socket);
+    /// Drops the connections that hold the most, the most first, until
+    /// `more` bytes fit into the budget; false when they do not fit even so.
     bool make_room(qint64 more);
     /// Aborts `client` at once, which frees what waits in its buffers; the
     /// server forgets it when Qt's report of the end comes in.
@@ -336,8 +375,13 @@ private:
     /// Bytes of `received` and of `lines` (two a character).
     qint64 receivedBytes = 0;
     qint64 lineBytes = 0;
-    /// Sum of every client's backlog and unread bytes.
+    /// Sum of what every client holds.
     qint64 queuedBytes = 0;
+    /// The second of the log's bound: when it began, the lines written in
+    /// it, and the lines not written.
+    qint64 logSecondStartMs = 0;
+    int logSecondLines = 0;
+    int unwrittenLines = 0;
     QSslConfiguration tls;
     QElapsedTimer clock;
     Limits limits;

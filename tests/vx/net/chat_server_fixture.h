@@ -17,6 +17,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +140,13 @@ protected:
         ASSERT_TRUE(cert.is_valid());
         server = std::make_unique<ChatServer>(cert.certificate, cert.key);
         ASSERT_TRUE(server->listen(0));
+    }
+
+    /// Sets the server's limits: the defaults, changed by `change`.
+    void lower(const std::function<void(ChatServer::Limits&)>& change) {
+        ChatServer::Limits limits;
+        change(limits);
+        server->set_limits(limits);
     }
 
     /// A and B in group1, S alone in group2; A has heard of B.

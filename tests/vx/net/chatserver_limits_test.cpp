@@ -93,14 +93,7 @@ size_t lines_of(const Client& reader) {
 
 }  // namespace
 
-class ServerLimitsTest : public vx::test::ChatServerTest {
-protected:
-    void lower(const std::function<void(ChatServer::Limits&)>& change) {
-        ChatServer::Limits limits;
-        change(limits);
-        server->set_limits(limits);
-    }
-};
+using ServerLimitsTest = vx::test::ChatServerTest;
 
 TEST_F(ServerLimitsTest, TheServersOwnMessagesGoInOneFrameOrNotAtAll) {
     constexpr int frame = 600;
@@ -153,6 +146,7 @@ TEST_F(ServerLimitsTest, TheServersOwnMessagesGoInOneFrameOrNotAtAll) {
 }
 
 TEST_F(ServerLimitsTest, TheLogKeepsItsNewestLines) {
+    lower([](ChatServer::Limits& limits) { limits.logLinesPerSecond = 100 * ChatServer::logKept; });
     Client c;
     ASSERT_TRUE(c.open(server->url()));
     const int sent = ChatServer::logKept + 10;
@@ -332,7 +326,7 @@ TEST_F(ServerLimitsTest, ConnectionsWithoutALoginAreBoundedForEachAddressAndForA
     EXPECT_TRUE(c.socket.is_connected());
 }
 
-TEST_F(ServerLimitsTest, WhatAMemberSendsIsBoundedInRateCountedForEachReceiver) {
+TEST_F(ServerLimitsTest, WhatAMemberSendsIsBoundedInRateItsBytesCountedForEachReceiver) {
     lower([](ChatServer::Limits& limits) {
         limits.messagesPerSecond = 10;
         limits.bytesPerSecond = 1000 * 1000;
@@ -340,17 +334,17 @@ TEST_F(ServerLimitsTest, WhatAMemberSendsIsBoundedInRateCountedForEachReceiver) 
     });
     Client a, b, stranger;
     ASSERT_TRUE(log_in_two_groups(a, b, stranger));
-    // Two seconds' worth are saved up: 20 messages to one receiver, or 10
-    // to two.
-    for (int i = 0; i < 15; ++i) {
+    // Two seconds' worth are saved up: 20 messages, each counted once
+    // however many receive it.
+    for (int i = 0; i < 25; ++i) {
         chat_line("group1:A", "*", QString("line %1").arg(i)).send(a.socket);
     }
     ASSERT_TRUE(wait_until([&] { return !server->log().empty(); }, kWaitMs));
-    EXPECT_TRUE(wait_until([&] { return lines_of(b) >= 10 && lines_of(stranger) >= 10; }, kWaitMs));
+    EXPECT_TRUE(wait_until([&] { return lines_of(b) >= 20 && lines_of(stranger) >= 20; }, kWaitMs));
     settle(100);
     ASSERT_EQ(server->log().size(), 1) << server->log().join('\n').toStdString();
-    EXPECT_GE(lines_of(b), 10u);
-    EXPECT_LE(lines_of(b), 11u);
+    EXPECT_GE(lines_of(b), 20u);
+    EXPECT_LE(lines_of(b), 21u);
     EXPECT_EQ(lines_of(stranger), lines_of(b));
     EXPECT_EQ(server->log().front(),
               "messages from 'group1:A' dropped: more than 10 messages or 1000000 bytes a second to hand on");
@@ -437,14 +431,11 @@ TEST_F(ServerLimitsTest, AMemberThatDoesNotReadIsDroppedAndHoldsNobodyUp) {
 
 TEST_F(ServerLimitsTest, OneBudgetForAllConnectionsDropsTheMembersWithTheMostWaitingFirst) {
     // Each reader's own backlog bound is far away; together they pass the
-    // budget. Any member that holds something may go here, however briefly
-    // it has held it (the next test waits for one to be stuck): the readers
-    // hold next to nothing, since each line is read before the next.
+    // budget. The readers hold next to nothing, since each line is read
+    // before the next.
     constexpr qint64 budget = 12 * 1024 * 1024;
-    constexpr int stuckMs = 0;
     lower([](ChatServer::Limits& limits) {
         limits.memoryBudget = budget;
-        limits.stuckMs = stuckMs;
         limits.bytesPerSecond = 1024 * 1024 * 1024;
     });
     Client a, b, stranger, sender;
@@ -477,10 +468,8 @@ TEST_F(ServerLimitsTest, OneBudgetForAllConnectionsDropsTheMembersWithTheMostWai
     const QStringList dropped = server->log().filter(" dropped: ");
     ASSERT_EQ(dropped.size(), 2) << server->log().join('\n').toStdString();
     EXPECT_TRUE(dropped[0].startsWith("'group2:early' dropped: "));
-    EXPECT_TRUE(dropped[0].endsWith(QString(" bytes wait for it, the most of all connections that have taken nothing "
-                                            "for %1 ms, and the server would hold more than %2 bytes")
-                                        .arg(stuckMs)
-                                        .arg(budget)))
+    EXPECT_TRUE(dropped[0].endsWith(
+        QString(" bytes for it, the most of all connections, and would hold more than %1 bytes").arg(budget)))
         << dropped[0].toStdString();
     EXPECT_TRUE(dropped[1].startsWith("'group2:late' dropped: "));
 
@@ -488,56 +477,6 @@ TEST_F(ServerLimitsTest, OneBudgetForAllConnectionsDropsTheMembersWithTheMostWai
     chat_line("group1:A", "#", "still here").send(a.socket);
     ASSERT_TRUE(wait_until([&] { return lines_of(b) == passed + 1; }, kWaitMs));
     for (const Client* reader : {&a, &b, &stranger, &sender}) {
-        EXPECT_TRUE(reader->socket.is_connected());
-    }
-}
-
-TEST_F(ServerLimitsTest, AMessageThatWouldPassTheBudgetWhileNobodyIsStuckGoesNowhere) {
-    const auto budget = [this](int stuckMs) {
-        lower([stuckMs](ChatServer::Limits& limits) {
-            limits.memoryBudget = 3 * 1024 * 1024;
-            limits.stuckMs = stuckMs;
-            limits.bytesPerSecond = 1024 * 1024 * 1024;
-        });
-    };
-    budget(60000);
-    Client a, b, stranger;
-    ASSERT_TRUE(log_in_two_groups(a, b, stranger));
-    FrozenMember frozen(server->url(), "group2:F");
-    ASSERT_TRUE(wait_until([&] { return frozen.welcomed && stranger.chats("join").size() == 1; }, kWaitMs));
-    frozen.freeze();
-    // Lines to "*" until what waits for the frozen member would pass the
-    // budget; it has not been stuck for long enough to go.
-    size_t passed = 0;
-    for (int sent = 0; sent < 100 && server->log().empty(); ++sent) {
-        chat_line("group1:A", "*", QString(400 * 1000, u'x')).send(a.socket);
-        ASSERT_TRUE(
-            wait_until([&] { return stranger.chats("text").size() == passed + 1 || !server->log().empty(); }, kWaitMs))
-            << sent;
-        passed = stranger.chats("text").size();
-    }
-    ASSERT_EQ(server->log().size(), 1);
-    EXPECT_TRUE(server->log().front().startsWith("a message of 4000"));
-    EXPECT_TRUE(server->log().front().endsWith(
-        " bytes from 'group1:A' to '*' not passed on: the server would hold more than 3145728 bytes"))
-        << server->log().front().toStdString();
-    EXPECT_TRUE(stranger.chats("bye").empty());
-
-    // Stuck for long enough, it goes for the next line that would not fit,
-    // and that line passes, as every one does from then on.
-    budget(100);
-    for (int sent = 0; sent < 20 && stranger.chats("bye").empty(); ++sent) {
-        settle(150);
-        chat_line("group1:A", "*", QString(400 * 1000, u'y')).send(a.socket);
-        ASSERT_TRUE(wait_until([&] { return stranger.chats("text").size() == passed + 1; }, kWaitMs)) << sent;
-        passed = stranger.chats("text").size();
-    }
-    ASSERT_EQ(stranger.chats("bye").size(), 1u);
-    EXPECT_EQ(stranger.chats("bye").front().from, "group2:F");
-    EXPECT_TRUE(server->log().back().startsWith("'group2:F' dropped: ")) << server->log().back().toStdString();
-    EXPECT_EQ(server->log().size(), 2);
-    ASSERT_TRUE(wait_until([&] { return b.chats("text").size() == passed; }, kWaitMs));
-    for (const Client* reader : {&a, &b, &stranger}) {
         EXPECT_TRUE(reader->socket.is_connected());
     }
 }
