@@ -18,10 +18,11 @@
 // lost (no answer within 2 s); the server's log lines a second; how many
 // pings were sent, and how many of the two members the server ended.
 //
-// BM_UnfinishedMessages: 200 members from 127.0.0.2 try to log in, eight at
-// a time; each one welcomed sends a text message of just under 1 MiB in a
-// first frame and continuation frames of 64 KiB, never the last, and waits.
-// Reported: how many were welcomed and how many refused; the server's VmRSS
+// BM_UnfinishedMessages: 200 members from 127.0.0.2, each in a group of its
+// own, try to log in, eight at a time; each one welcomed sends a text
+// message of just under 1 MiB in a first frame and continuation frames of
+// 64 KiB, never the last, and waits. Reported: how many were welcomed, how
+// many refused and how many closed without an answer; the server's VmRSS
 // once all of it was sent (and 2 s more) above its VmRSS at its start, and
 // its VmHWM above the same; how many of the members the server ended; its
 // log lines.
@@ -43,9 +44,9 @@
 // in to the group "table"; then 300 members from 127.0.0.2, which read what
 // comes and send nothing, try to log in to it too, eight at a time; then
 // alice sends 400 PLAY messages to her group, 40 a second. Reported: how
-// many of the 300 were welcomed and how many refused; how many of alice's
-// PLAY messages reached bob (of 400, and as a share); the server's log
-// lines.
+// many of the 300 were welcomed, how many refused and how many closed
+// without an answer; how many of alice's PLAY messages reached bob (of 400,
+// and as a share); the server's log lines.
 
 #include "chat_server.h"
 #include "support/StrayConnection.h"
@@ -68,7 +69,6 @@
 namespace {
 
 using namespace vx::bench::chat;
-using vx::test::StrayConnection;
 
 constexpr qint64 kLostAfterMs = 2000;
 constexpr qint64 kPingForMs = 25000;
@@ -99,96 +99,6 @@ constexpr qint64 kSlowTripsForMs = 20000;
 constexpr int kCrowd = 300;
 constexpr int kPlays = 400;
 constexpr int kPlaysPerSecond = 40;
-
-QHostAddress loopback(int last) { return QHostAddress(QStringLiteral("127.0.0.%1").arg(last)); }
-
-/// Bare connections on a thread of their own, made, driven and ended there.
-class StrayThread {
-public:
-    StrayThread() {
-        thread.start();
-        anchor.moveToThread(&thread);
-    }
-
-    ~StrayThread() {
-        run([this] {
-            timers.clear();
-            strays.clear();
-        });
-        thread.quit();
-        thread.wait();
-    }
-
-    StrayThread(const StrayThread&) = delete;
-    StrayThread& operator=(const StrayThread&) = delete;
-
-    /// Runs `job` on the thread and waits until it is done.
-    void run(const std::function<void()>& job) {
-        QMetaObject::invokeMethod(&anchor, job, Qt::BlockingQueuedConnection);
-    }
-
-    /// Opens `count` connections from `from`, which log in as `name(i)`,
-    /// eight at a time, each batch until every one of it is welcomed,
-    /// refused or ended (or kWaitMs passed); they go to the end of `strays`.
-    void log_in(quint16 port, const QHostAddress& from, int count, const std::function<QString(int)>& name) {
-        run([&] {
-            for (int first = 0; first < count; first += kLoginsAtOnce) {
-                const size_t begin = strays.size();
-                for (int i = first; i < std::min(count, first + kLoginsAtOnce); ++i) {
-                    strays.push_back(std::make_unique<StrayConnection>(port, from, StrayConnection::Stage::Upgrade));
-                }
-                std::vector<bool> asked(strays.size() - begin, false);
-                spin_until([&] {
-                    bool all = true;
-                    for (size_t k = begin; k < strays.size(); ++k) {
-                        StrayConnection& stray = *strays[k];
-                        if (stray.reached && !asked[k - begin]) {
-                            asked[k - begin] = true;
-                            stray.log_in(name(first + static_cast<int>(k - begin)));
-                        }
-                        all = all && (stray.welcomed() || stray.refused() || stray.ended);
-                    }
-                    return all;
-                });
-            }
-        });
-    }
-
-    /// Runs `tick` on the thread every `ms` until the thread ends.
-    void every(int ms, std::function<void()> tick) {
-        run([this, ms, tick = std::move(tick)] {
-            timers.push_back(std::make_unique<QTimer>());
-            QObject::connect(timers.back().get(), &QTimer::timeout, timers.back().get(), tick);
-            timers.back()->start(ms);
-        });
-    }
-
-    /// How many of `strays` are welcomed, refused and ended.
-    struct Count {
-        int welcomed = 0;
-        int refused = 0;
-        int ended = 0;
-    };
-    Count count() {
-        Count n;
-        run([&] {
-            for (const auto& stray : strays) {
-                n.welcomed += stray->welcomed() ? 1 : 0;
-                n.refused += stray->refused() ? 1 : 0;
-                n.ended += stray->ended ? 1 : 0;
-            }
-        });
-        return n;
-    }
-
-    /// Touched on the thread only (in run(), every() and the signals of its sockets).
-    std::vector<std::unique_ptr<StrayConnection>> strays;
-
-private:
-    QThread thread;
-    QObject anchor;
-    std::vector<std::unique_ptr<QTimer>> timers;
-};
 
 /// Lines a second the server wrote from `fromLines` on, over `ms`.
 double log_lines_per_second(const ServerChild& server, qint64 fromLines, qint64 ms) {
@@ -273,7 +183,7 @@ void BM_UnfinishedMessages(benchmark::State& state) {
     for (auto _ : state) {
         StrayThread crowd;
         crowd.log_in(server.process->port(), loopback(2), kUnfinishedMembers,
-                     [](int i) { return QStringLiteral("unfinished:m%1").arg(i); });
+                     [](int i) { return QStringLiteral("unfinished%1:m").arg(i); });
         const StrayThread::Count in = crowd.count();
 
         // Pieces of one text message, the last piece short of the rest, none final.
@@ -301,6 +211,7 @@ void BM_UnfinishedMessages(benchmark::State& state) {
         const StrayThread::Count after = crowd.count();
         state.counters["welcomed"] = in.welcomed;
         state.counters["refused"] = in.refused;
+        state.counters["closed_at_login"] = in.ended;
         state.counters["growth_mb"] = server.mib("VmRSS") - startMib;
         state.counters["peak_above_start_mb"] = server.mib("VmHWM") - startMib;
         state.counters["members_ended"] = after.ended - in.ended;
@@ -420,6 +331,7 @@ void BM_PlayBesideCrowdedGroup(benchmark::State& state) {
         spin_until([&] { return plays.load() >= kPlays; }, 2000);
         state.counters["joined"] = in.welcomed;
         state.counters["refused"] = in.refused;
+        state.counters["closed_at_login"] = in.ended;
         state.counters["plays_received"] = plays.load();
         state.counters["received_pct"] = 100.0 * plays.load() / kPlays;
         state.counters["log_lines"] = static_cast<double>(server.log_lines());

@@ -2,23 +2,27 @@
 // What the benchmarks of the test chat server share: the stand-alone
 // chatserver, started as a child process on 127.0.0.1 so that its memory is
 // its own (/proc/<pid>/status of the child), members over Qt's WebSocket (on
-// this thread or one of their own), chat frames, and alice and bob, who pass
-// a short line to their group and back.
+// this thread or one of their own) and over bare TLS sockets (on a thread of
+// their own, from a loopback address of the benchmark's choice), chat
+// frames, and alice and bob, who pass a short line to their group and back.
 
 #include "chatserver/TestCertificate.h"
 #include "pair.h"
 #include "proc_status.h"
 #include "support/ChatServerProcess.h"
+#include "support/StrayConnection.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QMetaObject>
 #include <QSemaphore>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -36,6 +40,11 @@ constexpr qint64 kWaitMs = 10000;
 /// The server takes at most eight connections without a login from one
 /// address: logins go in batches of that many.
 constexpr int kLoginsAtOnce = 8;
+
+using vx::test::StrayConnection;
+
+/// 127.0.0.<last>: any address of 127.0.0.0/8 is loopback on Linux.
+inline QHostAddress loopback(int last) { return QHostAddress(QStringLiteral("127.0.0.%1").arg(last)); }
 
 /// Runs the event loop until `done` holds; false after `limitMs`.
 inline bool spin_until(const std::function<bool()>& done, qint64 limitMs = kWaitMs) {
@@ -178,6 +187,106 @@ private:
     QThread thread;
     QObject anchor;
     std::unique_ptr<Member> member;
+};
+
+/// Bare connections on a thread of their own, made, driven and ended there.
+class StrayThread {
+public:
+    StrayThread() {
+        thread.start();
+        anchor.moveToThread(&thread);
+    }
+
+    ~StrayThread() {
+        thaw.release();
+        run([this] {
+            timers.clear();
+            strays.clear();
+        });
+        thread.quit();
+        thread.wait();
+    }
+
+    StrayThread(const StrayThread&) = delete;
+    StrayThread& operator=(const StrayThread&) = delete;
+
+    /// Runs `job` on the thread and waits until it is done.
+    void run(const std::function<void()>& job) {
+        QMetaObject::invokeMethod(&anchor, job, Qt::BlockingQueuedConnection);
+    }
+
+    /// Opens `count` connections from `from`, which log in as `name(i)`,
+    /// eight at a time, each batch until every one of it is welcomed,
+    /// refused or ended (or kWaitMs passed); they go to the end of `strays`.
+    /// How many were welcomed.
+    int log_in(quint16 port, const QHostAddress& from, int count, const std::function<QString(int)>& name) {
+        int welcomed = 0;
+        run([&] {
+            for (int first = 0; first < count; first += kLoginsAtOnce) {
+                const size_t begin = strays.size();
+                for (int i = first; i < std::min(count, first + kLoginsAtOnce); ++i) {
+                    strays.push_back(std::make_unique<StrayConnection>(port, from, StrayConnection::Stage::Upgrade));
+                }
+                std::vector<bool> asked(strays.size() - begin, false);
+                spin_until([&] {
+                    bool all = true;
+                    for (size_t k = begin; k < strays.size(); ++k) {
+                        StrayConnection& stray = *strays[k];
+                        if (stray.reached && !asked[k - begin]) {
+                            asked[k - begin] = true;
+                            stray.log_in(name(first + static_cast<int>(k - begin)));
+                        }
+                        all = all && (stray.welcomed() || stray.refused() || stray.ended);
+                    }
+                    return all;
+                });
+                welcomed += static_cast<int>(std::count_if(strays.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                           strays.end(), [](const auto& s) { return s->welcomed(); }));
+            }
+        });
+        return welcomed;
+    }
+
+    /// Runs `tick` on the thread every `ms` until the thread ends.
+    void every(int ms, std::function<void()> tick) {
+        run([this, ms, tick = std::move(tick)] {
+            timers.push_back(std::make_unique<QTimer>());
+            QObject::connect(timers.back().get(), &QTimer::timeout, timers.back().get(), tick);
+            timers.back()->start(ms);
+        });
+    }
+
+    /// How many of `strays` are welcomed, refused and ended.
+    struct Count {
+        int welcomed = 0;
+        int refused = 0;
+        int ended = 0;
+    };
+    Count count() {
+        Count n;
+        run([&] {
+            for (const auto& stray : strays) {
+                n.welcomed += stray->welcomed() ? 1 : 0;
+                n.refused += stray->refused() ? 1 : 0;
+                n.ended += stray->ended ? 1 : 0;
+            }
+        });
+        return n;
+    }
+
+    /// From now on the thread waits, and reads nothing, until it ends.
+    void freeze() {
+        QMetaObject::invokeMethod(&anchor, [this] { thaw.acquire(); });
+    }
+
+    /// Touched on the thread only (in run(), every() and the signals of its sockets).
+    std::vector<std::unique_ptr<StrayConnection>> strays;
+
+private:
+    QSemaphore thaw;
+    QThread thread;
+    QObject anchor;
+    std::vector<std::unique_ptr<QTimer>> timers;
 };
 
 /// alice on this thread and bob on a thread of his own (each game reads in a

@@ -43,8 +43,9 @@
 // slowest, and how often the 200 were opened again.
 //
 // BM_RoundTripBesideNonReaders/<members>/<lines>/<bytes>/<floods>: that
-// many members, each in a group of its own, log in eight at a time and then
-// read nothing (all on one frozen thread); each of <floods> members sends
+// many members over bare TLS sockets, 100 from each of 127.0.0.20,
+// 127.0.0.21 and so on, each in a group of its own, log in eight at a time
+// and then read nothing (all on one frozen thread); each of <floods> members sends
 // that many chat lines of that many bytes (the whole frame) to "*" as fast
 // as its socket takes them, while alice and bob pass a short line to their
 // group and back. Reported: the round trips' median and 99th percentile
@@ -52,7 +53,7 @@
 // it; how long a new login took after the flood was sent; the server's peak
 // resident memory (VmHWM) above its resident memory at its start, and above
 // it with the members logged in; how many of the floods went over their
-// rate, and how many members the server dropped for what waited for them.
+// rate, and how many members the server dropped.
 
 #include "chat_server.h"
 #include "pair.h"
@@ -60,12 +61,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMetaObject>
-#include <QSemaphore>
-#include <QThread>
-#include <QTimer>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -78,7 +74,6 @@
 namespace {
 
 using namespace vx::bench::chat;
-using vx::test::StrayConnection;
 
 constexpr int kLongNames = 400;
 constexpr int kFloodLines = 1000;
@@ -90,6 +85,9 @@ constexpr qint64 kLoginEveryMs = 250;
 constexpr qint64 kLoginLimitMs = 5000;
 constexpr qint64 kRoundTripsForMs = 5000;
 constexpr int kQuietRoundTrips = 200;
+/// The server lets in at most 128 members from one address: a crowd comes
+/// from 127.0.0.20, 127.0.0.21 and so on, this many from each.
+constexpr int kCrowdPerAddress = 100;
 
 /// A name of `length` characters outside the Basic Multilingual Plane
 /// (CJK Extension B), the last ones telling `index`.
@@ -141,95 +139,6 @@ void BM_ServerMemoryAfterLongNames(benchmark::State& state) {
         state.counters["growth_mb"] = afterMib - beforeMib;
     }
 }
-
-/// Connections that live on a thread of their own, made and ended there.
-class CrowdThread {
-public:
-    CrowdThread() {
-        thread.start();
-        anchor.moveToThread(&thread);
-    }
-
-    ~CrowdThread() {
-        thaw.release();
-        run([this] {
-            reopen.reset();
-            members.clear();
-            strays.clear();
-        });
-        thread.quit();
-        thread.wait();
-    }
-
-    CrowdThread(const CrowdThread&) = delete;
-    CrowdThread& operator=(const CrowdThread&) = delete;
-
-    /// Runs `job` on the thread and waits until it is done.
-    void run(const std::function<void()>& job) {
-        QMetaObject::invokeMethod(&anchor, job, Qt::BlockingQueuedConnection);
-    }
-
-    /// `count` members, each in a group of its own, logged in eight at a
-    /// time (the server takes at most eight connections without a login
-    /// from one address); false when one was not welcomed.
-    bool log_in(const QUrl& url, int count) {
-        bool all = true;
-        run([&] {
-            for (int first = 0; first < count && all; first += kLoginsAtOnce) {
-                const size_t from = members.size();
-                for (int i = first; i < std::min(count, first + kLoginsAtOnce); ++i) {
-                    members.push_back(std::make_unique<Member>(QStringLiteral("crowd%1:m").arg(i)));
-                    members.back()->socket.open(url);
-                }
-                all = spin_until([&] {
-                    return std::all_of(members.begin() + static_cast<std::ptrdiff_t>(from), members.end(),
-                                       [](const auto& m) { return m->welcomed; });
-                });
-            }
-        });
-        return all;
-    }
-
-    /// `count` connections from `from` that upgrade and never log in, each
-    /// opened again as soon as it ends.
-    void keep_open(quint16 port, const QHostAddress& from, int count) {
-        run([this, port, from, count] {
-            const auto open = [this, port, from] {
-                strays.push_back(std::make_unique<StrayConnection>(port, from, StrayConnection::Stage::Upgrade));
-            };
-            for (int i = 0; i < count; ++i) {
-                open();
-            }
-            reopen = std::make_unique<QTimer>();
-            QObject::connect(reopen.get(), &QTimer::timeout, reopen.get(), [this, open] {
-                const auto ended = std::remove_if(strays.begin(), strays.end(), [](const auto& s) { return s->ended; });
-                const auto gone = std::distance(ended, strays.end());
-                strays.erase(ended, strays.end());
-                for (auto i = gone; i > 0; --i) {
-                    open();
-                }
-                reopened += static_cast<int>(gone);
-            });
-            reopen->start(1);
-        });
-    }
-
-    /// From now on the thread waits, and reads nothing, until the crowd ends.
-    void freeze() {
-        QMetaObject::invokeMethod(&anchor, [this] { thaw.acquire(); });
-    }
-
-    std::atomic<int> reopened{0};
-
-private:
-    QThread thread;
-    QObject anchor;
-    QSemaphore thaw;
-    std::vector<std::unique_ptr<Member>> members;
-    std::vector<std::unique_ptr<StrayConnection>> strays;
-    std::unique_ptr<QTimer> reopen;
-};
-
 
 /// How long a fresh member took from opening its connection to its welcome,
 /// in ms; -1 when it was not welcomed within kLoginLimitMs.
@@ -296,8 +205,26 @@ void BM_LoginBesideReopenedConnections(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        CrowdThread crowd;
-        crowd.keep_open(server.process->port(), QHostAddress(QStringLiteral("127.0.0.2")), 200);
+        // Declared first, ended last: the crowd's timer counts into it.
+        std::atomic<int> reopened{0};
+        StrayThread crowd;
+        const quint16 port = server.process->port();
+        crowd.run([&crowd, port] {
+            for (int i = 0; i < 200; ++i) {
+                crowd.strays.push_back(
+                    std::make_unique<StrayConnection>(port, loopback(2), StrayConnection::Stage::Upgrade));
+            }
+        });
+        crowd.every(1, [&crowd, &reopened, port] {
+            auto& strays = crowd.strays;
+            const auto ended = std::remove_if(strays.begin(), strays.end(), [](const auto& s) { return s->ended; });
+            const auto gone = static_cast<int>(std::distance(ended, strays.end()));
+            strays.erase(ended, strays.end());
+            for (int i = 0; i < gone; ++i) {
+                strays.push_back(std::make_unique<StrayConnection>(port, loopback(2), StrayConnection::Stage::Upgrade));
+            }
+            reopened += gone;
+        });
         const std::vector<double> ms = logins_meanwhile(server.url);
         state.counters["logins"] = static_cast<double>(ms.size());
         state.counters["within_1s_pct"] =
@@ -305,7 +232,7 @@ void BM_LoginBesideReopenedConnections(benchmark::State& state) {
             static_cast<double>(ms.size());
         state.counters["slowest_ms"] = ms.back();
         state.counters["median_ms"] = vx::bench::median(ms);
-        state.counters["reopened"] = crowd.reopened.load();
+        state.counters["reopened"] = reopened.load();
     }
 }
 
@@ -321,8 +248,14 @@ void BM_RoundTripBesideNonReaders(benchmark::State& state) {
     const double startMib = server.mib("VmRSS");
     for (auto _ : state) {
         PingPair pair(server.url);
-        CrowdThread crowd;
-        if (!pair.welcomed() || !crowd.log_in(server.url, members)) {
+        StrayThread crowd;
+        int welcomed = 0;
+        for (int first = 0; first < members; first += kCrowdPerAddress) {
+            welcomed += crowd.log_in(server.process->port(), loopback(20 + first / kCrowdPerAddress),
+                                     std::min(kCrowdPerAddress, members - first),
+                                     [first](int i) { return QStringLiteral("crowd%1:m").arg(first + i); });
+        }
+        if (!pair.welcomed() || welcomed != members) {
             state.SkipWithError("the members were not welcomed");
             return;
         }
@@ -364,7 +297,7 @@ void BM_RoundTripBesideNonReaders(benchmark::State& state) {
         state.counters["peak_above_crowd_mb"] = server.mib("VmHWM") - crowdMib;
         const QByteArray errors = server.process->errors();
         state.counters["floods_over_rate"] = static_cast<double>(errors.count("messages from 'bench2:flood"));
-        state.counters["members_dropped"] = static_cast<double>(errors.count(" bytes wait "));
+        state.counters["members_dropped"] = static_cast<double>(errors.count("' dropped: "));
     }
 }
 
