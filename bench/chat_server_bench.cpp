@@ -247,7 +247,13 @@ void BM_RoundTripBesideNonReaders(benchmark::State& state) {
     }
     const double startMib = server.mib("VmRSS");
     for (auto _ : state) {
+        // alice and bob first: this thread waits while the crowd logs in,
+        // longer than the server waits for a handshake.
         PingPair pair(server.url);
+        if (!pair.welcomed()) {
+            state.SkipWithError("alice and bob were not welcomed");
+            return;
+        }
         StrayThread crowd;
         int welcomed = 0;
         for (int first = 0; first < members; first += kCrowdPerAddress) {
@@ -255,7 +261,7 @@ void BM_RoundTripBesideNonReaders(benchmark::State& state) {
                                      std::min(kCrowdPerAddress, members - first),
                                      [first](int i) { return QStringLiteral("crowd%1:m").arg(first + i); });
         }
-        if (!pair.welcomed() || welcomed != members) {
+        if (welcomed != members) {
             state.SkipWithError("the members were not welcomed");
             return;
         }
