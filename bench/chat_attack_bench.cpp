@@ -6,12 +6,13 @@
 // loopback addresses each benchmark names. Log lines are the lines of the
 // server's standard error.
 //
-// BM_PingsWithoutReading: two members, one from 127.0.0.2 and one from
-// 127.0.0.3, each on a thread of its own, send WebSocket pings of 125 bytes
-// as fast as their sockets take them and read nothing, for 25 s, while alice
-// and bob pass a short line to their group and back, at most one each
-// millisecond; the pings stop early should the server grow by 2 GiB or the
-// machine's available memory fall below 6000 MiB. Reported: the server's
+// BM_PingsWithoutReading/<pings a second>: two members, one from 127.0.0.2
+// and one from 127.0.0.3, each on a thread of its own, send WebSocket pings
+// of 125 bytes, that many a second each (0: as fast as their sockets take
+// them), and read nothing, for 25 s, while alice and bob pass a short line
+// to their group and back, at most one each millisecond; the pings stop
+// early should the server grow by 2 GiB or the machine's available memory
+// fall below 6000 MiB. Reported: the server's
 // peak resident memory (VmHWM) and its resident memory (VmRSS) at the end
 // above its VmRSS before the pings, and for how long they ran; the round
 // trips' median and 99th percentile, how many there were and how many were
@@ -133,19 +134,29 @@ void BM_PingsWithoutReading(benchmark::State& state) {
         }
         const double startMib = server.mib("VmRSS");
         const qint64 startLines = server.log_lines();
-        const QByteArray batch =
-            StrayConnection::frame(StrayConnection::opPing, QByteArray(kPingPayload, 'p')).repeated(kPingsABatch);
+        const QByteArray ping = StrayConnection::frame(StrayConnection::opPing, QByteArray(kPingPayload, 'p'));
+        const qint64 perSecond = state.range(0);
         for (auto& pinger : pingers) {
             StrayConnection* stray = pinger->strays.front().get();
-            const auto topUp = [stray, batch, &pings] {
+            auto clock = std::make_shared<QElapsedTimer>();
+            auto sent = std::make_shared<qint64>(0);
+            // As many pings as are due, or as the socket takes when there is no pace.
+            const auto topUp = [stray, ping, perSecond, clock, sent, &pings] {
                 while (!stray->ended &&
                        stray->socket.bytesToWrite() + stray->socket.encryptedBytesToWrite() < kPingsInFlight) {
-                    stray->socket.write(batch);
-                    pings += kPingsABatch;
+                    const qint64 due = perSecond > 0 ? clock->elapsed() * perSecond / 1000 - *sent : kPingsABatch;
+                    if (due <= 0) {
+                        return;
+                    }
+                    const qint64 count = std::min<qint64>(due, kPingsABatch);
+                    stray->socket.write(ping.repeated(count));
+                    *sent += count;
+                    pings += count;
                 }
             };
-            pinger->run([stray, topUp] {
+            pinger->run([stray, clock, topUp] {
                 stray->stop_reading(4096);
+                clock->start();
                 QObject::connect(&stray->socket, &QSslSocket::encryptedBytesWritten, &stray->socket, topUp);
                 topUp();
             });
@@ -340,7 +351,7 @@ void BM_PlayBesideCrowdedGroup(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PingsWithoutReading)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PingsWithoutReading)->Arg(0)->Arg(1900)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_UnfinishedMessages)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_SlowReadersHoldingBudget)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_PlayBesideCrowdedGroup)->Unit(benchmark::kSecond)->Iterations(1);
