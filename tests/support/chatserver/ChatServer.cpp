@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScopedValueRollback>
 #include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTimer>
@@ -107,6 +108,9 @@ void ChatServer::close() {
     clients.clear();
     queuedBytes = 0;
     for (const Client& client : open) {
+        if (client.socket == nullptr) {
+            continue;
+        }
         client.socket->disconnect(this);
         client.socket->abort();
         client.socket->deleteLater();
@@ -125,7 +129,9 @@ void ChatServer::send_ping() {
 void ChatServer::set_outgoing_frame_size(quint64 bytes) {
     outgoingFrameSize = bytes;
     for (const Client& client : std::as_const(clients)) {
-        client.socket->setOutgoingFrameSize(bytes);
+        if (client.socket != nullptr) {
+            client.socket->setOutgoingFrameSize(bytes);
+        }
     }
 }
 
@@ -321,7 +327,14 @@ void ChatServer::on_new_connection() {
         connect(socket, &QWebSocket::binaryFrameReceived, this,
                 [this, socket](const QByteArray& frame, bool isLast) { on_frame(socket, frame.size(), isLast); });
         // Later: a connection is dropped while the list of them is walked.
-        connect(socket, &QWebSocket::disconnected, this, [this, socket] { on_gone(socket); }, Qt::QueuedConnection);
+        connect(
+            socket, &QWebSocket::disconnected, this,
+            [this, socket = QPointer<QWebSocket>(socket)] {
+                if (socket) {
+                    on_gone(socket);
+                }
+            },
+            Qt::QueuedConnection);
         if (client.transport) {
             ServerSocket* transport = client.transport;
             connect(transport, &QIODevice::readyRead, this, [this, socket] { on_read(socket); });
@@ -345,6 +358,7 @@ void ChatServer::on_new_connection() {
 }
 
 void ChatServer::on_text(QWebSocket* socket, const QString& text) {
+    const QScopedValueRollback<QWebSocket*> handling(handled, socket);
     Client* client = find(socket);
     if (client == nullptr || client->dropped) {
         return;
@@ -432,6 +446,7 @@ int ChatServer::receiver_count(const Client& sender, const QString& to) const {
 }
 
 void ChatServer::on_read(QWebSocket* socket) {
+    const QScopedValueRollback<QWebSocket*> handling(handled, socket);
     Client* client = find(socket);
     if (client == nullptr || client->dropped) {
         return;
@@ -694,6 +709,25 @@ void ChatServer::on_gone(QWebSocket* socket) {
         note(QStringLiteral("%1 disconnected with close code 1009 (too much data): %2")
                  .arg(who(gone), quoted(socket->closeReason())));
     }
+    say_bye(gone);
+}
+
+void ChatServer::forget_deleted() {
+    forgetPending = false;
+    QList<Client> gone;
+    clients.removeIf([&gone](const Client& c) {
+        if (c.socket == nullptr) {
+            gone.append(c);
+            return true;
+        }
+        return false;
+    });
+    for (const Client& client : std::as_const(gone)) {
+        say_bye(client);
+    }
+}
+
+void ChatServer::say_bye(const Client& gone) {
     if (gone.member.isEmpty()) {
         return;
     }
@@ -841,9 +875,30 @@ void ChatServer::drop(Client& client, const QString& why) {
     if (!why.isEmpty()) {
         note(QStringLiteral("%1 dropped: %2").arg(who(client), why));
     }
-    // Frees what waits in its buffers now; Qt's report of the end comes
-    // later, and the server forgets the connection then.
-    client.socket->abort();
+    QWebSocket* socket = client.socket;
+    if (socket == handled) {
+        // Its own signal is being handled: aborted, it frees what waits in
+        // its buffers now; Qt's report of the end comes later, and the
+        // server forgets the connection then.
+        socket->abort();
+        return;
+    }
+    // Deleted at once, with what Qt keeps for it (a message it assembles):
+    // in one pass of the event loop many may be dropped, and each would
+    // hold its share until the pass is over.
+    socket->disconnect(this);
+    if (client.transport) {
+        client.transport->disconnect(this);
+    }
+    socket->abort();
+    delete socket;
+    // Qt's WebSocket leaves its TLS socket to a later pass too.
+    delete client.transport.data();
+    client.socket = nullptr;
+    if (!forgetPending) {
+        forgetPending = true;
+        QMetaObject::invokeMethod(this, &ChatServer::forget_deleted, Qt::QueuedConnection);
+    }
 }
 
 QString ChatServer::who(const Client& client) {

@@ -13,8 +13,10 @@
 //   characters of Unicode's identifier profile, in NFC, each of scripts
 //   that may mix), when it looks like a member's name or a bound one (their
 //   skeletons meet, as they are or case-folded, see
-//   vx::net::name_rule::skeletons()) but for the holder's own reconnect, or
-//   when its welcome or the joins to its group would not fit into one frame.
+//   vx::net::name_rule::skeletons()) but for the holder's own reconnect,
+//   when Limits::membersPerAddressMax members are logged in from its
+//   address or Limits::membersPerGroupMax in its group, or when its welcome
+//   or the joins to its group would not fit into one frame.
 //   A member is forgotten as soon as its connection ends, so its name is
 //   free again for a reconnect with its password at once. A refused
 //   connection gets an "ERROR" from "+" to the name it claimed (cut to
@@ -40,23 +42,31 @@
 //   Limits::waitingMax: a further one takes the place of the oldest of the
 //   address that holds the most.
 // - Every connection has an allowance of what the server hands on for it
-//   each second: Limits::messagesPerSecond messages and
-//   Limits::bytesPerSecond bytes, counted once for each receiver (a message
-//   to "+" or to nobody counts once), up to twice that saved. A message
-//   that finds the allowance spent goes nowhere, and one line tells of the
-//   first of a run of them, which ends once the allowance has filled up
-//   again; after Limits::overRateMax of them in one run the connection is
-//   closed (1008, policy violated).
-// - A connection with more than Limits::backlogMax bytes handed to it and
-//   not yet written (a member that does not read) is dropped, as a member
-//   that leaves.
-// - All that the server holds for its connections together (what waits to
-//   be written to them, what they sent that is not yet a whole frame, the
-//   kept log and records, the name bindings) stays under
-//   Limits::memoryBudget: before it would pass, the connections with the
-//   most waiting that have taken none of it for Limits::stuckMs are
-//   dropped, the most first, as members that leave; a message that still
-//   would not fit goes nowhere, and one line says so.
+//   each second: Limits::messagesPerSecond messages, each counted once,
+//   and Limits::bytesPerSecond bytes, counted for each receiver (a message
+//   to "+" or to nobody once), up to twice that saved; so the members who
+//   joined a group do not spend what a player in it may send. A ping counts
+//   as a message of its size (Qt answers it with a pong). A message that
+//   finds the allowance spent goes nowhere, and one line tells of the first
+//   of a run of them, which ends once the allowance has filled up again;
+//   after Limits::overRateMax of them (or of pings) in one run the
+//   connection is closed (1008, policy violated).
+// - What a connection holds is counted where it is held: what waits in its
+//   TLS socket to be written (all the server hands on, its own welcome,
+//   join, bye and ERROR, and Qt's pongs), what it sent that waits in the
+//   socket's read buffer (at unreadCost a byte) and the message it has not
+//   sent its last frame of (at unfinishedCost a character, kept by Qt).
+// - A connection with more than Limits::backlogMax bytes waiting to be
+//   written (a member that does not read, or that pings and does not read
+//   the pongs) is dropped, as a member that leaves.
+// - All that the server holds for its connections together (as counted
+//   above, the kept log and records, the name bindings) stays under
+//   Limits::memoryBudget: before it would pass, each connection is first
+//   written to as far as the system takes it, then the connection that
+//   holds the most is dropped, as a member that leaves, and the next, until
+//   it fits, however each reads: a message to a member that keeps up is not
+//   the one left out. A message that would not fit even so goes nowhere,
+//   and one line says so.
 // - A member that leaves makes the others get "CHAT"/"bye" from it.
 // - Messages to "#" go to the other members of the sender's group, to "*"
 //   to every other member, never back to the sender; the server vouches for
@@ -74,9 +84,11 @@
 //   disconnected with the close code 1009 (too much data), and one line on
 //   standard error names it; one line each tells of a refused login, of a
 //   greeting or message not passed on and of a connection closed for its
-//   login, its backlog, its rate or the budget. Whatever a peer chose that
-//   a line shows (a name, a close reason) is quoted by member_name::quoted().
-//   log() keeps the newest logKept lines, each cut to logLineMax characters.
+//   login, its backlog, its rate or the budget. At most
+//   Limits::logLinesPerSecond lines are written in a second; one line at
+//   its end counts the rest. Whatever a peer chose that a line shows (a
+//   name, a close reason) is quoted by member_name::quoted(). log() keeps
+//   the newest logKept lines, each cut to logLineMax characters.
 // - The newest messages to "+" are recorded (see to_server()).
 // - send_ping() sends "PING" to every member; their "BRELK" answers go to
 //   "+" and are recorded like any other.
@@ -169,10 +181,11 @@ public:
         /// The most new names bound for logins from one address within a day.
         int newNamesPerAddressMax = 1000;
         /// The most members logged in from one client address, and in one
-        /// group. A game is a pair in a group of its own; the address bound
-        /// leaves room for a hundred members on one machine (the benchmark
-        /// starts them from one).
-        int membersPerAddressMax = 128;
+        /// group. A game is a pair in a group of its own; many players may
+        /// share an address, and what each holds counts against the memory
+        /// budget, so the address bound only keeps what the budget does not
+        /// count (about 80 kB a connection) under 100 MB.
+        int membersPerAddressMax = 1024;
         int membersPerGroupMax = 64;
         /// The most bytes that wait in a connection's socket to be written to
         /// it: more drop it.
@@ -243,6 +256,7 @@ private:
     };
 
     struct Client {
+        /// Null once drop() deleted it, until the server forgets the client.
         QWebSocket* socket = nullptr;
         /// The TLS socket under `socket`: its buffers hold what waits to be
         /// written to the peer and what the peer sent that is not yet a whole
@@ -298,6 +312,11 @@ private:
     void on_pong(QWebSocket* socket, qint64 payloadBytes);
     void on_login_timeout(QWebSocket* socket);
     void on_gone(QWebSocket* socket);
+    /// Forgets the clients whose sockets drop() deleted.
+    void forget_deleted();
+    /// Tells the group of a member that has gone, and notes that its name
+    /// was used.
+    void say_bye(const Client& gone);
     /// Connections without a login from `address`; all of them when it is null.
     int waiting_count(const QHostAddress& address = QHostAddress()) const;
     /// Closes the oldest connection without a login of the address that
@@ -347,8 +366,10 @@ private:
     /// Drops the connections that hold the most, the most first, until
     /// `more` bytes fit into the budget; false when they do not fit even so.
     bool make_room(qint64 more);
-    /// Aborts `client` at once, which frees what waits in its buffers; the
-    /// server forgets it when Qt's report of the end comes in.
+    /// Aborts `client` at once and deletes its socket, unless its own
+    /// signal is being handled (then the server forgets it when Qt's report
+    /// of the end comes in); its group hears of it once the current pass of
+    /// the event loop is over.
     void drop(Client& client, const QString& why);
     /// The client as log lines name it: its member's name, quoted, or the
     /// address of a connection without a login.
@@ -375,6 +396,11 @@ private:
     /// Bytes of `received` and of `lines` (two a character).
     qint64 receivedBytes = 0;
     qint64 lineBytes = 0;
+    /// The socket whose text or read buffer is being handled: drop() must
+    /// not delete it.
+    QWebSocket* handled = nullptr;
+    /// A call of forget_deleted() waits.
+    bool forgetPending = false;
     /// Sum of what every client holds.
     qint64 queuedBytes = 0;
     /// The second of the log's bound: when it began, the lines written in

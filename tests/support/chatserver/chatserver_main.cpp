@@ -12,7 +12,8 @@
 // sent to it or for the server's memory budget, or closed for its rate,
 // each connection dropped for an unfinished handshake or closed for want of
 // a login, and the first connection of a run closed at once for its
-// address or for all, is one line on standard error (see ChatServer.h).
+// address or for all, is one line on standard error, at most 100 a second
+// and one line at the end of a second for the rest (see ChatServer.h).
 
 #include "chatserver/ChatServer.h"
 #include "chatserver/TestCertificate.h"
