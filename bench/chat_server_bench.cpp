@@ -303,7 +303,12 @@ void BM_RoundTripBesideNonReaders(benchmark::State& state) {
         state.counters["peak_above_crowd_mb"] = server.mib("VmHWM") - crowdMib;
         const QByteArray errors = server.process->errors();
         state.counters["floods_over_rate"] = static_cast<double>(errors.count("messages from 'bench2:flood"));
-        state.counters["members_dropped"] = static_cast<double>(errors.count("' dropped: "));
+        // "'<member>' dropped: why", not "messages from '<member>' dropped: ...".
+        const QList<QByteArray> lines = errors.split('\n');
+        state.counters["members_dropped"] = static_cast<double>(
+            std::count_if(lines.begin(), lines.end(), [](const QByteArray& line) {
+                return line.startsWith("chatserver: '") && line.contains("' dropped: ");
+            }));
     }
 }
 
