@@ -338,14 +338,14 @@ void ChatServer::on_new_connection() {
         if (client.transport) {
             ServerSocket* transport = client.transport;
             connect(transport, &QIODevice::readyRead, this, [this, socket] { on_read(socket); });
-            // Plain bytes go on to TLS, and TLS records to the system.
-            const auto written = [this, socket] {
-                if (Client* written = find(socket)) {
-                    recount(*written);
+            // What waits goes down once TLS records go on to the system;
+            // plain bytes that become records only move between the two
+            // buffers counted.
+            connect(transport, &QSslSocket::encryptedBytesWritten, this, [this, socket] {
+                if (Client* client = find(socket)) {
+                    recount(*client);
                 }
-            };
-            connect(transport, &QIODevice::bytesWritten, this, written);
-            connect(transport, &QSslSocket::encryptedBytesWritten, this, written);
+            });
             connect(transport, &ServerSocket::pongWritten, this,
                     [this, socket](qint64 payloadBytes) { on_pong(socket, payloadBytes); });
         }
@@ -700,7 +700,7 @@ void ChatServer::on_gone(QWebSocket* socket) {
         return;
     }
     const Client gone = *client;
-    queuedBytes -= gone.queued + gone.unread + gone.unfinished;
+    queuedBytes -= gone.holds();
     clients.removeIf([socket](const Client& c) { return c.socket == socket; });
     socket->deleteLater();
     // Qt closes a connection whose message is over the bound with 1009, and
@@ -849,9 +849,7 @@ bool ChatServer::make_room(qint64 more) {
         // reads slowly holds as much as one that does not read.
         Client* most = nullptr;
         for (Client& client : clients) {
-            const qint64 holds = client.queued + client.unread + client.unfinished;
-            if (!client.dropped && holds > 0 &&
-                (most == nullptr || holds > most->queued + most->unread + most->unfinished)) {
+            if (!client.dropped && client.holds() > 0 && (most == nullptr || client.holds() > most->holds())) {
                 most = &client;
             }
         }
@@ -860,15 +858,14 @@ bool ChatServer::make_room(qint64 more) {
         }
         drop(*most, QStringLiteral("the server holds %1 bytes for it, the most of all connections, and would hold "
                                    "more than %2 bytes")
-                        .arg(QString::number(most->queued + most->unread + most->unfinished),
-                             QString::number(limits.memoryBudget)));
+                        .arg(QString::number(most->holds()), QString::number(limits.memoryBudget)));
     }
     return true;
 }
 
 void ChatServer::drop(Client& client, const QString& why) {
     client.dropped = true;
-    queuedBytes -= client.queued + client.unread + client.unfinished;
+    queuedBytes -= client.holds();
     client.queued = 0;
     client.unread = 0;
     client.unfinished = 0;

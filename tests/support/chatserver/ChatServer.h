@@ -275,6 +275,7 @@ private:
         qint64 queued = 0;
         qint64 unread = 0;
         qint64 unfinished = 0;
+        qint64 holds() const { return queued + unread + unfinished; }
         /// A check of its bounds waits for the next pass of the event loop.
         bool checkPending = false;
         Allowance allowance;
