@@ -55,15 +55,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
-#include <QHostAddress>
-#include <QMetaObject>
 #include <QSslSocket>
-#include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -142,8 +137,7 @@ void BM_PingsWithoutReading(benchmark::State& state) {
             auto sent = std::make_shared<qint64>(0);
             // As many pings as are due, or as the socket takes when there is no pace.
             const auto topUp = [stray, ping, perSecond, clock, sent, &pings] {
-                while (!stray->ended &&
-                       stray->socket.bytesToWrite() + stray->socket.encryptedBytesToWrite() < kPingsInFlight) {
+                while (!stray->ended && stray->unsent() < kPingsInFlight) {
                     const qint64 due = perSecond > 0 ? clock->elapsed() * perSecond / 1000 - *sent : kPingsABatch;
                     if (due <= 0) {
                         return;
@@ -213,7 +207,7 @@ void BM_UnfinishedMessages(benchmark::State& state) {
             sent = spin_until(
                 [&] {
                     return std::all_of(crowd.strays.begin(), crowd.strays.end(), [](const auto& stray) {
-                        return stray->ended || stray->socket.bytesToWrite() + stray->socket.encryptedBytesToWrite() == 0;
+                        return stray->ended || stray->unsent() == 0;
                     });
                 },
                 kSendLimitMs);

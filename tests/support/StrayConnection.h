@@ -117,6 +117,9 @@ public:
         socket.setReadBufferSize(bufferBytes);
     }
 
+    /// Bytes it was given to send that have not gone on to the system yet.
+    qint64 unsent() const { return socket.bytesToWrite() + socket.encryptedBytesToWrite(); }
+
     /// Reads up to `bytes` of what came, and forgets them; how many it read.
     qint64 take(qint64 bytes) { return socket.read(bytes).size(); }
 
