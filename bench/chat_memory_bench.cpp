@@ -20,6 +20,7 @@
 
 #include "chat_window.h"
 #include "game_log.h"
+#include "proc_status.h"
 
 #include "kestrun/v5/Window.h"
 #include "vx/qt/components/GListView.h"
@@ -30,12 +31,10 @@
 #include <QAbstractItemModel>
 #include <QString>
 
-#include <cstdlib>
-#include <fstream>
-#include <string>
 
 namespace {
 
+using vx::bench::proc_mib;
 using vx::bench::spin_until;
 
 constexpr int kLineLength = 1000000;
@@ -46,19 +45,6 @@ constexpr double kGrowthCapMb = 8000;
 constexpr double kAvailableFloorMb = 6000;
 
 const QString kTalker = QStringLiteral("bench:talker");
-
-/// The value of a "Key:  value kB" line of a /proc file, in MiB; -1 when
-/// the file or the line is missing.
-double proc_mib(const char* path, const std::string& key) {
-    std::ifstream file(path);
-    const std::string prefix = key + ':';
-    for (std::string line; std::getline(file, line);) {
-        if (line.compare(0, prefix.size(), prefix) == 0) {
-            return std::strtod(line.c_str() + prefix.size(), nullptr) / 1024.0;
-        }
-    }
-    return -1;
-}
 
 double resident_mib() { return proc_mib("/proc/self/status", "VmRSS"); }
 

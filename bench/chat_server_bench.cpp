@@ -43,8 +43,9 @@
 // slowest, and how often the 200 were opened again.
 //
 // BM_RoundTripBesideNonReaders/<members>/<lines>/<bytes>/<floods>: that
-// many members, each in a group of its own, log in eight at a time and then
-// read nothing (all on one frozen thread); each of <floods> members sends
+// many members over bare TLS sockets, 100 from each of 127.0.0.20,
+// 127.0.0.21 and so on, each in a group of its own, log in eight at a time
+// and then read nothing (all on one frozen thread); each of <floods> members sends
 // that many chat lines of that many bytes (the whole frame) to "*" as fast
 // as its socket takes them, while alice and bob pass a short line to their
 // group and back. Reported: the round trips' median and 99th percentile
@@ -52,42 +53,29 @@
 // it; how long a new login took after the flood was sent; the server's peak
 // resident memory (VmHWM) above its resident memory at its start, and above
 // it with the members logged in; how many of the floods went over their
-// rate, and how many members the server dropped for what waited for them.
+// rate, and how many members the server dropped.
 
-#include "chatserver/TestCertificate.h"
+#include "chat_server.h"
 #include "pair.h"
-#include "support/ChatServerProcess.h"
 #include "support/StrayConnection.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMetaObject>
-#include <QSemaphore>
-#include <QSslCertificate>
-#include <QTemporaryDir>
-#include <QThread>
-#include <QTimer>
 #include <QWebSocket>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <limits>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
 
-constexpr qint64 kWaitMs = 10000;
+using namespace vx::bench::chat;
+
 constexpr int kLongNames = 400;
-constexpr int kLoginsAtOnce = 8;
 constexpr int kFloodLines = 1000;
 constexpr int kFloodLineBytes = 1000 * 1000;
 constexpr qint64 kFloodInFlight = 4 * 1000 * 1000;
@@ -97,155 +85,9 @@ constexpr qint64 kLoginEveryMs = 250;
 constexpr qint64 kLoginLimitMs = 5000;
 constexpr qint64 kRoundTripsForMs = 5000;
 constexpr int kQuietRoundTrips = 200;
-
-using vx::test::StrayConnection;
-
-/// Runs the event loop until `done` holds; false after `limitMs`.
-bool spin_until(const std::function<bool()>& done, qint64 limitMs = kWaitMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-/// The value of a "Key:  value kB" line of /proc/<pid>/status, in MiB; -1
-/// when the file or the line is missing.
-double status_mib(qint64 pid, const std::string& key) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
-    const std::string prefix = key + ':';
-    for (std::string line; std::getline(file, line);) {
-        if (line.compare(0, prefix.size(), prefix) == 0) {
-            return std::strtod(line.c_str() + prefix.size(), nullptr) / 1024.0;
-        }
-    }
-    return -1;
-}
-
-QString login_frame(const QString& name) {
-    return QString(R"({"type":"LOGIN","subType":"login","from":"%1","to":"+","ident":0,"pw":"bench"})").arg(name);
-}
-
-QString chat_frame(const QString& to, const QString& text) {
-    return QString(R"({"type":"CHAT","subType":"text","to":"%1","ident":0,"text":"%2","extraData":""})").arg(to, text);
-}
-
-/// A chat line to `to` of `bytes` in all, its text filling what the rest leaves.
-QString chat_frame_of(const QString& to, int bytes) {
-    const int rest = static_cast<int>(chat_frame(to, QString()).size());
-    return chat_frame(to, QString(std::max(0, bytes - rest), u'x'));
-}
-
-bool is_welcome(const QString& text) { return text.contains(QLatin1String(R"("subType":"welcome")")); }
-
-/// The stand-alone server with its certificate trusted by sockets made
-/// afterwards; `error` names what kept it from listening.
-class ServerChild {
-public:
-    ServerChild() {
-        if (!dir.isValid()) {
-            error = "no temporary folder";
-            return;
-        }
-        const QString certPath = dir.filePath(QStringLiteral("server.pem"));
-        process = std::make_unique<vx::test::ChatServerProcess>(
-            QStringLiteral(VX_CHATSERVER_EXE), QStringList{"--port", "0", "--cert-out", certPath});
-        const QList<QSslCertificate> certs = QSslCertificate::fromPath(certPath);
-        if (process->port() == 0 || certs.isEmpty()) {
-            error = "the chat server does not listen";
-            return;
-        }
-        vx::test::TestCertificate::trust(certs.front());
-        url = QUrl(QStringLiteral("wss://localhost:%1/ws/chat?sessid=play").arg(process->port()));
-    }
-
-    double mib(const char* key) const { return status_mib(process->pid(), key); }
-
-    const char* error = nullptr;
-    QUrl url;
-    std::unique_ptr<vx::test::ChatServerProcess> process;
-
-private:
-    QTemporaryDir dir;
-};
-
-/// False, and the benchmark skipped, when the server does not listen.
-bool listening(const ServerChild& server, benchmark::State& state) {
-    if (server.error != nullptr) {
-        state.SkipWithError(server.error);
-        return false;
-    }
-    return true;
-}
-
-/// A member that logs in as soon as it is connected and counts what comes.
-struct Member {
-    QWebSocket socket;
-    bool welcomed = false;
-    std::function<void(const QString&)> onText;
-
-    explicit Member(const QString& name) {
-        QObject::connect(&socket, &QWebSocket::connected, &socket,
-                         [this, name] { socket.sendTextMessage(login_frame(name)); });
-        QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [this](const QString& text) {
-            if (!welcomed && is_welcome(text)) {
-                welcomed = true;
-            } else if (onText) {
-                onText(text);
-            }
-        });
-    }
-};
-
-/// A member on a thread of its own; `start` runs there once it is
-/// connected, and may block that thread.
-class MemberThread {
-public:
-    MemberThread(const QUrl& url, const QString& name, std::function<void(Member&)> start) {
-        thread.start();
-        anchor.moveToThread(&thread);
-        QMetaObject::invokeMethod(
-            &anchor,
-            [this, url, name, start] {
-                member = std::make_unique<Member>(name);
-                QObject::connect(&member->socket, &QWebSocket::textMessageReceived, &member->socket,
-                                 [this, start](const QString& text) {
-                                     if (is_welcome(text) && !welcomed.exchange(true)) {
-                                         start(*member);
-                                     }
-                                 });
-                member->socket.open(url);
-            },
-            Qt::BlockingQueuedConnection);
-    }
-
-    /// From now on its thread waits, and reads nothing, until the member ends.
-    void freeze() {
-        QMetaObject::invokeMethod(&anchor, [this] { thaw.acquire(); });
-    }
-
-    ~MemberThread() {
-        thaw.release();
-        QMetaObject::invokeMethod(&anchor, [this] { member.reset(); }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    }
-
-    MemberThread(const MemberThread&) = delete;
-    MemberThread& operator=(const MemberThread&) = delete;
-
-    std::atomic<bool> welcomed{false};
-
-private:
-    QSemaphore thaw;
-    QThread thread;
-    QObject anchor;
-    std::unique_ptr<Member> member;
-};
+/// The server lets in at most 128 members from one address: a crowd comes
+/// from 127.0.0.20, 127.0.0.21 and so on, this many from each.
+constexpr int kCrowdPerAddress = 100;
 
 /// A name of `length` characters outside the Basic Multilingual Plane
 /// (CJK Extension B), the last ones telling `index`.
@@ -296,170 +138,6 @@ void BM_ServerMemoryAfterLongNames(benchmark::State& state) {
         state.counters["after_mb"] = afterMib;
         state.counters["growth_mb"] = afterMib - beforeMib;
     }
-}
-
-/// Connections that live on a thread of their own, made and ended there.
-class CrowdThread {
-public:
-    CrowdThread() {
-        thread.start();
-        anchor.moveToThread(&thread);
-    }
-
-    ~CrowdThread() {
-        thaw.release();
-        run([this] {
-            reopen.reset();
-            members.clear();
-            strays.clear();
-        });
-        thread.quit();
-        thread.wait();
-    }
-
-    CrowdThread(const CrowdThread&) = delete;
-    CrowdThread& operator=(const CrowdThread&) = delete;
-
-    /// Runs `job` on the thread and waits until it is done.
-    void run(const std::function<void()>& job) {
-        QMetaObject::invokeMethod(&anchor, job, Qt::BlockingQueuedConnection);
-    }
-
-    /// `count` members, each in a group of its own, logged in eight at a
-    /// time (the server takes at most eight connections without a login
-    /// from one address); false when one was not welcomed.
-    bool log_in(const QUrl& url, int count) {
-        bool all = true;
-        run([&] {
-            for (int first = 0; first < count && all; first += kLoginsAtOnce) {
-                const size_t from = members.size();
-                for (int i = first; i < std::min(count, first + kLoginsAtOnce); ++i) {
-                    members.push_back(std::make_unique<Member>(QStringLiteral("crowd%1:m").arg(i)));
-                    members.back()->socket.open(url);
-                }
-                all = spin_until([&] {
-                    return std::all_of(members.begin() + static_cast<std::ptrdiff_t>(from), members.end(),
-                                       [](const auto& m) { return m->welcomed; });
-                });
-            }
-        });
-        return all;
-    }
-
-    /// `count` connections from `from` that upgrade and never log in, each
-    /// opened again as soon as it ends.
-    void keep_open(quint16 port, const QHostAddress& from, int count) {
-        run([this, port, from, count] {
-            const auto open = [this, port, from] {
-                strays.push_back(std::make_unique<StrayConnection>(port, from, StrayConnection::Stage::Upgrade));
-            };
-            for (int i = 0; i < count; ++i) {
-                open();
-            }
-            reopen = std::make_unique<QTimer>();
-            QObject::connect(reopen.get(), &QTimer::timeout, reopen.get(), [this, open] {
-                const auto ended = std::remove_if(strays.begin(), strays.end(), [](const auto& s) { return s->ended; });
-                const auto gone = std::distance(ended, strays.end());
-                strays.erase(ended, strays.end());
-                for (auto i = gone; i > 0; --i) {
-                    open();
-                }
-                reopened += static_cast<int>(gone);
-            });
-            reopen->start(1);
-        });
-    }
-
-    /// From now on the thread waits, and reads nothing, until the crowd ends.
-    void freeze() {
-        QMetaObject::invokeMethod(&anchor, [this] { thaw.acquire(); });
-    }
-
-    std::atomic<int> reopened{0};
-
-private:
-    QThread thread;
-    QObject anchor;
-    QSemaphore thaw;
-    std::vector<std::unique_ptr<Member>> members;
-    std::vector<std::unique_ptr<StrayConnection>> strays;
-    std::unique_ptr<QTimer> reopen;
-};
-
-/// alice on this thread and bob on a thread of his own (each game reads in a
-/// process of its own), who answers each of her short lines to their group.
-class PingPair {
-public:
-    explicit PingPair(const QUrl& url)
-        : alice(QStringLiteral("bench1:alice")), bob(url, QStringLiteral("bench1:bob"), [](Member& member) {
-              member.onText = [&member](const QString& text) {
-                  if (text.size() < 1000 && text.contains(QLatin1String("\"text\":\"ping "))) {
-                      const QString id = text.section(QLatin1String("\"text\":\"ping "), 1).section(u'"', 0, 0);
-                      member.socket.sendTextMessage(chat_frame(QStringLiteral("#"), QStringLiteral("pong ") + id));
-                  }
-              };
-          }) {
-        alice.onText = [this](const QString& text) {
-            if (onText) {
-                onText(text);
-            }
-            if (text.size() < 1000 && text.contains(QLatin1String("\"text\":\"pong "))) {
-                answered = text.section(QLatin1String("\"text\":\"pong "), 1).section(u'"', 0, 0).toInt();
-            }
-        };
-        alice.socket.open(url);
-    }
-
-    bool welcomed() { return spin_until([this] { return alice.welcomed && bob.welcomed; }); }
-
-    /// One round trip in µs; -1 when it took longer than `limitMs`. While
-    /// `paced`, each takes a millisecond at least: the server hands on at
-    /// most 2000 messages a second for a member (far more than a game
-    /// sends), and saves two seconds' worth.
-    double once(qint64 limitMs = kWaitMs) {
-        const int id = ++sent;
-        const auto start = std::chrono::steady_clock::now();
-        alice.socket.sendTextMessage(chat_frame(QStringLiteral("#"), QStringLiteral("ping %1").arg(id)));
-        if (!spin_until([&] { return answered == id; }, limitMs)) {
-            return -1;
-        }
-        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
-        if (paced && took < std::chrono::milliseconds(1)) {
-            QThread::usleep(static_cast<unsigned long>(1000 - took.count()));
-        }
-        return took.count();
-    }
-
-    /// Round trips one after the other, for `ms` or until `count` of them,
-    /// sorted; empty when one was lost.
-    std::vector<double> series(qint64 ms, int count = std::numeric_limits<int>::max()) {
-        std::vector<double> micros;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms && static_cast<int>(micros.size()) < count) {
-            const double micro = once();
-            if (micro < 0) {
-                return {};
-            }
-            micros.push_back(micro);
-        }
-        std::sort(micros.begin(), micros.end());
-        return micros;
-    }
-
-    /// What else reaches alice.
-    std::function<void(const QString&)> onText;
-    bool paced = true;
-
-private:
-    Member alice;
-    MemberThread bob;
-    int sent = 0;
-    int answered = -1;
-};
-
-double percentile(const std::vector<double>& sorted, int percent) {
-    return sorted.empty() ? 0 : sorted[sorted.size() * static_cast<size_t>(percent) / 100];
 }
 
 /// How long a fresh member took from opening its connection to its welcome,
@@ -527,8 +205,26 @@ void BM_LoginBesideReopenedConnections(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        CrowdThread crowd;
-        crowd.keep_open(server.process->port(), QHostAddress(QStringLiteral("127.0.0.2")), 200);
+        // Declared first, ended last: the crowd's timer counts into it.
+        std::atomic<int> reopened{0};
+        StrayThread crowd;
+        const quint16 port = server.process->port();
+        crowd.run([&crowd, port] {
+            for (int i = 0; i < 200; ++i) {
+                crowd.strays.push_back(
+                    std::make_unique<StrayConnection>(port, loopback(2), StrayConnection::Stage::Upgrade));
+            }
+        });
+        crowd.every(1, [&crowd, &reopened, port] {
+            auto& strays = crowd.strays;
+            const auto ended = std::remove_if(strays.begin(), strays.end(), [](const auto& s) { return s->ended; });
+            const auto gone = static_cast<int>(std::distance(ended, strays.end()));
+            strays.erase(ended, strays.end());
+            for (int i = 0; i < gone; ++i) {
+                strays.push_back(std::make_unique<StrayConnection>(port, loopback(2), StrayConnection::Stage::Upgrade));
+            }
+            reopened += gone;
+        });
         const std::vector<double> ms = logins_meanwhile(server.url);
         state.counters["logins"] = static_cast<double>(ms.size());
         state.counters["within_1s_pct"] =
@@ -536,7 +232,7 @@ void BM_LoginBesideReopenedConnections(benchmark::State& state) {
             static_cast<double>(ms.size());
         state.counters["slowest_ms"] = ms.back();
         state.counters["median_ms"] = vx::bench::median(ms);
-        state.counters["reopened"] = crowd.reopened.load();
+        state.counters["reopened"] = reopened.load();
     }
 }
 
@@ -551,9 +247,21 @@ void BM_RoundTripBesideNonReaders(benchmark::State& state) {
     }
     const double startMib = server.mib("VmRSS");
     for (auto _ : state) {
+        // alice and bob first: this thread waits while the crowd logs in,
+        // longer than the server waits for a handshake.
         PingPair pair(server.url);
-        CrowdThread crowd;
-        if (!pair.welcomed() || !crowd.log_in(server.url, members)) {
+        if (!pair.welcomed()) {
+            state.SkipWithError("alice and bob were not welcomed");
+            return;
+        }
+        StrayThread crowd;
+        int welcomed = 0;
+        for (int first = 0; first < members; first += kCrowdPerAddress) {
+            welcomed += crowd.log_in(server.process->port(), loopback(20 + first / kCrowdPerAddress),
+                                     std::min(kCrowdPerAddress, members - first),
+                                     [first](int i) { return QStringLiteral("crowd%1:m").arg(first + i); });
+        }
+        if (welcomed != members) {
             state.SkipWithError("the members were not welcomed");
             return;
         }
@@ -595,7 +303,12 @@ void BM_RoundTripBesideNonReaders(benchmark::State& state) {
         state.counters["peak_above_crowd_mb"] = server.mib("VmHWM") - crowdMib;
         const QByteArray errors = server.process->errors();
         state.counters["floods_over_rate"] = static_cast<double>(errors.count("messages from 'bench2:flood"));
-        state.counters["members_dropped"] = static_cast<double>(errors.count(" bytes wait "));
+        // "'<member>' dropped: why", not "messages from '<member>' dropped: ...".
+        const QList<QByteArray> lines = errors.split('\n');
+        state.counters["members_dropped"] = static_cast<double>(
+            std::count_if(lines.begin(), lines.end(), [](const QByteArray& line) {
+                return line.startsWith("chatserver: '") && line.contains("' dropped: ");
+            }));
     }
 }
 

@@ -4,7 +4,9 @@
 // choose its address) that goes only as far as asked and then waits:
 // connected over TCP, through the TLS handshake, or through the WebSocket
 // upgrade. What a port scanner, a broken client or a hostile one leaves
-// open on the server; upgraded, it may also log in by hand.
+// open on the server; upgraded, it may also log in by hand, send frames of
+// its own making (pings, the pieces of a message it never finishes), and stop
+// reading, or read only as much as it chooses.
 
 #include <QHostAddress>
 #include <QSslConfiguration>
@@ -32,7 +34,13 @@ public:
                          "Sec-WebSocket-Version: 13\r\n\r\n");
         });
         QObject::connect(&socket, &QIODevice::readyRead, &socket, [this] {
-            received += socket.readAll();
+            if (!reading) {
+                return;
+            }
+            const QByteArray data = socket.readAll();
+            if (keeping) {
+                received += data;
+            }
             if (received.startsWith("HTTP/1.1 101") && received.contains("\r\n\r\n")) {
                 reached = true;
             }
@@ -54,19 +62,34 @@ public:
     StrayConnection(const StrayConnection&) = delete;
     StrayConnection& operator=(const StrayConnection&) = delete;
 
-    /// Sends `text`, of less than 64 KiB, in one text frame, masked as a
-    /// client's must be (with the key 0, which leaves it as it is).
-    void send_text(const QByteArray& text) {
-        QByteArray frame(1, '\x81');
-        if (text.size() < 126) {
-            frame += static_cast<char>(0x80 | text.size());
+    /// Sends `text` in one text frame.
+    void send_text(const QByteArray& text) { socket.write(frame(opText, text)); }
+
+    /// The opcodes of a frame.
+    static constexpr quint8 opContinuation = 0x0;
+    static constexpr quint8 opText = 0x1;
+    static constexpr quint8 opPing = 0x9;
+
+    /// A frame of `opcode` carrying `payload`, the message's last unless
+    /// `final` is false, masked as a client's must be (with the key 0, which
+    /// leaves it as it is).
+    static QByteArray frame(quint8 opcode, const QByteArray& payload, bool final = true) {
+        QByteArray bytes(1, static_cast<char>((final ? 0x80 : 0) | opcode));
+        const qint64 size = payload.size();
+        if (size < 126) {
+            bytes += static_cast<char>(0x80 | size);
+        } else if (size < 0x10000) {
+            bytes += static_cast<char>(0x80 | 126);
+            for (int shift = 8; shift >= 0; shift -= 8) {
+                bytes += static_cast<char>((size >> shift) & 0xFF);
+            }
         } else {
-            frame += static_cast<char>(0x80 | 126);
-            frame += static_cast<char>((text.size() >> 8) & 0xFF);
-            frame += static_cast<char>(text.size() & 0xFF);
+            bytes += static_cast<char>(0x80 | 127);
+            for (int shift = 56; shift >= 0; shift -= 8) {
+                bytes += static_cast<char>((size >> shift) & 0xFF);
+            }
         }
-        frame += QByteArray(4, '\0');
-        socket.write(frame + text);
+        return bytes + QByteArray(4, '\0') + payload;
     }
 
     /// Sends a LOGIN as `name`.
@@ -80,6 +103,26 @@ public:
     /// shows in what was received.
     bool welcomed() const { return received.contains(R"("subType":"welcome")"); }
 
+    /// The server refused its login.
+    bool refused() const { return received.contains(R"("type":"ERROR")"); }
+
+    /// From now on what comes is read but not kept in `received`.
+    void forget_received() { keeping = false; }
+
+    /// From now on it reads nothing but what take() asks for: its socket
+    /// holds at most `bufferBytes`, the rest waits in the system's buffers
+    /// and then in the server.
+    void stop_reading(qint64 bufferBytes) {
+        reading = false;
+        socket.setReadBufferSize(bufferBytes);
+    }
+
+    /// Bytes it was given to send that have not gone on to the system yet.
+    qint64 unsent() const { return socket.bytesToWrite() + socket.encryptedBytesToWrite(); }
+
+    /// Reads up to `bytes` of what came, and forgets them; how many it read.
+    qint64 take(qint64 bytes) { return socket.read(bytes).size(); }
+
     /// It went as far as asked.
     bool reached = false;
     /// The server (or the network) ended it.
@@ -87,6 +130,10 @@ public:
     /// All it received, the upgrade's answer first.
     QByteArray received;
     QSslSocket socket;
+
+private:
+    bool reading = true;
+    bool keeping = true;
 };
 
 }  // namespace vx::test
