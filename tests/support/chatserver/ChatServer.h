@@ -181,11 +181,11 @@ public:
         /// The most new names bound for logins from one address within a day.
         int newNamesPerAddressMax = 1000;
         /// The most members logged in from one client address, and in one
-        /// group. A game is a pair in a group of its own; many players may
-        /// share an address, and what each holds counts against the memory
-        /// budget, so the address bound only keeps what the budget does not
-        /// count (about 80 kB a connection) under 100 MB.
-        int membersPerAddressMax = 1024;
+        /// group. A game is a pair in a group of its own; a few dozen players
+        /// may share an address behind one router. What each holds counts
+        /// against the memory budget; the address bound keeps what the budget
+        /// does not count (about 80 kB a connection) to about 8 MB an address.
+        int membersPerAddressMax = 100;
         int membersPerGroupMax = 64;
         /// The most bytes that wait in a connection's socket to be written to
         /// it: more drop it.
