@@ -844,6 +844,17 @@ bool ChatServer::make_room(qint64 more) {
             recount(client);
         }
     }
+    // What no drop frees: a message that would not fit even with every
+    // connection dropped goes nowhere, and costs nobody their connection.
+    qint64 freeable = 0;
+    for (const Client& client : clients) {
+        if (!client.dropped) {
+            freeable += client.holds();
+        }
+    }
+    if (held() - freeable + more > limits.memoryBudget) {
+        return false;
+    }
     while (held() + more > limits.memoryBudget) {
         // The one that holds the most gives way, however it reads: one that
         // reads slowly holds as much as one that does not read.

@@ -65,8 +65,9 @@
 //   written to as far as the system takes it, then the connection that
 //   holds the most is dropped, as a member that leaves, and the next, until
 //   it fits, however each reads: a message to a member that keeps up is not
-//   the one left out. A message that would not fit even so goes nowhere,
-//   and one line says so.
+//   the one left out. A message that would not fit even with every
+//   connection dropped goes nowhere, costs nobody their connection, and one
+//   line says so.
 // - A member that leaves makes the others get "CHAT"/"bye" from it.
 // - Messages to "#" go to the other members of the sender's group, to "*"
 //   to every other member, never back to the sender; the server vouches for
@@ -365,7 +366,8 @@ private:
     /// for what grew where nothing may be closed.
     void check_later(QWebSocket* socket);
     /// Drops the connections that hold the most, the most first, until
-    /// `more` bytes fit into the budget; false when they do not fit even so.
+    /// `more` bytes fit into the budget; false, with nobody dropped, when
+    /// they would not fit even with every connection dropped.
     bool make_room(qint64 more);
     /// Aborts `client` at once and deletes its socket, unless its own
     /// signal is being handled (then the server forgets it when Qt's report

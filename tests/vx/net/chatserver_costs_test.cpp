@@ -193,6 +193,36 @@ TEST_F(ServerCostsTest, AnUnfinishedMessageCountsAtWhatItHoldsAndTheBiggestHolde
     EXPECT_LE(server->held(), budget);
 }
 
+TEST_F(ServerCostsTest, AMessageNoDropCouldMakeRoomForDropsNobody) {
+    Client sender, b, c, d, e;
+    ASSERT_TRUE(sender.open(server->url()) && sender.login("group1:A"));
+    for (auto [client, name] : {std::pair{&b, "group1:B"}, {&c, "group1:C"}, {&d, "group1:D"}, {&e, "group1:E"}}) {
+        ASSERT_TRUE(client->open(server->url()) && client->login(name));
+    }
+    BareMember holder(server->port(), QHostAddress("127.0.0.2"), "group2:holder");
+    ASSERT_TRUE(holder.welcomed);
+    settle();
+    const qint64 before = server->held();
+    holder.send(client_frame(textOpcode, false, QByteArray(100 * 1024, 'x')));
+    ASSERT_TRUE(wait_until([&] { return server->held() > before; }, kWaitMs));
+
+    // A line of 300 kB to a group of four others would hold 1.2 MB, more
+    // than the budget even with the holder dropped: the line goes nowhere,
+    // and the holder, who has nothing to do with it, stays.
+    const qint64 budget = before + 1024 * 1024;
+    lower([budget](ChatServer::Limits& limits) { limits.memoryBudget = budget; });
+    chat_line("group1:A", "#", QString(300 * 1000, u'x')).send(sender.socket);
+    ASSERT_TRUE(wait_until([&] { return !server->log().isEmpty(); }, kWaitMs));
+    EXPECT_EQ(server->log().size(), 1) << server->log().join('\n').toStdString();
+    EXPECT_TRUE(server->log().front().contains("not passed on: the server would hold more than"))
+        << server->log().front().toStdString();
+    chat_line("group1:A", "#", "short").send(sender.socket);
+    ASSERT_TRUE(wait_until([&] { return lines_of(b) == 1 && lines_of(e) == 1; }, kWaitMs));
+    EXPECT_EQ(b.chats("text").front().text, "short");
+    EXPECT_FALSE(holder.ended());
+    EXPECT_TRUE(b.chats("bye").empty());
+}
+
 TEST_F(ServerCostsTest, AMemberThatReadsSlowlyGivesWayToTheBudgetAndHonestMessagesPass) {
     constexpr qint64 budget = 6 * 1024 * 1024;
     lower([](ChatServer::Limits& limits) {
