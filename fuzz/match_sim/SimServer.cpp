@@ -13,30 +13,52 @@ const QString GROUP = QStringLiteral("#");
 
 }  // namespace
 
-SimServer::SimServer(VirtualClock& clock, Deliver deliver) : clock(clock), deliver(std::move(deliver)) {}
+SimServer::SimServer(VirtualClock& clock, Deliver deliver, Dropped dropped)
+    : clock(clock), deliver(std::move(deliver)), dropped(std::move(dropped)) {}
 
 void SimServer::reset(const std::array<Link, MEMBERS_MAX>& newLinks) {
-    links = newLinks;
+    for (std::size_t m = 0; m < links.size(); ++m) {
+        // Each link's jitter repeats with the schedule.
+        links.at(m).reset(clock, newLinks.at(m), static_cast<unsigned int>(m) + 1);
+    }
     connections.clear();
     loggedIn.clear();
 }
 
 int SimServer::open(int member) {
-    connections.push_back(Connection{member, true});
+    connections.push_back(Connection{member, true, true});
     return static_cast<int>(connections.size()) - 1;
 }
 
 void SimServer::send_up(int connection, const QString& text) {
-    const int member = connections.at(static_cast<std::size_t>(connection)).member;
-    clock.at(clock.now() + links.at(static_cast<std::size_t>(member)).upMs,
-             [this, connection, text] { on_frame(connection, text); });
+    link(member_of(connection)).send(SimLink::Way::UP, [this, connection, text] {
+        // What reaches a server that dropped the connection meanwhile is lost.
+        if (connections.at(static_cast<std::size_t>(connection)).openAtServer) {
+            on_frame(connection, text);
+        }
+    });
 }
 
 void SimServer::close(int connection) {
-    Connection& closing = connections.at(static_cast<std::size_t>(connection));
-    closing.openAtClient = false;
-    clock.at(clock.now() + links.at(static_cast<std::size_t>(closing.member)).upMs,
-             [this, connection] { on_gone(connection); });
+    connections.at(static_cast<std::size_t>(connection)).openAtClient = false;
+    link(member_of(connection)).send(SimLink::Way::UP, [this, connection] { on_gone(connection); });
+}
+
+void SimServer::restart() {
+    loggedIn.clear();
+    for (std::size_t c = 0; c < connections.size(); ++c) {
+        Connection& connection = connections.at(c);
+        if (!connection.openAtServer) {
+            continue;
+        }
+        connection.openAtServer = false;
+        const int id = static_cast<int>(c);
+        link(connection.member).send(SimLink::Way::DOWN, [this, id] {
+            if (connections.at(static_cast<std::size_t>(id)).openAtClient) {
+                dropped(id);
+            }
+        });
+    }
 }
 
 QStringList SimServer::members() const {
@@ -111,8 +133,8 @@ QString SimServer::compact(const QJsonObject& frame) {
 }
 
 void SimServer::send_down(int connection, const QString& text) {
-    const int member = connections.at(static_cast<std::size_t>(connection)).member;
-    clock.at(clock.now() + links.at(static_cast<std::size_t>(member)).downMs, [this, connection, member, text] {
+    const int member = member_of(connection);
+    link(member).send(SimLink::Way::DOWN, [this, connection, member, text] {
         // A connection the client ended takes nothing more.
         if (connections.at(static_cast<std::size_t>(connection)).openAtClient) {
             deliver(member, text);
