@@ -22,8 +22,8 @@ void BM_PlayFieldRallyFrame(benchmark::State& state) {
     kestrun::v5::PlayField field(800.0f, 400.0f, connection);
     field.flagSound = false;
     field.resize(800, 400);
-    field.textPlayerLeft = QStringLiteral("Ulvar:3");
-    field.textPlayerRight = QStringLiteral("Velmo:2");
+    field.textOwnPlayer = QStringLiteral("Ulvar:3");
+    field.textOtherPlayer = QStringLiteral("Velmo:2");
     QImage image(800, 400, QImage::Format_ARGB32_Premultiplied);
     // A crossing in 1 s: a wall or paddle hit about every 30 frames.
     field.on_play(vx::math::ORIENT2D::LEFT, 1000);

@@ -169,10 +169,11 @@ void PlayField::draw(vx::qt::GPC& gpc, const vx::math::Rect& rect) {
     gpc.fill_rect(rect, colorBackground);
 
     const auto textSize = static_cast<int>(fontSize);
-    const float widthRight = text_width(gpc, textPlayerRight, textSize);
-    gpc.draw_text({rect.left() + TEXT_MARGIN, TEXT_HEIGHT}, textPlayerLeft, textSize, TEXT_LEFT,
-                  vx::qt::TextAlignY::BOTTOM);
-    gpc.draw_text({rect.right() - TEXT_MARGIN - widthRight, TEXT_HEIGHT}, textPlayerRight, textSize, TEXT_WHITE,
+    const QString& textLeft = text_over(vx::math::ORIENT2D::LEFT);
+    const QString& textRight = text_over(vx::math::ORIENT2D::RIGHT);
+    const float widthRight = text_width(gpc, textRight, textSize);
+    gpc.draw_text({rect.left() + TEXT_MARGIN, TEXT_HEIGHT}, textLeft, textSize, TEXT_LEFT, vx::qt::TextAlignY::BOTTOM);
+    gpc.draw_text({rect.right() - TEXT_MARGIN - widthRight, TEXT_HEIGHT}, textRight, textSize, TEXT_WHITE,
                   vx::qt::TextAlignY::BOTTOM);
     if (!textMessage.isEmpty()) {
         gpc.draw_text({rect.left() + TEXT_MARGIN, -TEXT_HEIGHT}, textMessage, textSize, TEXT_WHITE,

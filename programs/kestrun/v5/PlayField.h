@@ -168,8 +168,15 @@ public:
     vx::Listener<vx::NO_PAYLOAD> listener_state_changed;
     std::uint32_t playStateFired = 0;
     std::uint32_t playState = 0;
-    QString textPlayerLeft = QStringLiteral("0");
-    QString textPlayerRight = QStringLiteral("0");
+    /// The own player's name and points, drawn over the own half, and the
+    /// other player's, drawn over the other: which half is whose follows
+    /// `sideOwn` at every paint.
+    QString textOwnPlayer = QStringLiteral("0");
+    QString textOtherPlayer = QStringLiteral("0");
+    /// The name and points drawn over `half` of the field.
+    const QString& text_over(vx::math::ORIENT2D::Type half) const {
+        return half == sideOwn ? textOwnPlayer : textOtherPlayer;
+    }
     /// Point size of the three texts.
     unsigned int fontSize = 16;
     /// Drawn at the bottom left when not empty.
@@ -191,6 +198,9 @@ public:
     std::uint64_t msLastTick = 0;
     std::uint64_t msFpsMark = 0;
     unsigned int countFrames = 0;
+    /// The side this window plays: the one place it is kept. The paddle the
+    /// keys and the mouse move, the side its messages tell and the texts
+    /// over each half all follow it; it stays through a reconnect.
     vx::math::ORIENT2D::Type sideOwn = vx::math::ORIENT2D::LEFT;
     vx::net::IConnectionState& connection;
     /// This side computes the ball, its hits and its exit.

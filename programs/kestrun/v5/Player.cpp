@@ -16,7 +16,7 @@ QStringView pure_name_of(const QString& name) {
 
 }  // namespace
 
-QString Player::to_string() const {
+QString Player::to_string(vx::math::ORIENT2D::Type side) const {
     return qprintF("$, $, countPoints:$", shown_name(name), vx::math::ORIENT2D::to_string(side), countPoints);
 }
 

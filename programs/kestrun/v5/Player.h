@@ -1,6 +1,6 @@
 #pragma once
-// One of the two players of a match: the "group:name" text, the paddle side
-// and the points of the current match.
+// One of the two players of a match: the "group:name" text and the points of
+// the current match. Which side each plays the play field keeps.
 
 #include "vx/math/orient2d.h"
 
@@ -12,10 +12,10 @@ struct Player {
     unsigned int countPoints = 0;
     /// "group:name"; the whole text when it holds no ":".
     QString name;
-    vx::math::ORIENT2D::Type side = vx::math::ORIENT2D::LEFT;
 
-    /// "name, SIDE, countPoints:n", the name as `shown_name` shows it.
-    QString to_string() const;
+    /// "name, SIDE, countPoints:n" for the player on `side`, the name as
+    /// `shown_name` shows it.
+    QString to_string(vx::math::ORIENT2D::Type side) const;
     /// The part after the first ":"; the whole name without one.
     QString get_pure_name() const;
     /// The part before the first ":" when it is not empty; else the whole name.

@@ -316,7 +316,7 @@ void Window::bind_socket() {
 
 void Window::bind_play_field() {
     using vx::math::ORIENT2D::Type;
-    playField->listener_orient = [this](const Type& side) { on_side_changed(side); };
+    playField->listener_orient = [this](const Type&) { on_side_changed(); };
     playField->listener_out_of_field_local = [this](const Type& side) { on_ball_out_local(side); };
     playField->listener_out_of_field = [this](const Type& side) { on_confirmed_out_of_field(side); };
     playField->listener_started = [this](const vx::net::CONTROL_OWNER& owner) {

@@ -201,7 +201,8 @@ private:
     /// Appends "from:text" to the chat list, kept to `chatRowKeptMax`.
     void add_chat_row(const QString& from, const QString& text);
     // The play field's reports (WindowNetPlay.cpp).
-    void on_side_changed(vx::math::ORIENT2D::Type side);
+    /// The field's own side changed: the texts over the halves follow it.
+    void on_side_changed();
     void on_ball_out_local(vx::math::ORIENT2D::Type side);
     void on_paddle_moved(const vx::net::GPlay& paddle);
     void on_one_hit();
@@ -217,6 +218,8 @@ private:
     void tell_side(const QString& opensWith = QString());
     /// A crossing serve beat this side's latest serve: its point counts no more.
     void on_point_taken_back(bool mine);
+    /// "`start`: {me}, opponent{…}", each with the side it plays.
+    void log_players(const char* start) const;
     /// Serves the held press once the sides are settled.
     void serve_held_press();
     void drop_held_press();

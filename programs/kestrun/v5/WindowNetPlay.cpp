@@ -270,8 +270,7 @@ void Window::start_match(const QString& other) {
     }
     playField->set_state_CONNECTED2(true);
     playField->sides.on_pair(tellsSides);
-    opponent.side = get_opposite(playField->sideOwn);
-    vx::pp_info("me: {$}, opponent{$}", me.to_string(), opponent.to_string());
+    log_players("me");
 }
 
 void Window::on_login(const GMessage& message) {
@@ -467,10 +466,14 @@ void Window::on_confirmed_out_of_field(vx::math::ORIENT2D::Type side) {
     update_player_info();
 }
 
+void Window::log_players(const char* start) const {
+    const vx::math::ORIENT2D::Type side = playField->sideOwn;
+    vx::pp_info("$: {$}, opponent{$}", start, me.to_string(side), opponent.to_string(get_opposite(side)));
+}
+
 void Window::update_player_info() {
-    const bool meLeft = me.side == vx::math::ORIENT2D::LEFT;
-    playField->textPlayerLeft = (meLeft ? me : opponent).get_display_name_points();
-    playField->textPlayerRight = (meLeft ? opponent : me).get_display_name_points();
+    playField->textOwnPlayer = me.get_display_name_points();
+    playField->textOtherPlayer = opponent.get_display_name_points();
     playField->update();
 }
 
@@ -504,13 +507,11 @@ void Window::on_play_state_changed() {
     update_player_info();
 }
 
-void Window::on_side_changed(vx::math::ORIENT2D::Type side) {
+void Window::on_side_changed() {
     if (playField->is_state_PLAY()) {
         vx::pp_error("SHOULD NEVER SWAP DURING RUN!");
     }
-    me.side = side;
-    opponent.side = get_opposite(side);
-    vx::pp_info("orient changed, me: {$}, opponent{$}", me.to_string(), opponent.to_string());
+    log_players("orient changed, me");
     update_player_info();
     serve_held_press();
 }

@@ -184,18 +184,31 @@ protected:
     static unsigned int gained(const Window& w, Score before) { return points(w) - before.me - before.opponent; }
 
     /// Two players who agree on their match: each other's opponents on
-    /// opposite sides, each window's player on its field's side, and the
-    /// same points won on both screens since they showed `aBefore` and
-    /// `bBefore`.
+    /// opposite sides, each player's name and points written over its own
+    /// half on both screens, and the same points won on both screens since
+    /// they showed `aBefore` and `bBefore`.
     static void expect_agree(const Window& a, const Window& b, Score aBefore = {}, Score bBefore = {}) {
         SCOPED_TRACE(a.user.toStdString() + " and " + b.user.toStdString());
         EXPECT_EQ(a.opponent.name.toStdString(), b.user.toStdString());
         EXPECT_EQ(b.opponent.name.toStdString(), a.user.toStdString());
         EXPECT_NE(a.playField->sideOwn, b.playField->sideOwn);
-        EXPECT_EQ(a.me.side, a.playField->sideOwn);
-        EXPECT_EQ(b.me.side, b.playField->sideOwn);
+        expect_names_over_own_halves(a);
+        expect_names_over_own_halves(b);
         EXPECT_EQ(a.me.countPoints - aBefore.me, b.opponent.countPoints - bBefore.opponent);
         EXPECT_EQ(a.opponent.countPoints - aBefore.opponent, b.me.countPoints - bBefore.me);
+    }
+
+    /// `w` writes "name:points" of its player over the half it plays and of
+    /// its opponent over the other half.
+    static void expect_names_over_own_halves(const Window& w) {
+        const vx::math::ORIENT2D::Type own = w.playField->sideOwn;
+        const auto shown = [](const QString& name, unsigned int points) {
+            return (name.mid(name.indexOf(u':') + 1) + ":" + QString::number(points)).toStdString();
+        };
+        SCOPED_TRACE(w.user.toStdString() + " plays " + vx::math::ORIENT2D::to_string(own));
+        EXPECT_EQ(w.playField->text_over(own).toStdString(), shown(w.user, w.me.countPoints));
+        EXPECT_EQ(w.playField->text_over(vx::math::ORIENT2D::get_opposite(own)).toStdString(),
+                  shown(w.opponent.name, w.opponent.countPoints));
     }
 
     std::unique_ptr<vx::test::ChatServer> server;

@@ -213,7 +213,7 @@ TEST_F(PlayFieldDrawing, TheRightTextEndsAtTheMarginAtItsOwnSize) {
     } cases[] = {{"0", 16}, {"g1:maximilian 10", 16}, {"g1:maximilian 10", 32}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.fontSize));
-        field.textPlayerRight = c.text;
+        field.textOtherPlayer = c.text;
         field.fontSize = c.fontSize;
         QImage image(800, 400, QImage::Format_RGB32);
         field.render(&image);
@@ -232,6 +232,40 @@ TEST_F(PlayFieldDrawing, TheRightTextEndsAtTheMarginAtItsOwnSize) {
         font.setPointSize(static_cast<int>(c.fontSize));
         const qreal bearing = QFontMetricsF(font, &image).rightBearing(QString(c.text).back());
         EXPECT_NEAR(inkRight, 750 - bearing, 2.0);
+    }
+}
+
+TEST_F(PlayFieldDrawing, EachPlayersTextIsDrawnOverTheHalfItPlays) {
+    field.resize(800, 400);
+    field.textOwnPlayer = "alice:12345";
+    field.textOtherPlayer = "0";
+    // The span of lit pixels in the text band of one half, away from the
+    // dotted centre line.
+    const auto ink_width = [](const QImage& image, int from, int to) {
+        int first = -1;
+        int last = -1;
+        for (int x = from; x < to; ++x) {
+            for (int y = 0; y < 40; ++y) {
+                if (QColor(image.pixel(x, y)) != QColor(Qt::black)) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+            }
+        }
+        return first < 0 ? 0 : last - first + 1;
+    };
+    for (const ORIENT2D::Type own : {ORIENT2D::LEFT, ORIENT2D::RIGHT}) {
+        SCOPED_TRACE(ORIENT2D::to_string(own));
+        field.sideOwn = own;
+        EXPECT_EQ(field.text_over(own), "alice:12345");
+        EXPECT_EQ(field.text_over(ORIENT2D::get_opposite(own)), "0");
+        QImage image(800, 400, QImage::Format_RGB32);
+        field.render(&image);
+        // The long text lies over the own half, the "0" over the other.
+        const int left = ink_width(image, 0, 395);
+        const int right = ink_width(image, 405, 800);
+        EXPECT_GT(own == ORIENT2D::LEFT ? left : right, 3 * (own == ORIENT2D::LEFT ? right : left));
     }
 }
 

@@ -9,6 +9,7 @@
 
 using kestrun::v5::ConnDataWin;
 using kestrun::v5::Player;
+using vx::math::ORIENT2D::LEFT;
 using vx::math::ORIENT2D::RIGHT;
 
 TEST(PlayerTest, NameTextsForEveryShapeOfName) {
@@ -42,10 +43,9 @@ TEST(PlayerTest, TextFormAndReset) {
     Player player;
     player.name = "g1:alice";
     player.countPoints = 7;
-    player.side = RIGHT;
-    EXPECT_EQ(player.to_string(), "g1:alice, RIGHT, countPoints:7");
+    EXPECT_EQ(player.to_string(RIGHT), "g1:alice, RIGHT, countPoints:7");
     player.reset();
-    EXPECT_EQ(player.to_string(), ", LEFT, countPoints:0");
+    EXPECT_EQ(player.to_string(LEFT), ", LEFT, countPoints:0");
 }
 
 class ConnDataWinTest : public vx::test::LoggedTest {};

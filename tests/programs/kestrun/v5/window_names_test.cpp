@@ -126,9 +126,10 @@ TEST_F(WindowTest, AMillionCharacterNameFromAPeerShowsAndLogsCutOnOneLine) {
 
     window->on_object(chat("join", huge));
     ASSERT_TRUE(window->opponent.name == huge);
-    EXPECT_TRUE(field().textPlayerRight == shownPure + ":0");
-    EXPECT_LE(field().textPlayerRight.size(), shownNameMax + 2);
-    EXPECT_FALSE(field().textPlayerRight.contains(u'\n'));
+    const QString& right = field().text_over(vx::math::ORIENT2D::RIGHT);
+    EXPECT_TRUE(right == shownPure + ":0");
+    EXPECT_LE(right.size(), shownNameMax + 2);
+    EXPECT_FALSE(right.contains(u'\n'));
     EXPECT_TRUE(log.contains(LEVEL_INFO, "me: {g1:alice, LEFT, countPoints:0}, opponent{" +
                                              shown_name(huge).toStdString() + ", RIGHT, countPoints:0}"));
     for (const std::string& line : log.texts()) {
@@ -143,8 +144,8 @@ TEST_F(WindowTest, AWelcomeWithAMillionCharacterNameShowsItCut) {
     field().set_state_CONNECTED1(true);
     window->on_object(welcome(window->user, window->user + ", " + other));
     ASSERT_TRUE(window->opponent.name == other);
-    EXPECT_TRUE(field().textPlayerLeft == shown_name(QString(1'000'000, u'a')) + ":0");
-    EXPECT_TRUE(field().textPlayerRight == shown_name(QString(1'000'000, u'y')) + ":0");
+    EXPECT_TRUE(field().text_over(vx::math::ORIENT2D::LEFT) == shown_name(QString(1'000'000, u'a')) + ":0");
+    EXPECT_TRUE(field().text_over(vx::math::ORIENT2D::RIGHT) == shown_name(QString(1'000'000, u'y')) + ":0");
     EXPECT_TRUE(log.contains(LEVEL_INFO, "me: {" + shown_name(window->user).toStdString() +
                                              ", LEFT, countPoints:0}, opponent{" + shown_name(other).toStdString() +
                                              ", RIGHT, countPoints:0}"));

@@ -178,8 +178,8 @@ TEST_F(WindowNetTest, RallyAgainstAPeerSendsEachActionOnce) {
     ASSERT_EQ(points.size(), 1);
     EXPECT_EQ(points.front().value("to").toString(), "+");
     EXPECT_EQ(points.front().value("payload").toObject().value("countPointsMe").toInt(), 1);
-    EXPECT_EQ(field().textPlayerLeft, "alice:1");
-    EXPECT_EQ(field().textPlayerRight, "bob:1");
+    EXPECT_EQ(field().text_over(LEFT), "alice:1");
+    EXPECT_EQ(field().text_over(RIGHT), "bob:1");
     EXPECT_EQ(bob.count("PLAY", "stop"), 1);
 
     // Bob leaves during a rally.
@@ -319,8 +319,7 @@ TEST_F(WindowNetTest, TwoWindowsPlayARallyToAPoint) {
                            kWaitMs));
     // Alice was there first: her orientation puts bob on the other side.
     ASSERT_TRUE(wait_until([&] { return bob.playField->sideOwn == RIGHT; }, kWaitMs));
-    EXPECT_EQ(bob.me.side, RIGHT);
-    EXPECT_EQ(alice.opponent.side, RIGHT);
+    EXPECT_EQ(alice.playField->sideOwn, LEFT);
 
     alice.set_travel_time(1000);
     ASSERT_TRUE(wait_until([&] { return bob.playField->tm_travel() == 1000; }, kWaitMs));
@@ -344,8 +343,8 @@ TEST_F(WindowNetTest, TwoWindowsPlayARallyToAPoint) {
     EXPECT_EQ(points.value("from").toString(), "g1:alice");
     EXPECT_EQ(points.value("payload").toObject().value("countPointsMe").toInt(), 1);
     EXPECT_EQ(points.value("payload").toObject().value("countPointsOpponent").toInt(), 0);
-    EXPECT_EQ(alice.playField->textPlayerLeft, "alice:1");
-    EXPECT_EQ(bob.playField->textPlayerLeft, "alice:1");
+    EXPECT_EQ(alice.playField->text_over(LEFT), "alice:1");
+    EXPECT_EQ(bob.playField->text_over(LEFT), "alice:1");
 
     other.reset();
     EXPECT_TRUE(wait_until([&] { return !alice.playField->is_state_CONNECTED2(); }, kWaitMs));
@@ -599,7 +598,7 @@ TEST_F(WindowNetTest, APeersStartCannotStealAnOutOfARallyThisSideComputes) {
     EXPECT_TRUE(field().is_state_PLAY());
     EXPECT_EQ(field().sideServe, LEFT);
     EXPECT_EQ(window->opponent.countPoints, 0u);
-    EXPECT_EQ(field().textPlayerRight, "bob:0");
+    EXPECT_EQ(field().text_over(RIGHT), "bob:0");
 }
 
 // Two players whose serves or stops cross on their way through the server:

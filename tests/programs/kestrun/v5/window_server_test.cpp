@@ -98,8 +98,8 @@ protected:
         EXPECT_EQ(alice().opponent.countPoints, 0u);
         EXPECT_EQ(bob().me.countPoints, 0u);
         EXPECT_EQ(bob().opponent.countPoints, 1u);
-        EXPECT_EQ(alice().playField->textPlayerLeft, "alice:1");
-        EXPECT_EQ(bob().playField->textPlayerLeft, "alice:1");
+        EXPECT_EQ(alice().playField->text_over(vx::math::ORIENT2D::LEFT), "alice:1");
+        EXPECT_EQ(bob().playField->text_over(vx::math::ORIENT2D::LEFT), "alice:1");
     }
 
     static int chat_rows(Window& w) { return w.listChat->model()->rowCount(); }

@@ -117,11 +117,11 @@ TEST_F(WindowTest, WelcomeAloneOrWithAnotherMemberSetsStateAndSides) {
     EXPECT_EQ(window->indicator->text(), "2");
     EXPECT_TRUE(field().is_state_2_players());
     EXPECT_EQ(window->opponent.name, "g1:bob");
-    EXPECT_EQ(window->opponent.side, vx::math::ORIENT2D::RIGHT);
+    EXPECT_EQ(field().sideOwn, vx::math::ORIENT2D::LEFT);
     EXPECT_TRUE(window->buttonStart->isEnabled());
     EXPECT_TRUE(window->editChat->isEnabled());
-    EXPECT_EQ(field().textPlayerLeft, "alice:0");
-    EXPECT_EQ(field().textPlayerRight, "bob:0");
+    EXPECT_EQ(field().text_over(vx::math::ORIENT2D::LEFT), "alice:0");
+    EXPECT_EQ(field().text_over(vx::math::ORIENT2D::RIGHT), "bob:0");
     EXPECT_EQ(window->listChat->model()->rowCount(), 2);
 }
 
@@ -156,7 +156,7 @@ TEST_F(WindowTest, APressBeforeTheOpponentsSideIsHeldAndServedFromTheSideItGives
 
     window->on_object(play("g1:bob", bobLeft));
     EXPECT_EQ(field().sideOwn, RIGHT);
-    EXPECT_EQ(window->me.side, RIGHT);
+    EXPECT_EQ(field().text_over(RIGHT), "alice:0");
     EXPECT_TRUE(field().is_state_PLAY());
     EXPECT_TRUE(field().is_master());
     EXPECT_EQ(field().sideServe, RIGHT);
@@ -402,8 +402,7 @@ TEST_F(WindowTest, OptionsMenuFollowsTheStateWhenItOpens) {
     // Switching sides offline from the menu is refused during a rally only.
     window->on_switch_side();
     EXPECT_EQ(field().sideOwn, vx::math::ORIENT2D::RIGHT);
-    EXPECT_EQ(window->me.side, vx::math::ORIENT2D::RIGHT);
-    EXPECT_EQ(field().textPlayerLeft, "bob:0");
+    EXPECT_EQ(field().text_over(vx::math::ORIENT2D::LEFT), "bob:0");
     menu->close();
 }
 
