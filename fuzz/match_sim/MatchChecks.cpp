@@ -31,11 +31,6 @@ int online_member(const SimMatch& match, const QString& name) {
 
 bool in_rally(const Window& w) { return w.playField->is_state_PLAY(); }
 
-/// What the screen writes over the half of `side`.
-const QString& label_over(const PlayField& f, ORIENT2D::Type side) {
-    return side == ORIENT2D::LEFT ? f.textPlayerLeft : f.textPlayerRight;
-}
-
 /// What a half shows of the player `name` with `points`, as the game writes it.
 QString label_of(const QString& name, unsigned int points) {
     kestrun::v5::Player player;
@@ -44,21 +39,17 @@ QString label_of(const QString& name, unsigned int points) {
     return player.get_display_name_points();
 }
 
-/// What the screen of `member` draws: the own side the window keeps is the
-/// field's, and the member's name and points stand over it, the opponent's
-/// (or the points alone, without one) over the other half.
+/// What the screen of `member` draws: the member's name and points over
+/// the half of the own side the window keeps, the opponent's (or the points
+/// alone, without one) over the other.
 void check_drawn(const SimMatch& match, int member, QStringList& broken) {
     const Window& w = match.window(member);
     const PlayField& f = *w.playField;
     const QString name = member_name(member);
-    if (w.me.side != f.sideOwn) {
-        broken << QStringLiteral("%1's window keeps %2 as its own side, the field plays %3")
-                      .arg(name, side_text(w.me.side), side_text(f.sideOwn));
-    }
     const auto half = [&](const QString& player, ORIENT2D::Type side, const QString& expected) {
-        if (label_over(f, side) != expected) {
+        if (f.text_over(side) != expected) {
             broken << QStringLiteral("%1's screen writes '%2' over the %3 half, %4's, not '%5'")
-                          .arg(name, label_over(f, side), side_text(side), player, expected);
+                          .arg(name, f.text_over(side), side_text(side), player, expected);
         }
     };
     half(name, f.sideOwn, label_of(name, w.me.countPoints));
@@ -193,12 +184,12 @@ QString describe_screens(const SimMatch& match) {
             lines << QStringLiteral("%1: offline").arg(member_name(m));
             continue;
         }
-        lines << QStringLiteral("%1: plays '%2', own side %3 (the window keeps %4), points %5:%6 (own first), "
-                                "'%7' over LEFT, '%8' over RIGHT, paddles LEFT %9 RIGHT %10, %11")
-                     .arg(member_name(m), w.opponent.name, side_text(f.sideOwn), side_text(w.me.side))
+        lines << QStringLiteral("%1: plays '%2', own side %3, points %4:%5 (own first), "
+                                "'%6' over LEFT, '%7' over RIGHT, paddles LEFT %8 RIGHT %9, %10")
+                     .arg(member_name(m), w.opponent.name, side_text(f.sideOwn))
                      .arg(w.me.countPoints)
                      .arg(w.opponent.countPoints)
-                     .arg(f.textPlayerLeft, f.textPlayerRight)
+                     .arg(f.text_over(ORIENT2D::LEFT), f.text_over(ORIENT2D::RIGHT))
                      .arg(static_cast<double>(f.paddleLeft.pos.y))
                      .arg(static_cast<double>(f.paddleRight.pos.y))
                      .arg(rally_text(f)) +

@@ -4,8 +4,7 @@
 // pair agree on the sides, the score, both paddles, who serves and whether
 // a rally runs; no press is held for good and no switch waits for good;
 // no screen is in a rally that nobody computes; every screen draws each
-// player's name and points over that player's half, the own side the
-// window keeps being the field's.
+// player's name and points over the half that player plays.
 
 #include "match_sim/SimMatch.h"
 
