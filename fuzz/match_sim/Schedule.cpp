@@ -18,8 +18,6 @@ constexpr int DELAY_STEPS = 21;
 constexpr std::array<int, 4> JITTER_MS{0, 50, 200, 500};
 /// The time from one event to the next in steps of 10 ms: 0 to 2550 ms.
 constexpr int GAP_STEP_MS = 10;
-/// A stall's length in steps of 80 ms, up to STALL_MS_MAX.
-constexpr int STALL_STEP_MS = 80;
 /// The logins after a restart follow each other in steps of 100 ms, 0 to 1 s.
 constexpr int RESTART_STEP_MS = 100;
 constexpr int ORDERS = 24;
@@ -35,6 +33,11 @@ private:
     std::size_t size;
     std::size_t pos = 0;
 };
+
+/// 0 to `max` for a byte 0 to 255, by the byte's square: long stalls and
+/// bursts, which cost a run the most time, are the rarer ones, and the
+/// longest is still there.
+int squared_share(int byte, int max) { return byte * byte * max / (255 * 255); }
 
 LinkWay link_way(int byte) {
     return {byte % DELAY_STEPS * DELAY_STEP_MS, JITTER_MS[static_cast<std::size_t>(byte / DELAY_STEPS) % JITTER_MS.size()]};
@@ -153,7 +156,7 @@ Schedule Schedule::decode(const std::uint8_t* data, std::size_t size) {
                 event.value = TRAVEL_MS[static_cast<std::size_t>(in.next()) % TRAVEL_MS.size()];
                 break;
             case Action::STALL:
-                event.value = std::min(in.next() * STALL_STEP_MS, STALL_MS_MAX);
+                event.value = squared_share(in.next(), STALL_MS_MAX);
                 break;
             case Action::RESTART: {
                 const int byte = in.next();
@@ -164,7 +167,7 @@ Schedule Schedule::decode(const std::uint8_t* data, std::size_t size) {
             case Action::BURST: {
                 // One byte: the count in its upper six bits, the distance in its lower two.
                 const int byte = in.next();
-                event.value = 1 + (byte >> 2) * (BURST_PRESSES_MAX - 1) / 63;
+                event.value = 1 + squared_share((byte >> 2) * 255 / 63, BURST_PRESSES_MAX - 1);
                 event.burstEvery = 1 + (byte & 3);
                 break;
             }

@@ -8,7 +8,6 @@
 #include "vx/qt/components/GListView.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
 #include <QKeySequence>
 
 #include <cstdio>
@@ -29,7 +28,7 @@ constexpr std::array<const char*, 3> KEY_NAMES{"Up", "Down", "Space"};
 
 SimMatch::SimMatch()
     : server(
-          clock, [this](int member, const QString& text) { deliver(member, text); },
+          clock, [this](int member, const QString& text, const QJsonObject& object) { deliver(member, text, object); },
           [this](int connection) { on_dropped(connection); }) {
     connection.fill(-1);
     for (int m = 0; m < MEMBERS_MAX; ++m) {
@@ -275,7 +274,7 @@ void SimMatch::disconnect_window(int member) {
     note_offline(member);
 }
 
-void SimMatch::deliver(int member, const QString& text) {
+void SimMatch::deliver(int member, const QString& text, const QJsonObject& object) {
     if (trace) {
         std::printf("%7lld ms: %s <- %s\n", static_cast<long long>(clock.now()), qPrintable(member_name(member)),
                     qPrintable(text));
@@ -283,8 +282,7 @@ void SimMatch::deliver(int member, const QString& text) {
     // What the socket hands on for a text frame.
     vx::net::GWebSocket& socket = window(member).webSocket;
     socket.listener_text.fire_event(text, vx::FIRE_EVENT::DIRECT);
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    socket.listener_json.fire_event(doc.isObject() ? doc.object() : QJsonObject(), vx::FIRE_EVENT::DIRECT);
+    socket.listener_json.fire_event(object, vx::FIRE_EVENT::DIRECT);
 }
 
 void SimMatch::run_until(std::int64_t endMs, bool ticking, bool untilQuiet) {

@@ -17,6 +17,7 @@
 #include "match_sim/VirtualClock.h"
 
 #include <QAction>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <array>
@@ -62,7 +63,7 @@ private:
     void leave(int member);
     /// The window learns that its connection ended.
     void disconnect_window(int member);
-    void deliver(int member, const QString& text);
+    void deliver(int member, const QString& text, const QJsonObject& object);
     void on_dropped(int connection);
     void restart(const Event& event);
     /// The member's connection ended: once every member a restart dropped

@@ -89,14 +89,14 @@ void SimServer::on_frame(int connection, const QString& text) {
     // there already is passed on as it came, which is the same text.
     const QString name = member_name(connections.at(static_cast<std::size_t>(connection)).member);
     QString vouched = text;
+    QJsonObject named = frame;
     if (frame.value(QLatin1String("from")).toString() != name) {
-        QJsonObject named = frame;
         named.insert(QLatin1String("from"), name);
         vouched = compact(named);
     }
     for (const int other : loggedIn) {
         if (other != connection) {
-            send_down(other, vouched);
+            send_down(other, vouched, named);
         }
     }
 }
@@ -106,10 +106,9 @@ void SimServer::on_login(int connection) {
     // The harness closes a member's connection before it opens the next, on
     // the same link, so the name is free by now.
     const QString list = (members() << name).join(QLatin1String(", "));
-    send_down(connection, compact(chat(QStringLiteral("welcome"), SERVER, name, list)));
+    send_chat(connection, chat(QStringLiteral("welcome"), SERVER, name, list));
     for (const int other : loggedIn) {
-        send_down(other, compact(chat(QStringLiteral("join"), name,
-                                      member_name(connections.at(static_cast<std::size_t>(other)).member), list)));
+        send_chat(other, chat(QStringLiteral("join"), name, member_name(member_of(other)), list));
     }
     loggedIn.push_back(connection);
 }
@@ -123,8 +122,7 @@ void SimServer::on_gone(int connection) {
     const QString name = member_name(connections.at(static_cast<std::size_t>(connection)).member);
     const QString list = members().join(QLatin1String(", "));
     for (const int other : loggedIn) {
-        send_down(other, compact(chat(QStringLiteral("bye"), name,
-                                      member_name(connections.at(static_cast<std::size_t>(other)).member), list)));
+        send_chat(other, chat(QStringLiteral("bye"), name, member_name(member_of(other)), list));
     }
 }
 
@@ -132,12 +130,18 @@ QString SimServer::compact(const QJsonObject& frame) {
     return QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
 }
 
-void SimServer::send_down(int connection, const QString& text) {
+void SimServer::send_chat(int connection, const QJsonObject& frame) {
+    const QString text = compact(frame);
+    // As the client reads the text: its numbers as JSON gives them.
+    send_down(connection, text, QJsonDocument::fromJson(text.toUtf8()).object());
+}
+
+void SimServer::send_down(int connection, const QString& text, const QJsonObject& object) {
     const int member = member_of(connection);
-    link(member).send(SimLink::Way::DOWN, [this, connection, member, text] {
+    link(member).send(SimLink::Way::DOWN, [this, connection, member, text, object] {
         // A connection the client ended takes nothing more.
         if (connections.at(static_cast<std::size_t>(connection)).openAtClient) {
-            deliver(member, text);
+            deliver(member, text, object);
         }
     });
 }

@@ -23,8 +23,10 @@ namespace vx::fuzz::match {
 
 class SimServer {
 public:
-    /// Hands a frame that reached a member's open connection to its game.
-    using Deliver = std::function<void(int member, const QString& text)>;
+    /// Hands a frame that reached a member's open connection to its game:
+    /// its text and the object that text holds, read once at the server for
+    /// every member it reaches.
+    using Deliver = std::function<void(int member, const QString& text, const QJsonObject& object)>;
     /// The client learns that the server dropped its open connection.
     using Dropped = std::function<void(int connection)>;
 
@@ -58,7 +60,8 @@ private:
     void on_frame(int connection, const QString& text);
     void on_login(int connection);
     void on_gone(int connection);
-    void send_down(int connection, const QString& text);
+    void send_chat(int connection, const QJsonObject& frame);
+    void send_down(int connection, const QString& text, const QJsonObject& object);
     static QString compact(const QJsonObject& frame);
     static QJsonObject chat(const QString& subType, const QString& from, const QString& to, const QString& extraData);
 
