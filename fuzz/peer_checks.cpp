@@ -528,11 +528,16 @@ void Invariants::check_own_rally(const Snapshot& before, const Snapshot& after, 
     }
     // Whether the opponent's start or stop had not seen our serve: by its
     // count of our starts, or without one (an older game's, or no count) by
-    // the first RACE_MS of the rally's play.
+    // the first RACE_MS of the rally's play. A count below one the opponent
+    // sent before is no honest game's: the serves that one showed seen have
+    // left the ledger and cross nothing.
     const QString cmd = play_command(frame);
     QJsonObject payload = frame.value(QLatin1String("payload")).toObject();
     const std::optional<int> seen = vx::net::PlayMessage(payload).get_count(QStringLiteral("servesSeen"));
-    const bool crossed = seen ? *seen < before.startsSentAtServe : before.tmRally * 1000.0f < PlayField::RACE_MS;
+    const bool unseenServeStands = seen && std::any_of(before.ownServes.begin(), before.ownServes.end(),
+                                                       [&](const auto& s) { return s.serve > *seen; });
+    const bool crossed = seen ? *seen < before.startsSentAtServe && unseenServeStands
+                              : before.tmRally * 1000.0f < PlayField::RACE_MS;
     const QString from = field_of(frame, "from");
     const bool fromOpponent = !before.opponent.isEmpty() && from == before.opponent && admitted(before, payload);
     // A stop that had seen our serve stops it here as on the opponent's

@@ -51,6 +51,9 @@ struct DelayLink::Pipe {
     }
 
     void release() {
+        if (link.stalled) {
+            return;
+        }
         const qint64 t = link.now();
         while (!held.empty() && held.front().due <= t) {
             const QAbstractSocket::SocketState state = to->state();
@@ -75,7 +78,7 @@ struct DelayLink::Pipe {
     }
 
     void schedule() {
-        if (held.empty()) {
+        if (held.empty() || link.stalled) {
             timer.stop();
         } else {
             timer.start(static_cast<int>(std::max<qint64>(0, held.front().due - link.now())));
@@ -125,6 +128,14 @@ DelayLink::~DelayLink() = default;
 bool DelayLink::listen() { return server->listen(QHostAddress::LocalHost, 0); }
 
 quint16 DelayLink::port() const { return server->serverPort(); }
+
+void DelayLink::resume() {
+    stalled = false;
+    for (const auto& c : connections) {
+        c->up.release();
+        c->down.release();
+    }
+}
 
 bool DelayLink::idle() const {
     return std::all_of(connections.begin(), connections.end(),

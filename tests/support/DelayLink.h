@@ -6,7 +6,9 @@
 // and a client keeps the server's host name in its URL.
 //
 // A side that closes closes the other side once the bytes read before the
-// close have been passed on, one delay later like the bytes themselves.
+// close have been passed on, one delay later like the bytes themselves. A
+// stall holds everything in both directions, as a link that froze does, and
+// passes it all on in order when it ends.
 // Everything runs on the thread of the event loop the test drives.
 
 #include <QElapsedTimer>
@@ -35,6 +37,11 @@ public:
     void set_delay(int ms) { delayMs = ms; }
     int delay() const { return delayMs; }
 
+    /// Nothing passes either way from now on, and whatever is read is held.
+    void stall() { stalled = true; }
+    /// Ends a stall: what was held and is due passes on at once, in order.
+    void resume();
+
     /// No byte and no close is held in either direction of any connection.
     bool idle() const;
     /// Connections with a side still open or bytes still held.
@@ -52,6 +59,7 @@ private:
     QTcpServer* server;
     quint16 target;
     int delayMs;
+    bool stalled = false;
     QElapsedTimer clock;
     std::list<std::unique_ptr<Connection>> connections;
 };

@@ -73,9 +73,6 @@ void RallyLedger::on_own_serve(vx::math::ORIENT2D::Type side) {
     startsSentAtServe = startsSent;
     sideOwnServe = side;
     peerOutPending = false;
-    if (ownServes.size() >= OWN_SERVES_MAX) {
-        ownServes.erase(ownServes.begin());
-    }
     ownServes.push_back({startsSentAtServe, side, std::nullopt});
 }
 
@@ -94,6 +91,10 @@ auto first_after(Serves& serves, int servesSeen) {
 }
 
 }  // namespace
+
+void RallyLedger::on_peer_saw(int servesSeen) {
+    ownServes.erase(ownServes.begin(), first_after(ownServes, servesSeen));
+}
 
 std::vector<RallyLedger::OwnServe> RallyLedger::take_back_after(int servesSeen) {
     const auto first = first_after(ownServes, servesSeen);

@@ -62,8 +62,15 @@
 // (see Sides). A crossing start must beat every serve of this side it
 // crossed that still stands, as each was judged against it on the other
 // screen: else it is refused. One that wins takes over, and the rallies of
-// every serve it had not seen count for nothing and judge no later start
-// (each out already counted for them is taken back). A stop that crossed
+// every serve it had not seen, however many, count for nothing and judge no
+// later start (each out already counted for them is taken back). So each
+// side keeps every own serve until a start or stop of the other player
+// counts it as seen: that player's later messages count it too (one
+// member's messages stay in order), and none of them can cross it. No count
+// of serves bounds what is kept, as any would let a long stall keep rallies
+// that the winning serve voids on the other screen: each serve kept is one
+// press of this side's own player, the other player's messages only remove
+// them, and each match begins with none. A stop that crossed
 // this side's running serve is refused; one that had seen it stops the
 // rally on both screens. A start or stop without the count, from an earlier
 // version of the game, is judged by the first RACE_MS of play instead.
@@ -194,13 +201,15 @@ struct RallyLedger {
         vx::math::ORIENT2D::Type side = vx::math::ORIENT2D::LEFT;
         std::optional<bool> wonByUs;
     };
-    /// The own serves that stand (no crossing serve beat them), in serve
-    /// order. At most OWN_SERVES_MAX, the oldest going first: no start
-    /// crosses as many rallies over the slowest link the game is played on.
-    /// Those the other player has seen stay too: a count it sends later may
-    /// be lower, and judged by the serves above it, whatever it sent before.
+    /// The own serves that stand (no crossing serve beat them) and that the
+    /// other player is not known to have seen, in serve order. A serve
+    /// leaves once a start or stop of the other player counts it as seen:
+    /// that player's later messages count it too, so none of them can cross
+    /// it. No count bounds the list, as any would void too few rallies after
+    /// a long enough stall; each entry is one press of the own player's (a
+    /// dozen bytes), the other player's messages remove entries and never
+    /// add one, and every match starts with an empty list.
     std::vector<OwnServe> ownServes;
-    static constexpr std::size_t OWN_SERVES_MAX = 64;
     /// startsReceived at the other player's serve this side accepted last; 0
     /// for none in this match.
     int peerServeFollowed = 0;
@@ -219,6 +228,10 @@ struct RallyLedger {
     void count_start(bool remote);
     /// This side serves: its rally is the latest serve.
     void on_own_serve(vx::math::ORIENT2D::Type side);
+    /// A start or stop of the other player had seen `servesSeen` of our
+    /// starts: the own serves up to there leave, as nothing it sends later
+    /// crosses them.
+    void on_peer_saw(int servesSeen);
     /// This side, playing `sideOwn`, follows the other player's latest start.
     void on_peer_serve(vx::math::ORIENT2D::Type sideOwn);
     /// The rally of this side's latest serve ended here with a point.

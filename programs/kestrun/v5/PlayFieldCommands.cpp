@@ -67,6 +67,10 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
     const std::optional<int> seen = remote && (msg.is_cmd_start() || msg.is_cmd_stop())
                                         ? count_of(msg, QStringLiteral("servesSeen"))
                                         : std::nullopt;
+    if (seen) {
+        // No later message of the other player's crosses a serve it had seen.
+        rallies.on_peer_saw(*seen);
+    }
 
     if (msg.is_cmd_key_pressed() && remote && msg.has(QStringLiteral("pos"))) {
         // The step's result travels, not the step: both screens show the

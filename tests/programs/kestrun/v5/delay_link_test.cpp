@@ -100,6 +100,32 @@ TEST(DelayLink, AShorterDelayLetsNoByteOvertakeThoseHeld) {
     EXPECT_EQ(client.received, "first,second");
 }
 
+TEST(DelayLink, AStallHoldsBothWaysUntilItEndsThenPassesEverythingInOrder) {
+    EchoServer echo;
+    Client client(echo, 50);
+    ASSERT_TRUE(client.connected(echo));
+    client.socket.write("before,");
+    ASSERT_TRUE(wait_until([&] { return echo.got == "before,"; }));
+    // The echo of "before," is on its way back when the link freezes.
+    client.link.stall();
+    QByteArray sent = "before,";
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray chunk = QByteArray::number(i) + ",";
+        sent += chunk;
+        client.socket.write(chunk);
+        vx::test::settle(10);
+    }
+    vx::test::settle(200);
+    EXPECT_EQ(echo.got, "before,");
+    EXPECT_TRUE(client.received.isEmpty());
+    EXPECT_FALSE(client.link.idle());
+    client.link.resume();
+    ASSERT_TRUE(wait_until([&] { return client.received.size() == sent.size(); }));
+    EXPECT_EQ(echo.got, sent);
+    EXPECT_EQ(client.received, sent);
+    EXPECT_TRUE(wait_until([&] { return client.link.idle(); }));
+}
+
 TEST(DelayLink, ACloseOfEitherSideFollowsTheBytesBeforeItAfterTheDelay) {
     constexpr int delay = 300;
     {

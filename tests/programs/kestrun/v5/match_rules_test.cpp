@@ -1,6 +1,7 @@
 // The rules two games settle their match by: every member of a group
-// computes the same pairs from the server's welcome, joins and byes, and an
-// out counts only for the rally it names.
+// computes the same pairs from the server's welcome, joins and byes, an out
+// counts only for the rally it names, and a winning serve voids every own
+// serve it had not seen.
 
 #include "kestrun/v5/MatchRules.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -200,15 +202,52 @@ TEST(RallyLedgerTest, AWinningServeTakesBackEveryServeItHadNotSeen) {
     ledger.on_own_serve(RIGHT);
     EXPECT_EQ(ledger.crossed_serve_that_beats(3, RIGHT), LEFT);
     EXPECT_EQ(ledger.crossed_serve_that_beats(3, RIGHT, 3), std::nullopt);
+}
 
-    // A silent peer leaves the oldest serves behind, never more than the bound.
-    for (std::size_t i = 0; i < RallyLedger::OWN_SERVES_MAX + 5; ++i) {
-        ledger.count_start(false);
-        ledger.on_own_serve(RIGHT);
-        ledger.on_own_point(true);
+TEST(RallyLedgerTest, AnOwnServeStaysUntilTheOtherPlayerHasSeenItHoweverManyCame) {
+    struct Case {
+        const char* what;
+        int serves;
+        /// The counts of the other player's starts and stops, in order.
+        std::vector<int> seen;
+        /// The count of the winning start that follows them.
+        int winnerSeen;
+        std::size_t voided;
+    };
+    const Case cases[] = {
+        {"a stalled peer's start voids all 70 it crossed", 75, {5}, 5, 70},
+        {"a silent peer's start voids all 1000", 1000, {}, 0, 1000},
+        {"a stop that had seen 40 of 100", 100, {40}, 40, 60},
+        {"counts that grow: only the serves after the last stay", 100, {10, 50, 90}, 90, 10},
+        {"the peer saw every serve: none is crossed", 100, {100}, 100, 0},
+        {"a count above the serves sent", 10, {1000}, 1000, 0},
+        {"a lower count after a higher one finds the serves it saw gone", 100, {60, 20}, 20, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RallyLedger ledger;
+        for (int i = 0; i < c.serves; ++i) {
+            ledger.count_start(false);
+            ledger.on_own_serve(vx::math::ORIENT2D::RIGHT);
+            ledger.on_own_point(true);
+        }
+        // Only the other player's counts make the ledger shorter.
+        EXPECT_EQ(ledger.ownServes.size(), static_cast<std::size_t>(c.serves));
+        int highest = 0;
+        for (const int seen : c.seen) {
+            ledger.on_peer_saw(seen);
+            highest = std::max(highest, std::min(seen, c.serves));
+            EXPECT_EQ(ledger.ownServes.size(), static_cast<std::size_t>(c.serves - highest));
+        }
+        EXPECT_EQ(ledger.crossed_own_serve(c.winnerSeen), c.voided > 0);
+        const std::vector<RallyLedger::OwnServe> voided = ledger.take_back_after(c.winnerSeen);
+        ASSERT_EQ(voided.size(), c.voided);
+        if (!voided.empty()) {
+            EXPECT_EQ(voided.front().serve, c.serves - static_cast<int>(c.voided) + 1);
+            EXPECT_EQ(voided.back().serve, c.serves);
+        }
+        EXPECT_TRUE(std::all_of(voided.begin(), voided.end(), [](const auto& s) { return s.wonByUs == true; }));
     }
-    EXPECT_EQ(ledger.ownServes.size(), RallyLedger::OWN_SERVES_MAX);
-    EXPECT_EQ(ledger.take_back_after(0).size(), RallyLedger::OWN_SERVES_MAX);
 }
 
 TEST(MatchIdentityTest, OnlyTheMatchesOwnMessagesAndItsOpeningAreTaken) {

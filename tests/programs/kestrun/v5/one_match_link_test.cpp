@@ -2,7 +2,7 @@
 // slow links: the paddles stand where their players see them, a message of
 // an older match or of an earlier login under the same name changes nothing
 // of the new one, and presses that cross a switch or several serves settle
-// alike on both screens.
+// alike on both screens, also those of a link that froze for a while.
 
 #include "link_fixture.h"
 
@@ -232,3 +232,43 @@ TEST_P(ServeCrossesServes, TheWinningServeVoidsEveryServeItCrossed) {
 
 INSTANTIATE_TEST_SUITE_P(Links, ServeCrossesServes, ::testing::Values(500, 1000),
                          [](const auto& info) { return "delay" + std::to_string(info.param) + "ms"; });
+
+// Alice's link freezes as she serves from the left: nothing passes either
+// way while bob, who sees nothing of hers, serves 70 times at the shortest
+// travel time the game offers; then everything arrives in order. Her serve
+// crossed all of his.
+class StalledLink : public LinkTest {};
+
+TEST_F(StalledLink, AServeThatCrossedSeventyServesVoidsThemAllOnBothScreens) {
+    constexpr int travel = 100;
+    constexpr int serves = 70;
+    ASSERT_TRUE(pair_up(0, 0, travel));
+    ASSERT_TRUE(wait_quiet());
+    Window& alice = window_of("alice");
+    Window& bob = window_of("bob");
+    vx::test::DelayLink& aliceLink = *members.front().link;
+    aliceLink.stall();
+    alice.on_start_stop();
+    for (int i = 0; i < serves; ++i) {
+        bob.on_start_stop();
+        ASSERT_TRUE(bob.playField->is_state_PLAY());
+        ASSERT_TRUE(wait_until([&] { return !bob.playField->is_state_PLAY(); }, kWaitMs)) << "serve " << i;
+    }
+    EXPECT_EQ(bob.me.countPoints, static_cast<unsigned int>(serves));
+    EXPECT_EQ(bob.playField->rallies.startsReceived, 0);
+    aliceLink.resume();
+    ASSERT_TRUE(wait_quiet());
+    expect_agree(alice, bob);
+    expect_counts_agree(alice, bob);
+    // Only her rally counts: his 70 count for nothing on either screen.
+    EXPECT_EQ(alice.me.countPoints, 1u);
+    EXPECT_EQ(alice.opponent.countPoints, 0u);
+    EXPECT_TRUE(bob.playField->rallies.ownServes.empty());
+    // The match goes on with both screens' serves counted alike.
+    bob.on_start_stop();
+    ASSERT_TRUE(wait_quiet());
+    alice.on_start_stop();
+    ASSERT_TRUE(wait_quiet());
+    expect_agree(alice, bob);
+    EXPECT_EQ(points(bob), 3u);
+}
