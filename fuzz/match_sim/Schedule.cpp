@@ -10,9 +10,11 @@ namespace {
 
 constexpr std::array<const char*, MEMBERS_MAX> NAMES{"g1:alice", "g1:bob", "g1:carol", "g1:dave"};
 /// The travel times of the game's hot keys a schedule picks from. The
-/// fastest comes once in 16: its rallies cost a run the most time (a ball
+/// fastest comes once in 32: its rallies cost a run the most time (a ball
 /// synchronisation at every hit, about 20 a second).
-constexpr std::array<int, 16> TRAVEL_MS{200, 300, 500, 1000, 2000, 3000, 5000, 1000,
+constexpr std::array<int, 32> TRAVEL_MS{200, 300, 500, 1000, 2000, 3000, 5000, 1000,
+                                        200, 300, 500, 1000, 2000, 3000, 5000, 1000,
+                                        200, 300, 500, 1000, 2000, 3000, 5000, 1000,
                                         200, 300, 500, 1000, 2000, 3000, 5000, 100};
 constexpr int ACTION_COUNT = 12;
 /// A link's delay in steps of 50 ms: 0 to 1000 ms; the byte's rest picks its jitter.

@@ -97,6 +97,7 @@ void SimMatch::reset(const Schedule& schedule) {
     rejoinOrder.clear();
     rejoinWaiting.clear();
     ++restarts;
+    bursts.fill(0);
     for (int m = 0; m < MEMBERS_MAX; ++m) {
         leave(m);
     }
@@ -179,20 +180,27 @@ void SimMatch::run(const Event& event) {
 }
 
 void SimMatch::burst(const Event& event) {
-    // As a player presses in the ball's rhythm: a press that finds the ball
-    // running stops it.
+    // A player presses in one rhythm at a time: a new burst ends the last.
+    const int burst = ++bursts.at(static_cast<std::size_t>(event.member));
     const std::int64_t everyMs =
         static_cast<std::int64_t>(window(event.member).playField->tm_travel()) * event.burstEvery;
-    const Event press{event.atMs, event.member, Action::START, 0, {}, 1};
-    for (int n = 0; n < event.value && n * everyMs <= BURST_SPAN_MS; ++n) {
-        const std::int64_t at = clock.now() + n * everyMs;
-        clock.at(at, [this, press, at] {
-            Event timed = press;
-            timed.atMs = at;
-            run(timed);
-        });
-        keep_busy_until(at);
+    press_in_burst(event.member, burst, event.value, everyMs, clock.now() + BURST_SPAN_MS);
+}
+
+void SimMatch::press_in_burst(int member, int burst, int presses, std::int64_t everyMs, std::int64_t endMs) {
+    // As a player presses in the ball's rhythm: a press that finds the ball
+    // running stops it.
+    run(Event{clock.now(), member, Action::START, 0, {}, 1});
+    const std::int64_t next = clock.now() + everyMs;
+    if (presses <= 1 || next > endMs) {
+        return;
     }
+    clock.at(next, [this, member, burst, presses, everyMs, endMs] {
+        if (bursts.at(static_cast<std::size_t>(member)) == burst) {
+            press_in_burst(member, burst, presses - 1, everyMs, endMs);
+        }
+    });
+    keep_busy_until(next);
 }
 
 void SimMatch::restart(const Event& event) {

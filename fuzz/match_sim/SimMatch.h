@@ -70,6 +70,9 @@ private:
     /// has seen its own end, they log in again.
     void note_offline(int member);
     void burst(const Event& event);
+    /// Presses start now and, while the burst is the member's latest, again
+    /// every `everyMs` until `presses` are made or the time passes `endMs`.
+    void press_in_burst(int member, int burst, int presses, std::int64_t everyMs, std::int64_t endMs);
     /// What the schedule set going runs at least until `ms`.
     void keep_busy_until(std::int64_t ms) { busyUntilMs = std::max(busyUntilMs, ms); }
     /// Runs the clock's actions and, with `ticking`, the frame ticks of the
@@ -94,6 +97,8 @@ private:
     std::int64_t rejoinStepMs = 0;
     /// Counts restarts, so that the logins of an earlier one lapse.
     int restarts = 0;
+    /// Each member's bursts, counted: only the latest presses on.
+    std::array<int, MEMBERS_MAX> bursts{};
     std::int64_t busyUntilMs = 0;
     bool trace = false;
 };
