@@ -1,6 +1,6 @@
 #pragma once
 // One of the two players of a match: the "group:name" text and the points of
-// the current match. Which side each plays the play field keeps.
+// the current match. The play field keeps the side each plays.
 
 #include "vx/math/orient2d.h"
 
