@@ -1,6 +1,7 @@
 // Two to four real game windows play a match through a simulated server,
 // on a virtual clock: the input is a schedule (each member's links and
-// travel time, then timed presses, logins, leaves and reconnects; see
+// travel time, then timed presses and bursts of them, logins, leaves,
+// reconnects, stalls of a link and restarts of the server; see
 // match_sim/Schedule.h). Once every message is delivered the screens are
 // compared (match_sim/MatchChecks.h); a check that fails writes the
 // schedule and the screens and aborts. The same input always plays the

@@ -56,7 +56,8 @@ run_target() {
     options+=(-detect_leaks=0)
   fi
   # 64 bytes hold a schedule of four members and 17 to 24 events (24 is the most
-  # fuzz_match reads): about 20 presses.
+  # fuzz_match reads): about 20 presses, or up to 100 more for each burst, whose
+  # count takes one byte.
   if [ "$target" = fuzz_match ]; then
     options+=(-max_len=64)
   fi

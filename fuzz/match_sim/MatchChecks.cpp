@@ -31,6 +31,32 @@ int online_member(const SimMatch& match, const QString& name) {
 
 bool in_rally(const Window& w) { return w.playField->is_state_PLAY(); }
 
+/// What a half shows of the player `name` with `points`, as the game writes it.
+QString label_of(const QString& name, unsigned int points) {
+    kestrun::v5::Player player;
+    player.name = name;
+    player.countPoints = points;
+    return player.get_display_name_points();
+}
+
+/// What the screen of `member` draws: the member's name and points over
+/// the half of the own side the window keeps, the opponent's (or the points
+/// alone, without one) over the other.
+void check_drawn(const SimMatch& match, int member, QStringList& broken) {
+    const Window& w = match.window(member);
+    const PlayField& f = *w.playField;
+    const QString name = member_name(member);
+    const auto half = [&](const QString& player, ORIENT2D::Type side, const QString& expected) {
+        if (f.text_over(side) != expected) {
+            broken << QStringLiteral("%1's screen writes '%2' over the %3 half, %4's, not '%5'")
+                          .arg(name, f.text_over(side), side_text(side), player, expected);
+        }
+    };
+    half(name, f.sideOwn, label_of(name, w.me.countPoints));
+    half(w.opponent.name.isEmpty() ? QStringLiteral("nobody") : w.opponent.name, ORIENT2D::get_opposite(f.sideOwn),
+         label_of(w.opponent.name, w.opponent.countPoints));
+}
+
 QString rally_text(const PlayField& f) {
     if (!f.is_state_PLAY()) {
         return QStringLiteral("no rally");
@@ -112,6 +138,7 @@ QStringList check_match(const SimMatch& match) {
         ++onlineCount;
         const Window& w = match.window(m);
         const QString name = member_name(m);
+        check_drawn(match, m, broken);
         if (w.flagServeHeld || w.playField->textMessage == kestrun::v5::texts::sides_hint()) {
             broken << QStringLiteral("%1's press is held for good").arg(name);
         }
@@ -157,10 +184,12 @@ QString describe_screens(const SimMatch& match) {
             lines << QStringLiteral("%1: offline").arg(member_name(m));
             continue;
         }
-        lines << QStringLiteral("%1: plays '%2', own side %3, points %4:%5 (own first), paddles LEFT %6 RIGHT %7, %8")
+        lines << QStringLiteral("%1: plays '%2', own side %3, points %4:%5 (own first), "
+                                "'%6' over LEFT, '%7' over RIGHT, paddles LEFT %8 RIGHT %9, %10")
                      .arg(member_name(m), w.opponent.name, side_text(f.sideOwn))
                      .arg(w.me.countPoints)
                      .arg(w.opponent.countPoints)
+                     .arg(f.text_over(ORIENT2D::LEFT), f.text_over(ORIENT2D::RIGHT))
                      .arg(static_cast<double>(f.paddleLeft.pos.y))
                      .arg(static_cast<double>(f.paddleRight.pos.y))
                      .arg(rally_text(f)) +

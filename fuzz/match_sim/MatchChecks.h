@@ -3,7 +3,8 @@
 // the balls standing still): every pair is mutual; the two screens of a
 // pair agree on the sides, the score, both paddles, who serves and whether
 // a rally runs; no press is held for good and no switch waits for good;
-// no screen is in a rally that nobody computes.
+// no screen is in a rally that nobody computes; every screen draws each
+// player's name and points over the half that player plays.
 
 #include "match_sim/SimMatch.h"
 

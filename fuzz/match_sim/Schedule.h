@@ -1,9 +1,10 @@
 #pragma once
 // The input of fuzz_match read as a schedule: how many members the group
-// has, each member's link to the server (its delay each way) and travel
-// time, who is logged in at the start, and then timed events: presses of
-// a member (start, stop, switch, Up, Down, a drag, a travel time), logins,
-// leaves and quick reconnects under the same name.
+// has, each member's link to the server (its delay and jitter each way) and
+// travel time, who is logged in at the start, and then timed events:
+// presses of a member (start, stop, switch, Up, Down, a drag, a travel
+// time, a burst of starts), logins, leaves, quick reconnects under the same
+// name, stalls of a member's link and restarts of the server.
 
 #include <QString>
 
@@ -17,6 +18,10 @@ namespace vx::fuzz::match {
 inline constexpr int MEMBERS_MAX = 4;
 /// Events per schedule at most: about 20 presses and what joins them.
 inline constexpr std::size_t EVENTS_MAX = 24;
+/// A stall holds a link for this long at most.
+inline constexpr int STALL_MS_MAX = 20000;
+/// A burst presses start this many times at most.
+inline constexpr int BURST_PRESSES_MAX = 100;
 
 /// The member's "group:name" on the server.
 QString member_name(int member);
@@ -36,6 +41,17 @@ enum class Action {
     LEAVE,
     /// The connection ends and a new one logs in under the same name at once.
     RECONNECT,
+    /// The member's link holds everything either way for `value`
+    /// milliseconds, then delivers it in order.
+    STALL,
+    /// The server drops every connection at once and listens again; the
+    /// members it dropped log in again from the same windows, in the order
+    /// `restartOrder` gives, `value` milliseconds apart, once each of them
+    /// has seen its connection end.
+    RESTART,
+    /// Space `value` times, every `burstEvery` travel times of the moment
+    /// the burst begins.
+    BURST,
 };
 
 struct Event {
@@ -43,14 +59,25 @@ struct Event {
     int member = 0;
     Action action = Action::START;
     int value = 0;
+    /// RESTART: the members in the order they log in again.
+    std::array<int, MEMBERS_MAX> restartOrder{0, 1, 2, 3};
+    /// BURST: the presses' distance in travel times.
+    int burstEvery = 1;
 
-    QString text() const;
+    QString text(int members) const;
 };
 
-/// Milliseconds each way between a member and the server.
+/// A link's direction: a delay, and up to `jitterMs` more for each frame,
+/// drawn anew for every frame; frames keep their order all the same.
+struct LinkWay {
+    int delayMs = 0;
+    int jitterMs = 0;
+};
+
+/// A member's link to the server.
 struct Link {
-    int upMs = 0;
-    int downMs = 0;
+    LinkWay up;
+    LinkWay down;
 };
 
 struct Schedule {

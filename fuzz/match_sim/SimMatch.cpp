@@ -8,7 +8,6 @@
 #include "vx/qt/components/GListView.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
 #include <QKeySequence>
 
 #include <cstdio>
@@ -27,7 +26,10 @@ constexpr std::array<const char*, 3> KEY_NAMES{"Up", "Down", "Space"};
 
 }  // namespace
 
-SimMatch::SimMatch() : server(clock, [this](int member, const QString& text) { deliver(member, text); }) {
+SimMatch::SimMatch()
+    : server(
+          clock, [this](int member, const QString& text, const QJsonObject& object) { deliver(member, text, object); },
+          [this](int connection) { on_dropped(connection); }) {
     connection.fill(-1);
     for (int m = 0; m < MEMBERS_MAX; ++m) {
         build_window(m);
@@ -72,8 +74,12 @@ bool SimMatch::play(const Schedule& schedule) {
     for (const Event& event : schedule.events) {
         clock.at(event.atMs, [this, event] { run(event); });
     }
-    run_until(schedule.last_event_ms(), true, false);
-    run_until(schedule.last_event_ms() + SETTLE_MS, true, true);
+    keep_busy_until(schedule.last_event_ms());
+    for (std::int64_t until = -1; until < busyUntilMs;) {
+        until = busyUntilMs;
+        run_until(until, true, false);
+    }
+    run_until(busyUntilMs + SETTLE_MS, true, true);
     if (trace) {
         std::printf("%7lld ms: the balls stand still; what is on its way is delivered\n",
                     static_cast<long long>(clock.now()));
@@ -87,10 +93,16 @@ bool SimMatch::play(const Schedule& schedule) {
 
 void SimMatch::reset(const Schedule& schedule) {
     memberCount = schedule.members;
+    // No login of the last schedule's restart waits any more.
+    rejoinOrder.clear();
+    rejoinWaiting.clear();
+    ++restarts;
+    bursts.fill(0);
     for (int m = 0; m < MEMBERS_MAX; ++m) {
         leave(m);
     }
     clock.clear();
+    busyUntilMs = 0;
     server.reset(schedule.links);
     // Timers of the last schedule that are due by now run before the reset.
     QCoreApplication::processEvents();
@@ -112,12 +124,13 @@ void SimMatch::reset_window(int member, int travelMs) {
 
 void SimMatch::run(const Event& event) {
     if (trace) {
-        std::printf("%s\n", qPrintable(event.text()));
+        std::printf("%s\n", qPrintable(event.text(memberCount)));
     }
     const int m = event.member;
     // Presses of a member who is offline are no part of the match.
     const bool press = event.action != Action::LOGIN && event.action != Action::LEAVE &&
-                       event.action != Action::RECONNECT;
+                       event.action != Action::RECONNECT && event.action != Action::STALL &&
+                       event.action != Action::RESTART;
     if (press && !online(m)) {
         return;
     }
@@ -153,6 +166,90 @@ void SimMatch::run(const Event& event) {
             leave(m);
             login(m);
             break;
+        case Action::STALL:
+            server.stall(m, event.value);
+            keep_busy_until(clock.now() + event.value);
+            break;
+        case Action::RESTART:
+            restart(event);
+            break;
+        case Action::BURST:
+            burst(event);
+            break;
+    }
+}
+
+void SimMatch::burst(const Event& event) {
+    // A player presses in one rhythm at a time: a new burst ends the last.
+    const int burst = ++bursts.at(static_cast<std::size_t>(event.member));
+    const std::int64_t everyMs =
+        static_cast<std::int64_t>(window(event.member).playField->tm_travel()) * event.burstEvery;
+    press_in_burst(event.member, burst, event.value, everyMs, clock.now() + BURST_SPAN_MS);
+}
+
+void SimMatch::press_in_burst(int member, int burst, int presses, std::int64_t everyMs, std::int64_t endMs) {
+    // As a player presses in the ball's rhythm: a press that finds the ball
+    // running stops it.
+    run(Event{clock.now(), member, Action::START, 0, {}, 1});
+    const std::int64_t next = clock.now() + everyMs;
+    if (presses <= 1 || next > endMs) {
+        return;
+    }
+    clock.at(next, [this, member, burst, presses, everyMs, endMs] {
+        if (bursts.at(static_cast<std::size_t>(member)) == burst) {
+            press_in_burst(member, burst, presses - 1, everyMs, endMs);
+        }
+    });
+    keep_busy_until(next);
+}
+
+void SimMatch::restart(const Event& event) {
+    ++restarts;
+    rejoinOrder.clear();
+    for (const int m : event.restartOrder) {
+        if (m < memberCount && online(m)) {
+            rejoinOrder.push_back(m);
+        }
+    }
+    rejoinWaiting = rejoinOrder;
+    rejoinStepMs = event.value;
+    server.restart();
+}
+
+void SimMatch::on_dropped(int connection) {
+    const int member = server.member_of(connection);
+    if (this->connection.at(static_cast<std::size_t>(member)) != connection) {
+        return;
+    }
+    this->connection.at(static_cast<std::size_t>(member)) = -1;
+    disconnect_window(member);
+}
+
+void SimMatch::note_offline(int member) {
+    const auto waiting = std::find(rejoinWaiting.begin(), rejoinWaiting.end(), member);
+    if (waiting == rejoinWaiting.end()) {
+        return;
+    }
+    rejoinWaiting.erase(waiting);
+    if (!rejoinWaiting.empty()) {
+        return;
+    }
+    // As the players do: each connects again from its window's dialog once
+    // it has seen its connection end, in the schedule's order.
+    const int restart = restarts;
+    std::int64_t at = clock.now();
+    for (const int m : rejoinOrder) {
+        clock.at(at, [this, m, restart] {
+            if (restart == restarts) {
+                if (trace) {
+                    std::printf("%7lld ms: %s logs in again after the restart\n",
+                                static_cast<long long>(clock.now()), qPrintable(member_name(m)));
+                }
+                login(m);
+            }
+        });
+        keep_busy_until(at);
+        at += rejoinStepMs;
     }
 }
 
@@ -175,12 +272,17 @@ void SimMatch::leave(int member) {
     int& open = connection.at(static_cast<std::size_t>(member));
     server.close(open);
     open = -1;
+    disconnect_window(member);
+}
+
+void SimMatch::disconnect_window(int member) {
     Window& w = window(member);
     w.webSocket.set_frame_sink(nullptr);
     w.webSocket.listener_disconnected.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
+    note_offline(member);
 }
 
-void SimMatch::deliver(int member, const QString& text) {
+void SimMatch::deliver(int member, const QString& text, const QJsonObject& object) {
     if (trace) {
         std::printf("%7lld ms: %s <- %s\n", static_cast<long long>(clock.now()), qPrintable(member_name(member)),
                     qPrintable(text));
@@ -188,8 +290,7 @@ void SimMatch::deliver(int member, const QString& text) {
     // What the socket hands on for a text frame.
     vx::net::GWebSocket& socket = window(member).webSocket;
     socket.listener_text.fire_event(text, vx::FIRE_EVENT::DIRECT);
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    socket.listener_json.fire_event(doc.isObject() ? doc.object() : QJsonObject(), vx::FIRE_EVENT::DIRECT);
+    socket.listener_json.fire_event(object, vx::FIRE_EVENT::DIRECT);
 }
 
 void SimMatch::run_until(std::int64_t endMs, bool ticking, bool untilQuiet) {

@@ -6,19 +6,23 @@
 //
 // The windows are built once; each schedule first takes every window
 // offline and back to a fresh start. A schedule's events run at their
-// times; then the clock runs on with the frame ticks until the network is
-// quiet and no ball is in play, for at most SETTLE_MS; then the balls stand
-// still and what is on its way is delivered, so that the screens can be
-// compared.
+// times, and what they set going (the presses of a burst, the logins after
+// a restart, the end of a stall) at its own; then the clock runs on with
+// the frame ticks until the network is quiet and no ball is in play, for at
+// most SETTLE_MS; then the balls stand still and what is on its way is
+// delivered, so that the screens can be compared.
 
 #include "match_sim/Schedule.h"
 #include "match_sim/SimServer.h"
 #include "match_sim/VirtualClock.h"
 
 #include <QAction>
+#include <QJsonObject>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace kestrun::v5 {
 class Window;
@@ -32,6 +36,8 @@ public:
     static constexpr std::int64_t TICK_MS = 16;
     /// How long the balls run on after the last event at most.
     static constexpr std::int64_t SETTLE_MS = 8000;
+    /// A burst's presses span this long at most: what a stall holds.
+    static constexpr std::int64_t BURST_SPAN_MS = STALL_MS_MAX;
     /// Deliveries while the balls stand still at most: a network that is
     /// not quiet by then never will be.
     static constexpr int DRAIN_MAX = 4000;
@@ -55,7 +61,20 @@ private:
     void run(const Event& event);
     void login(int member);
     void leave(int member);
-    void deliver(int member, const QString& text);
+    /// The window learns that its connection ended.
+    void disconnect_window(int member);
+    void deliver(int member, const QString& text, const QJsonObject& object);
+    void on_dropped(int connection);
+    void restart(const Event& event);
+    /// The member's connection ended: once every member a restart dropped
+    /// has seen its own end, they log in again.
+    void note_offline(int member);
+    void burst(const Event& event);
+    /// Presses start now and, while the burst is the member's latest, again
+    /// every `everyMs` until `presses` are made or the time passes `endMs`.
+    void press_in_burst(int member, int burst, int presses, std::int64_t everyMs, std::int64_t endMs);
+    /// What the schedule set going runs at least until `ms`.
+    void keep_busy_until(std::int64_t ms) { busyUntilMs = std::max(busyUntilMs, ms); }
     /// Runs the clock's actions and, with `ticking`, the frame ticks of the
     /// rallies up to `endMs`; with `untilQuiet`, only until the network is
     /// quiet and no ball is in play.
@@ -71,6 +90,16 @@ private:
     /// The member's open connection at the server; -1 offline.
     std::array<int, MEMBERS_MAX> connection{};
     int memberCount = 2;
+    /// The members the latest restart dropped, in the order they log in
+    /// again, who still wait for it, and the time between their logins.
+    std::vector<int> rejoinOrder;
+    std::vector<int> rejoinWaiting;
+    std::int64_t rejoinStepMs = 0;
+    /// Counts restarts, so that the logins of an earlier one lapse.
+    int restarts = 0;
+    /// Each member's bursts, counted: only the latest presses on.
+    std::array<int, MEMBERS_MAX> bursts{};
+    std::int64_t busyUntilMs = 0;
     bool trace = false;
 };
 

@@ -13,30 +13,52 @@ const QString GROUP = QStringLiteral("#");
 
 }  // namespace
 
-SimServer::SimServer(VirtualClock& clock, Deliver deliver) : clock(clock), deliver(std::move(deliver)) {}
+SimServer::SimServer(VirtualClock& clock, Deliver deliver, Dropped dropped)
+    : clock(clock), deliver(std::move(deliver)), dropped(std::move(dropped)) {}
 
 void SimServer::reset(const std::array<Link, MEMBERS_MAX>& newLinks) {
-    links = newLinks;
+    for (std::size_t m = 0; m < links.size(); ++m) {
+        // Each link's jitter repeats with the schedule.
+        links.at(m).reset(clock, newLinks.at(m), static_cast<unsigned int>(m) + 1);
+    }
     connections.clear();
     loggedIn.clear();
 }
 
 int SimServer::open(int member) {
-    connections.push_back(Connection{member, true});
+    connections.push_back(Connection{member, true, true});
     return static_cast<int>(connections.size()) - 1;
 }
 
 void SimServer::send_up(int connection, const QString& text) {
-    const int member = connections.at(static_cast<std::size_t>(connection)).member;
-    clock.at(clock.now() + links.at(static_cast<std::size_t>(member)).upMs,
-             [this, connection, text] { on_frame(connection, text); });
+    link(member_of(connection)).send(SimLink::Way::UP, [this, connection, text] {
+        // What reaches a server that dropped the connection meanwhile is lost.
+        if (connections.at(static_cast<std::size_t>(connection)).openAtServer) {
+            on_frame(connection, text);
+        }
+    });
 }
 
 void SimServer::close(int connection) {
-    Connection& closing = connections.at(static_cast<std::size_t>(connection));
-    closing.openAtClient = false;
-    clock.at(clock.now() + links.at(static_cast<std::size_t>(closing.member)).upMs,
-             [this, connection] { on_gone(connection); });
+    connections.at(static_cast<std::size_t>(connection)).openAtClient = false;
+    link(member_of(connection)).send(SimLink::Way::UP, [this, connection] { on_gone(connection); });
+}
+
+void SimServer::restart() {
+    loggedIn.clear();
+    for (std::size_t c = 0; c < connections.size(); ++c) {
+        Connection& connection = connections.at(c);
+        if (!connection.openAtServer) {
+            continue;
+        }
+        connection.openAtServer = false;
+        const int id = static_cast<int>(c);
+        link(connection.member).send(SimLink::Way::DOWN, [this, id] {
+            if (connections.at(static_cast<std::size_t>(id)).openAtClient) {
+                dropped(id);
+            }
+        });
+    }
 }
 
 QStringList SimServer::members() const {
@@ -67,14 +89,14 @@ void SimServer::on_frame(int connection, const QString& text) {
     // there already is passed on as it came, which is the same text.
     const QString name = member_name(connections.at(static_cast<std::size_t>(connection)).member);
     QString vouched = text;
+    QJsonObject named = frame;
     if (frame.value(QLatin1String("from")).toString() != name) {
-        QJsonObject named = frame;
         named.insert(QLatin1String("from"), name);
         vouched = compact(named);
     }
     for (const int other : loggedIn) {
         if (other != connection) {
-            send_down(other, vouched);
+            send_down(other, vouched, named);
         }
     }
 }
@@ -84,10 +106,9 @@ void SimServer::on_login(int connection) {
     // The harness closes a member's connection before it opens the next, on
     // the same link, so the name is free by now.
     const QString list = (members() << name).join(QLatin1String(", "));
-    send_down(connection, compact(chat(QStringLiteral("welcome"), SERVER, name, list)));
+    send_chat(connection, chat(QStringLiteral("welcome"), SERVER, name, list));
     for (const int other : loggedIn) {
-        send_down(other, compact(chat(QStringLiteral("join"), name,
-                                      member_name(connections.at(static_cast<std::size_t>(other)).member), list)));
+        send_chat(other, chat(QStringLiteral("join"), name, member_name(member_of(other)), list));
     }
     loggedIn.push_back(connection);
 }
@@ -101,8 +122,7 @@ void SimServer::on_gone(int connection) {
     const QString name = member_name(connections.at(static_cast<std::size_t>(connection)).member);
     const QString list = members().join(QLatin1String(", "));
     for (const int other : loggedIn) {
-        send_down(other, compact(chat(QStringLiteral("bye"), name,
-                                      member_name(connections.at(static_cast<std::size_t>(other)).member), list)));
+        send_chat(other, chat(QStringLiteral("bye"), name, member_name(member_of(other)), list));
     }
 }
 
@@ -110,12 +130,18 @@ QString SimServer::compact(const QJsonObject& frame) {
     return QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
 }
 
-void SimServer::send_down(int connection, const QString& text) {
-    const int member = connections.at(static_cast<std::size_t>(connection)).member;
-    clock.at(clock.now() + links.at(static_cast<std::size_t>(member)).downMs, [this, connection, member, text] {
+void SimServer::send_chat(int connection, const QJsonObject& frame) {
+    const QString text = compact(frame);
+    // As the client reads the text: its numbers as JSON gives them.
+    send_down(connection, text, QJsonDocument::fromJson(text.toUtf8()).object());
+}
+
+void SimServer::send_down(int connection, const QString& text, const QJsonObject& object) {
+    const int member = member_of(connection);
+    link(member).send(SimLink::Way::DOWN, [this, connection, member, text, object] {
         // A connection the client ended takes nothing more.
         if (connections.at(static_cast<std::size_t>(connection)).openAtClient) {
-            deliver(member, text);
+            deliver(member, text, object);
         }
     });
 }

@@ -1,0 +1,66 @@
+#include "match_sim/SimLink.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace vx::fuzz::match {
+
+void SimLink::reset(VirtualClock& newClock, const Link& link, unsigned int seed) {
+    clock = &newClock;
+    up = Pipe{link.up, {}, 0, 0, -1};
+    down = Pipe{link.down, {}, 0, 0, -1};
+    jitter.seed(seed);
+    stallFromMs = 0;
+    stallUntilMs = 0;
+}
+
+void SimLink::send(Way way, Arrival arrival) {
+    Pipe& p = pipe(way);
+    std::int64_t due = clock->now() + p.way.delayMs;
+    if (p.way.jitterMs > 0) {
+        due += static_cast<std::int64_t>(jitter() % static_cast<unsigned int>(p.way.jitterMs + 1));
+    }
+    // A link keeps its frames' order, however the delay varies.
+    due = std::max(due, p.lastDueMs);
+    p.lastDueMs = due;
+    const std::uint64_t number = ++p.sent;
+    p.frames.push_back(Frame{number, due, std::move(arrival)});
+    // Each frame's delivery goes on the clock as it leaves, so that frames
+    // of different links due in the same millisecond arrive in the order
+    // they left.
+    clock->at(arrival_ms(due), [this, &p, number] { deliver(p, number); });
+}
+
+void SimLink::stall(std::int64_t ms) {
+    const std::int64_t now = clock->now();
+    if (now >= stallUntilMs) {
+        stallFromMs = now;
+    }
+    stallUntilMs = std::max(stallUntilMs, now + ms);
+}
+
+std::int64_t SimLink::arrival_ms(std::int64_t dueMs) const {
+    return dueMs >= stallFromMs && dueMs < stallUntilMs ? stallUntilMs : dueMs;
+}
+
+void SimLink::deliver(Pipe& p, std::uint64_t last) {
+    // The frames due by now arrive, the earliest first (those a stall held
+    // among them); an arrival may send more frames, this way too.
+    while (!p.frames.empty() && p.frames.front().number <= last &&
+           arrival_ms(p.frames.front().dueMs) <= clock->now()) {
+        const Arrival arrival = std::move(p.frames.front().arrival);
+        p.frames.pop_front();
+        arrival();
+    }
+    // A stall that began after a frame left holds it to the stall's end,
+    // when everything it held arrives.
+    if (!p.frames.empty() && p.frames.front().number <= last) {
+        const std::int64_t wake = arrival_ms(p.frames.front().dueMs);
+        if (wake > clock->now() && wake != p.wakeMs) {
+            p.wakeMs = wake;
+            clock->at(wake, [this, &p] { deliver(p, std::numeric_limits<std::uint64_t>::max()); });
+        }
+    }
+}
+
+}  // namespace vx::fuzz::match

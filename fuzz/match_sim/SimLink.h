@@ -1,0 +1,60 @@
+#pragma once
+// A member's link to the simulated server, both ways: each frame arrives
+// after the way's delay and up to its jitter more, drawn anew per frame,
+// and never before a frame sent earlier the same way. A stall holds what
+// would arrive during it, either way, and delivers it in order as it ends.
+
+#include "match_sim/Schedule.h"
+#include "match_sim/VirtualClock.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <random>
+
+namespace vx::fuzz::match {
+
+class SimLink {
+public:
+    using Arrival = std::function<void()>;
+    enum class Way { UP, DOWN };
+
+    /// Empty ways with `link`'s delays; the jitter repeats with `seed`.
+    void reset(VirtualClock& clock, const Link& link, unsigned int seed);
+    /// A frame leaves now; `arrival` runs when it arrives.
+    void send(Way way, Arrival arrival);
+    /// Nothing arrives either way from now for `ms`, then all of it in order.
+    void stall(std::int64_t ms);
+    /// When the latest stall ends; 0 for none.
+    std::int64_t stall_end() const { return stallUntilMs; }
+
+private:
+    struct Frame {
+        std::uint64_t number = 0;
+        std::int64_t dueMs = 0;
+        Arrival arrival;
+    };
+    struct Pipe {
+        LinkWay way;
+        std::deque<Frame> frames;
+        std::uint64_t sent = 0;
+        std::int64_t lastDueMs = 0;
+        /// When the delivery of frames a stall holds is on the clock.
+        std::int64_t wakeMs = -1;
+    };
+
+    Pipe& pipe(Way way) { return way == Way::UP ? up : down; }
+    /// When a frame due at `dueMs` arrives: a stall holds it to the stall's end.
+    std::int64_t arrival_ms(std::int64_t dueMs) const;
+    /// Delivers the frames due by now up to the one numbered `last`.
+    void deliver(Pipe& pipe, std::uint64_t last);
+
+    VirtualClock* clock = nullptr;
+    Pipe up;
+    Pipe down;
+    std::minstd_rand jitter;
+    std::int64_t stallFromMs = 0;
+    std::int64_t stallUntilMs = 0;
+};
+
+}  // namespace vx::fuzz::match
