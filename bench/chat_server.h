@@ -9,6 +9,7 @@
 #include "chatserver/TestCertificate.h"
 #include "pair.h"
 #include "proc_status.h"
+#include "spin_until.h"
 #include "support/ChatServerProcess.h"
 #include "support/StrayConnection.h"
 
@@ -36,28 +37,16 @@
 
 namespace vx::bench::chat {
 
-constexpr qint64 kWaitMs = 10000;
 /// The server takes at most eight connections without a login from one
 /// address: logins go in batches of that many.
 constexpr int kLoginsAtOnce = 8;
 
+using vx::bench::kWaitMs;
+using vx::bench::spin_until;
 using vx::test::StrayConnection;
 
 /// 127.0.0.<last>: any address of 127.0.0.0/8 is loopback on Linux.
 inline QHostAddress loopback(int last) { return QHostAddress(QStringLiteral("127.0.0.%1").arg(last)); }
-
-/// Runs the event loop until `done` holds; false after `limitMs`.
-inline bool spin_until(const std::function<bool()>& done, qint64 limitMs = kWaitMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 /// The value of a "Key:  value kB" line of /proc/<pid>/status, in MiB; -1
 /// when the file or the line is missing.

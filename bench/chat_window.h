@@ -1,9 +1,8 @@
 #pragma once
-// What the benchmarks of the game window's chat share: running the event loop
-// until a condition holds, the test chat server on a thread of its own (so
-// its writing never counts as the window's) that the game window connects
-// to, a fresh game window logged in to it, chat frames, and the longest
-// stall of the GUI thread's event loop.
+// What the benchmarks of the game window's chat share: the test chat server
+// on a thread of its own (so its writing never counts as the window's) that
+// the game window connects to, a fresh game window logged in to it, chat
+// frames, and the longest stall of the GUI thread's event loop.
 
 #include "kestrun/v5/Window.h"
 #include "vx/qt/GPanel.h"
@@ -12,6 +11,8 @@
 
 #include "chatserver/ChatServer.h"
 #include "chatserver/TestCertificate.h"
+
+#include "spin_until.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,21 +30,6 @@
 #include <memory>
 
 namespace vx::bench {
-
-constexpr int kWaitMs = 5000;
-
-/// Runs the event loop until `done` holds; false after `limitMs`.
-inline bool spin_until(const std::function<bool()>& done, qint64 limitMs = kWaitMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs) {
-            return false;
-        }
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 /// The test chat server on a thread of its own; every call runs there.
 class ServerThread {
