@@ -19,10 +19,10 @@ constexpr float PADDLE_TOLERANCE = 0.01f;
 
 QString side_text(ORIENT2D::Type side) { return QString::fromStdString(ORIENT2D::to_string(side)); }
 
-/// The member whose name is `name`, online; -1 for none.
+/// The member whose name is `name`, online on a live link; -1 for none.
 int online_member(const SimMatch& match, const QString& name) {
     for (int m = 0; m < match.members(); ++m) {
-        if (match.online(m) && member_name(m) == name) {
+        if (match.live(m) && member_name(m) == name) {
             return m;
         }
     }
@@ -125,14 +125,53 @@ void check_pair(const SimMatch& match, int a, int b, QStringList& broken) {
     }
 }
 
+/// What the server lists against the windows: each name once, each the
+/// name of a window online on a live link that lists the same; a member
+/// whose link died is back under its name or gone from every list.
+void check_lists(const SimMatch& match, QStringList& broken) {
+    const QStringList listed = match.listed();
+    for (int m = 0; m < match.members(); ++m) {
+        const QString name = member_name(m);
+        const auto times = listed.count(name);
+        if (times > 1) {
+            broken << QStringLiteral("the server lists %1 %2 times").arg(name).arg(times);
+        }
+        if (match.died(m) && !match.live(m)) {
+            if (times > 0) {
+                broken << QStringLiteral("%1's link died and the server still lists it").arg(name);
+            }
+            for (int other = 0; other < match.members(); ++other) {
+                if (match.live(other) && match.window(other).roster.members().contains(name)) {
+                    broken << QStringLiteral("%1's link died and %2's window still lists it")
+                                  .arg(name, member_name(other));
+                }
+            }
+        } else if (times > 0 && !match.live(m)) {
+            broken << QStringLiteral("the server lists %1, who is not online").arg(name);
+        }
+        if (!match.live(m)) {
+            continue;
+        }
+        const Window& w = match.window(m);
+        if (w.roster.members() != listed) {
+            broken << QStringLiteral("%1's window lists '%2', the server '%3'")
+                          .arg(name, w.roster.members().join(QLatin1String(", ")), listed.join(QLatin1String(", ")));
+        }
+        if (!w.opponent.name.isEmpty() && !listed.contains(w.opponent.name)) {
+            broken << QStringLiteral("%1 plays %2, whom the server no longer lists").arg(name, w.opponent.name);
+        }
+    }
+}
+
 }  // namespace
 
 QStringList check_match(const SimMatch& match) {
-    QStringList broken;
+    QStringList broken = match.faults();
+    check_lists(match, broken);
     int onlineCount = 0;
     int pairedCount = 0;
     for (int m = 0; m < match.members(); ++m) {
-        if (!match.online(m)) {
+        if (!match.live(m)) {
             continue;
         }
         ++onlineCount;
@@ -182,6 +221,10 @@ QString describe_screens(const SimMatch& match) {
         const PlayField& f = *w.playField;
         if (!match.online(m)) {
             lines << QStringLiteral("%1: offline").arg(member_name(m));
+            continue;
+        }
+        if (!match.live(m)) {
+            lines << QStringLiteral("%1: online on a dead link").arg(member_name(m));
             continue;
         }
         lines << QStringLiteral("%1: plays '%2', own side %3, points %4:%5 (own first), "

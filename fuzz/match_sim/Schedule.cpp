@@ -16,16 +16,29 @@ constexpr std::array<int, 32> TRAVEL_MS{200, 300, 500, 1000, 2000, 3000, 5000, 1
                                         200, 300, 500, 1000, 2000, 3000, 5000, 1000,
                                         200, 300, 500, 1000, 2000, 3000, 5000, 1000,
                                         200, 300, 500, 1000, 2000, 3000, 5000, 100};
-constexpr int ACTION_COUNT = 12;
+/// An event's byte gives its member in the lower two bits and its action in
+/// the upper six: the first 60 of those pick the actions before DIE in turn;
+/// DIE and SECOND_GAME, the costliest, take two each.
+constexpr int ACTION_COUNT_BEFORE_DIE = 12;
+constexpr int FIRST_RARE_ACTION = 60;
 /// A link's delay in steps of 50 ms: 0 to 1000 ms; the byte's rest picks its jitter.
 constexpr int DELAY_STEP_MS = 50;
 constexpr int DELAY_STEPS = 21;
 constexpr std::array<int, 4> JITTER_MS{0, 50, 200, 500};
+static_assert((DELAY_STEPS - 1) * DELAY_STEP_MS + JITTER_MS.back() == WAY_MS_MAX);
 /// The time from one event to the next in steps of 10 ms: 0 to 2550 ms.
 constexpr int GAP_STEP_MS = 10;
 /// The logins after a restart follow each other in steps of 100 ms, 0 to 1 s.
 constexpr int RESTART_STEP_MS = 100;
 constexpr int ORDERS = 24;
+/// DIE's byte: below this, a login again in steps of 140 ms before the
+/// server lets go; below NEVER_FROM, one in steps of 100 ms after it did;
+/// from NEVER_FROM on, none.
+constexpr int REJOIN_AFTER_FROM = 128;
+constexpr int NEVER_FROM = 240;
+constexpr int REJOIN_BEFORE_STEP_MS = 140;
+constexpr int REJOIN_AFTER_STEP_MS = 100;
+static_assert((REJOIN_AFTER_FROM - 1) * REJOIN_BEFORE_STEP_MS == REJOIN_BEFORE_MS_MAX);
 
 class Bytes {
 public:
@@ -57,6 +70,20 @@ std::array<int, MEMBERS_MAX> order_of(int index) {
     return order;
 }
 
+Action action_of(int upperBits) {
+    if (upperBits < FIRST_RARE_ACTION) {
+        return static_cast<Action>(upperBits % ACTION_COUNT_BEFORE_DIE);
+    }
+    return upperBits < FIRST_RARE_ACTION + 2 ? Action::DIE : Action::SECOND_GAME;
+}
+
+int rejoin_ms(int byte) {
+    if (byte < REJOIN_AFTER_FROM) {
+        return byte * REJOIN_BEFORE_STEP_MS;
+    }
+    return byte < NEVER_FROM ? REJOIN_AFTER_MS_MIN + (byte - REJOIN_AFTER_FROM) * REJOIN_AFTER_STEP_MS : NEVER;
+}
+
 const char* action_text(Action action) {
     switch (action) {
         case Action::START:
@@ -83,6 +110,10 @@ const char* action_text(Action action) {
             return "the server restarts";
         case Action::BURST:
             return "presses start";
+        case Action::DIE:
+            return "has its link die";
+        case Action::SECOND_GAME:
+            return "starts a second game under its name";
     }
     return "?";
 }
@@ -126,6 +157,10 @@ QString Event::text(int members) const {
         case Action::BURST:
             line += QStringLiteral(" %1 times, every %2 travel times").arg(value).arg(burstEvery);
             break;
+        case Action::DIE:
+            line += value == NEVER ? QStringLiteral(", never to log in again")
+                                   : QStringLiteral(", to log in again %1 ms later").arg(value);
+            break;
         default:
             break;
     }
@@ -152,7 +187,7 @@ Schedule Schedule::decode(const std::uint8_t* data, std::size_t size) {
         Event event;
         event.atMs = at;
         event.member = (op & 3) % schedule.members;
-        event.action = static_cast<Action>((op >> 2) % ACTION_COUNT);
+        event.action = action_of(op >> 2);
         switch (event.action) {
             case Action::DRAG:
                 event.value = (in.next() - 128) * 3 / 2;
@@ -176,6 +211,9 @@ Schedule Schedule::decode(const std::uint8_t* data, std::size_t size) {
                 event.burstEvery = 1 + (byte & 3);
                 break;
             }
+            case Action::DIE:
+                event.value = rejoin_ms(in.next());
+                break;
             default:
                 break;
         }

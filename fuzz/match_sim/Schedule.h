@@ -4,7 +4,8 @@
 // travel time, who is logged in at the start, and then timed events:
 // presses of a member (start, stop, switch, Up, Down, a drag, a travel
 // time, a burst of starts), logins, leaves, quick reconnects under the same
-// name, stalls of a member's link and restarts of the server.
+// name, stalls of a member's link, restarts of the server, links that die
+// and second games of a member.
 
 #include <QString>
 
@@ -18,10 +19,19 @@ namespace vx::fuzz::match {
 inline constexpr int MEMBERS_MAX = 4;
 /// Events per schedule at most: about 20 presses and what joins them.
 inline constexpr std::size_t EVENTS_MAX = 24;
+/// A frame takes this long one way at most: the longest delay and jitter.
+inline constexpr int WAY_MS_MAX = 1500;
 /// A stall holds a link for this long at most.
 inline constexpr int STALL_MS_MAX = 20000;
 /// A burst presses start this many times at most.
 inline constexpr int BURST_PRESSES_MAX = 100;
+/// A member whose link died logs in again this soon or sooner, before the
+/// server lets the dead connection go, ...
+inline constexpr int REJOIN_BEFORE_MS_MAX = 17780;
+/// ... or this late or later, after it did.
+inline constexpr int REJOIN_AFTER_MS_MIN = 31000;
+/// DIE's value for a member that never logs in again.
+inline constexpr int NEVER = -1;
 
 /// The member's "group:name" on the server.
 QString member_name(int member);
@@ -52,6 +62,15 @@ enum class Action {
     /// Space `value` times, every `burstEvery` travel times of the moment
     /// the burst begins.
     BURST,
+    /// The member's link dies: what is on its way is lost, and so is all
+    /// its connection sends later, both ways, without a close at either
+    /// end. A member online then logs in again from its window's dialog
+    /// `value` milliseconds later (as a player does after restarting the
+    /// game), or never for NEVER.
+    DIE,
+    /// A second game of the member logs in under its name while the first
+    /// is logged in, and closes as soon as its login is answered.
+    SECOND_GAME,
 };
 
 struct Event {

@@ -7,14 +7,14 @@ namespace vx::fuzz::match {
 
 void SimLink::reset(VirtualClock& newClock, const Link& link, unsigned int seed) {
     clock = &newClock;
-    up = Pipe{link.up, {}, 0, 0, -1};
-    down = Pipe{link.down, {}, 0, 0, -1};
+    up = Pipe{link.up, {}, 0, 0, -1, false};
+    down = Pipe{link.down, {}, 0, 0, -1, false};
     jitter.seed(seed);
     stallFromMs = 0;
     stallUntilMs = 0;
 }
 
-void SimLink::send(Way way, Arrival arrival) {
+void SimLink::send(Way way, Arrival arrival, VirtualClock::Kind kind) {
     Pipe& p = pipe(way);
     std::int64_t due = clock->now() + p.way.delayMs;
     if (p.way.jitterMs > 0) {
@@ -24,11 +24,11 @@ void SimLink::send(Way way, Arrival arrival) {
     due = std::max(due, p.lastDueMs);
     p.lastDueMs = due;
     const std::uint64_t number = ++p.sent;
-    p.frames.push_back(Frame{number, due, std::move(arrival)});
+    p.frames.push_back(Frame{number, due, std::move(arrival), kind});
     // Each frame's delivery goes on the clock as it leaves, so that frames
     // of different links due in the same millisecond arrive in the order
     // they left.
-    clock->at(arrival_ms(due), [this, &p, number] { deliver(p, number); });
+    clock->at(arrival_ms(due), [this, &p, number] { deliver(p, number); }, kind);
 }
 
 void SimLink::stall(std::int64_t ms) {
@@ -37,6 +37,16 @@ void SimLink::stall(std::int64_t ms) {
         stallFromMs = now;
     }
     stallUntilMs = std::max(stallUntilMs, now + ms);
+}
+
+void SimLink::cut() {
+    // The deliveries on the clock find nothing of theirs any more.
+    up.frames.clear();
+    down.frames.clear();
+}
+
+std::int64_t SimLink::round_trip_max_ms() const {
+    return up.way.delayMs + up.way.jitterMs + down.way.delayMs + down.way.jitterMs;
 }
 
 std::int64_t SimLink::arrival_ms(std::int64_t dueMs) const {
@@ -53,12 +63,18 @@ void SimLink::deliver(Pipe& p, std::uint64_t last) {
         arrival();
     }
     // A stall that began after a frame left holds it to the stall's end,
-    // when everything it held arrives.
+    // when everything it held arrives: in the foreground when any of it is.
     if (!p.frames.empty() && p.frames.front().number <= last) {
         const std::int64_t wake = arrival_ms(p.frames.front().dueMs);
-        if (wake > clock->now() && wake != p.wakeMs) {
+        const bool foreground = std::any_of(p.frames.cbegin(), p.frames.cend(), [last](const Frame& frame) {
+            return frame.number <= last && frame.kind == VirtualClock::Kind::FOREGROUND;
+        });
+        if (wake > clock->now() && (wake != p.wakeMs || (foreground && !p.wakeForeground))) {
             p.wakeMs = wake;
-            clock->at(wake, [this, &p] { deliver(p, std::numeric_limits<std::uint64_t>::max()); });
+            p.wakeForeground = foreground;
+            clock->at(
+                wake, [this, &p] { deliver(p, std::numeric_limits<std::uint64_t>::max()); },
+                foreground ? VirtualClock::Kind::FOREGROUND : VirtualClock::Kind::BACKGROUND);
         }
     }
 }

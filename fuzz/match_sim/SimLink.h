@@ -3,6 +3,7 @@
 // after the way's delay and up to its jitter more, drawn anew per frame,
 // and never before a frame sent earlier the same way. A stall holds what
 // would arrive during it, either way, and delivers it in order as it ends.
+// A cut loses what is on its way, both ways, without a word to either end.
 
 #include "match_sim/Schedule.h"
 #include "match_sim/VirtualClock.h"
@@ -21,18 +22,24 @@ public:
 
     /// Empty ways with `link`'s delays; the jitter repeats with `seed`.
     void reset(VirtualClock& clock, const Link& link, unsigned int seed);
-    /// A frame leaves now; `arrival` runs when it arrives.
-    void send(Way way, Arrival arrival);
+    /// A frame leaves now; `arrival` runs when it arrives. A keep-alive
+    /// frame travels in the background (see VirtualClock).
+    void send(Way way, Arrival arrival, VirtualClock::Kind kind = VirtualClock::Kind::FOREGROUND);
     /// Nothing arrives either way from now for `ms`, then all of it in order.
     void stall(std::int64_t ms);
-    /// When the latest stall ends; 0 for none.
-    std::int64_t stall_end() const { return stallUntilMs; }
+    /// Whatever is on its way now, either way, never arrives.
+    void cut();
+    /// Whether a stall held the link at any time from `fromMs` to now.
+    bool stalled_since(std::int64_t fromMs) const { return stallUntilMs > fromMs; }
+    /// The longest a frame can take there and back.
+    std::int64_t round_trip_max_ms() const;
 
 private:
     struct Frame {
         std::uint64_t number = 0;
         std::int64_t dueMs = 0;
         Arrival arrival;
+        VirtualClock::Kind kind = VirtualClock::Kind::FOREGROUND;
     };
     struct Pipe {
         LinkWay way;
@@ -41,6 +48,8 @@ private:
         std::int64_t lastDueMs = 0;
         /// When the delivery of frames a stall holds is on the clock.
         std::int64_t wakeMs = -1;
+        /// Whether that delivery runs in the foreground.
+        bool wakeForeground = false;
     };
 
     Pipe& pipe(Way way) { return way == Way::UP ? up : down; }

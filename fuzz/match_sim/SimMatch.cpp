@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QKeySequence>
+#include <QMessageBox>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +28,10 @@ constexpr std::array<const char*, 3> KEY_NAMES{"Up", "Down", "Space"};
 }  // namespace
 
 SimMatch::SimMatch()
-    : server(
-          clock, [this](int member, const QString& text, const QJsonObject& object) { deliver(member, text, object); },
-          [this](int connection) { on_dropped(connection); }) {
+    : server(clock,
+             {[this](int c, const QString& text, const QJsonObject& object) { deliver(c, text, object); },
+              [this](int c) { on_dropped(c); }, [](int) {},
+              [this](int c, SimServer::Drop why) { on_server_drop(c, why); }}) {
     connection.fill(-1);
     for (int m = 0; m < MEMBERS_MAX; ++m) {
         build_window(m);
@@ -79,7 +81,13 @@ bool SimMatch::play(const Schedule& schedule) {
         until = busyUntilMs;
         run_until(until, true, false);
     }
-    run_until(busyUntilMs + SETTLE_MS, true, true);
+    // The silence limits act on what a dead link left: the server lets its
+    // connections go, and its windows give up on the server.
+    const std::int64_t letGoBy = clock.now() + LET_GO_MS_MAX;
+    while (clock.now() < letGoBy && dead_pending()) {
+        run_until(std::min(clock.now() + LET_GO_STEP_MS, letGoBy), true, false);
+    }
+    run_until(std::max(busyUntilMs, clock.now()) + SETTLE_MS, true, true);
     if (trace) {
         std::printf("%7lld ms: the balls stand still; what is on its way is delivered\n",
                     static_cast<long long>(clock.now()));
@@ -98,6 +106,8 @@ void SimMatch::reset(const Schedule& schedule) {
     rejoinWaiting.clear();
     ++restarts;
     bursts.fill(0);
+    deaths.fill(false);
+    faultLines.clear();
     for (int m = 0; m < MEMBERS_MAX; ++m) {
         leave(m);
     }
@@ -117,6 +127,8 @@ void SimMatch::reset_window(int member, int travelMs) {
     if (w.diaConn) {
         delete w.diaConn.data();
     }
+    // The boxes of refused logins.
+    qDeleteAll(w.findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly));
     w.listChat->clear();
     // Match tokens repeat with the schedule.
     vx::fuzz::reset_window(w, travelMs, static_cast<quint32>(member) + 1, ORIENT2D::LEFT);
@@ -130,7 +142,8 @@ void SimMatch::run(const Event& event) {
     // Presses of a member who is offline are no part of the match.
     const bool press = event.action != Action::LOGIN && event.action != Action::LEAVE &&
                        event.action != Action::RECONNECT && event.action != Action::STALL &&
-                       event.action != Action::RESTART;
+                       event.action != Action::RESTART && event.action != Action::DIE &&
+                       event.action != Action::SECOND_GAME;
     if (press && !online(m)) {
         return;
     }
@@ -176,7 +189,44 @@ void SimMatch::run(const Event& event) {
         case Action::BURST:
             burst(event);
             break;
+        case Action::DIE:
+            die(event);
+            break;
+        case Action::SECOND_GAME:
+            // Only while the first game holds the name.
+            if (server.members().contains(member_name(m))) {
+                server.second_game(m);
+            }
+            break;
     }
+}
+
+void SimMatch::die(const Event& event) {
+    const int m = event.member;
+    server.cut(m);
+    if (!online(m)) {
+        return;
+    }
+    deaths.at(static_cast<std::size_t>(m)) = true;
+    if (event.value == NEVER) {
+        return;
+    }
+    const std::int64_t at = clock.now() + event.value;
+    clock.at(at, [this, m] { rejoin(m); });
+    keep_busy_until(at);
+}
+
+void SimMatch::rejoin(int member) {
+    if (live(member)) {
+        return;
+    }
+    if (trace) {
+        std::printf("%7lld ms: %s logs in again after its link died\n", static_cast<long long>(clock.now()),
+                    qPrintable(member_name(member)));
+    }
+    // The game that ran on the dead link is gone, without a word to the server.
+    leave(member);
+    login(member);
 }
 
 void SimMatch::burst(const Event& event) {
@@ -206,14 +256,36 @@ void SimMatch::press_in_burst(int member, int burst, int presses, std::int64_t e
 void SimMatch::restart(const Event& event) {
     ++restarts;
     rejoinOrder.clear();
+    // A window on a dead link never learns of the restart.
     for (const int m : event.restartOrder) {
-        if (m < memberCount && online(m)) {
+        if (m < memberCount && live(m)) {
             rejoinOrder.push_back(m);
         }
     }
     rejoinWaiting = rejoinOrder;
     rejoinStepMs = event.value;
     server.restart();
+}
+
+void SimMatch::on_server_drop(int c, SimServer::Drop why) {
+    const int member = server.member_of(c);
+    if (server.dead(c) || server.closed_by_client(c)) {
+        return;
+    }
+    const SimLink& link = server.link_of(member);
+    if (why == SimServer::Drop::SILENCE) {
+        faultLines << QStringLiteral("the server let %1 go for silence at %2 ms, whose link lives")
+                          .arg(member_name(member))
+                          .arg(clock.now());
+        return;
+    }
+    if (!link.stalled_since(clock.now() - SilenceRules::reclaimWaitMs) &&
+        link.round_trip_max_ms() < SilenceRules::reclaimWaitMs) {
+        faultLines << QStringLiteral("a login took %1's place at %2 ms, whose link answers within %3 ms")
+                          .arg(member_name(member))
+                          .arg(clock.now())
+                          .arg(link.round_trip_max_ms());
+    }
 }
 
 void SimMatch::on_dropped(int connection) {
@@ -260,6 +332,8 @@ void SimMatch::login(int member) {
     const int opened = server.open(member);
     connection.at(static_cast<std::size_t>(member)) = opened;
     Window& w = window(member);
+    // A new connection: no close asked for.
+    w.webSocket.close_state = 0;
     w.webSocket.set_frame_sink([this, opened](const QString& text) { server.send_up(opened, text); });
     // The window logs in as the socket's connection tells it to.
     w.webSocket.listener_connected.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
@@ -282,7 +356,11 @@ void SimMatch::disconnect_window(int member) {
     note_offline(member);
 }
 
-void SimMatch::deliver(int member, const QString& text, const QJsonObject& object) {
+void SimMatch::deliver(int c, const QString& text, const QJsonObject& object) {
+    const int member = server.member_of(c);
+    if (connection.at(static_cast<std::size_t>(member)) != c) {
+        return;
+    }
     if (trace) {
         std::printf("%7lld ms: %s <- %s\n", static_cast<long long>(clock.now()), qPrintable(member_name(member)),
                     qPrintable(text));
@@ -291,6 +369,14 @@ void SimMatch::deliver(int member, const QString& text, const QJsonObject& objec
     vx::net::GWebSocket& socket = window(member).webSocket;
     socket.listener_text.fire_event(text, vx::FIRE_EVENT::DIRECT);
     socket.listener_json.fire_event(object, vx::FIRE_EVENT::DIRECT);
+    end_if_closed(member);
+}
+
+void SimMatch::end_if_closed(int member) {
+    if (online(member) && window(member).webSocket.close_state == 1) {
+        // As the socket reports the end of a connection it closed.
+        leave(member);
+    }
 }
 
 void SimMatch::run_until(std::int64_t endMs, bool ticking, bool untilQuiet) {
@@ -301,7 +387,7 @@ void SimMatch::run_until(std::int64_t endMs, bool ticking, bool untilQuiet) {
             return;
         }
         const std::int64_t nextTick = rally ? (clock.now() / TICK_MS + 1) * TICK_MS : NEVER;
-        const std::int64_t nextAction = clock.idle() ? NEVER : clock.next_ms();
+        const std::int64_t nextAction = clock.empty() ? NEVER : clock.next_ms();
         if (std::min(nextTick, nextAction) > endMs) {
             clock.advance_to(endMs);
             return;
@@ -313,6 +399,18 @@ void SimMatch::run_until(std::int64_t endMs, bool ticking, bool untilQuiet) {
             tick();
         }
     }
+}
+
+bool SimMatch::dead_pending() const {
+    if (server.holds_dead()) {
+        return true;
+    }
+    for (int m = 0; m < memberCount; ++m) {
+        if (online(m) && !live(m)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool SimMatch::any_rally() const {

@@ -7,10 +7,14 @@
 // The windows are built once; each schedule first takes every window
 // offline and back to a fresh start. A schedule's events run at their
 // times, and what they set going (the presses of a burst, the logins after
-// a restart, the end of a stall) at its own; then the clock runs on with
-// the frame ticks until the network is quiet and no ball is in play, for at
-// most SETTLE_MS; then the balls stand still and what is on its way is
-// delivered, so that the screens can be compared.
+// a restart or a link's death, the end of a stall, the server letting a
+// dead connection go) at its own; then the clock runs on with the frame
+// ticks until the network is quiet but for its keep-alive and no ball is
+// in play, for at most SETTLE_MS; then the balls stand still and what is on
+// its way is delivered, so that the screens can be compared. What the
+// server must never do is noted as it happens: let a member go for
+// silence whose link lives, or let a login take the place of a holder
+// whose link answers in time.
 
 #include "match_sim/Schedule.h"
 #include "match_sim/SimServer.h"
@@ -36,6 +40,15 @@ public:
     static constexpr std::int64_t TICK_MS = 16;
     /// How long the balls run on after the last event at most.
     static constexpr std::int64_t SETTLE_MS = 8000;
+    /// How long the clock runs on after the last event at most until the
+    /// server let every dead connection go and every window on one gave
+    /// up: the latest of them is a login waiting when it died, welcomed up
+    /// to two link delays and a wait for its name later, then let go by
+    /// the silence limit at a round of pings.
+    static constexpr std::int64_t LET_GO_MS_MAX =
+        2 * WAY_MS_MAX + SilenceRules::reclaimWaitMs + SilenceRules::silentMaxMs + SilenceRules::pingIntervalMs;
+    /// The steps in which it looks whether they have.
+    static constexpr std::int64_t LET_GO_STEP_MS = 1000;
     /// A burst's presses span this long at most: what a stall holds.
     static constexpr std::int64_t BURST_SPAN_MS = STALL_MS_MAX;
     /// Deliveries while the balls stand still at most: a network that is
@@ -48,7 +61,15 @@ public:
     bool play(const Schedule& schedule);
     kestrun::v5::Window& window(int member) const { return *windows.at(static_cast<std::size_t>(member)); }
     bool online(int member) const { return connection.at(static_cast<std::size_t>(member)) >= 0; }
+    /// Online on a connection whose link lives.
+    bool live(int member) const { return online(member) && !server.dead(connection.at(static_cast<std::size_t>(member))); }
+    /// Whether the member's link died while it was online.
+    bool died(int member) const { return deaths.at(static_cast<std::size_t>(member)); }
     int members() const { return memberCount; }
+    /// The members the server lists, in the order they logged in.
+    QStringList listed() const { return server.members(); }
+    /// What went wrong while the schedule played, one line each.
+    const QStringList& faults() const { return faultLines; }
     /// With tracing on, every event, frame and out is written to stderr.
     void set_trace(bool on) { trace = on; }
 
@@ -63,8 +84,15 @@ private:
     void leave(int member);
     /// The window learns that its connection ended.
     void disconnect_window(int member);
-    void deliver(int member, const QString& text, const QJsonObject& object);
+    void deliver(int connection, const QString& text, const QJsonObject& object);
     void on_dropped(int connection);
+    /// The server lets a member go: never one whose link lives and answers.
+    void on_server_drop(int connection, SimServer::Drop why);
+    /// The window asked its socket to close (its login refused): it ends.
+    void end_if_closed(int member);
+    void die(const Event& event);
+    /// The member whose link died logs in again from its window.
+    void rejoin(int member);
     void restart(const Event& event);
     /// The member's connection ended: once every member a restart dropped
     /// has seen its own end, they log in again.
@@ -79,6 +107,8 @@ private:
     /// rallies up to `endMs`; with `untilQuiet`, only until the network is
     /// quiet and no ball is in play.
     void run_until(std::int64_t endMs, bool ticking, bool untilQuiet);
+    /// The server holds a connection of a dead link, or a window is online on one.
+    bool dead_pending() const;
     bool any_rally() const;
     void tick();
     static void event_loop_pass();
@@ -99,6 +129,8 @@ private:
     int restarts = 0;
     /// Each member's bursts, counted: only the latest presses on.
     std::array<int, MEMBERS_MAX> bursts{};
+    std::array<bool, MEMBERS_MAX> deaths{};
+    QStringList faultLines;
     std::int64_t busyUntilMs = 0;
     bool trace = false;
 };

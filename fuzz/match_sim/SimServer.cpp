@@ -10,11 +10,18 @@ namespace {
 
 const QString SERVER = QStringLiteral("+");
 const QString GROUP = QStringLiteral("#");
+constexpr int LOGIN_REFUSED = 1;
+constexpr auto FOREGROUND = VirtualClock::Kind::FOREGROUND;
+constexpr auto BACKGROUND = VirtualClock::Kind::BACKGROUND;
+
+/// The keep-alive answer travels in the background, as the pings do.
+VirtualClock::Kind kind_of(const QString& text) {
+    return text.contains(QLatin1String("\"type\":\"BRELK\"")) ? BACKGROUND : FOREGROUND;
+}
 
 }  // namespace
 
-SimServer::SimServer(VirtualClock& clock, Deliver deliver, Dropped dropped)
-    : clock(clock), deliver(std::move(deliver)), dropped(std::move(dropped)) {}
+SimServer::SimServer(VirtualClock& clock, Clients clients) : clock(clock), clients(std::move(clients)) {}
 
 void SimServer::reset(const std::array<Link, MEMBERS_MAX>& newLinks) {
     for (std::size_t m = 0; m < links.size(); ++m) {
@@ -23,29 +30,74 @@ void SimServer::reset(const std::array<Link, MEMBERS_MAX>& newLinks) {
     }
     connections.clear();
     loggedIn.clear();
+    rules.clear();
+    clock.at(SilenceRules::pingIntervalMs, [this] { ping_round(); }, BACKGROUND);
 }
 
 int SimServer::open(int member) {
-    connections.push_back(Connection{member, true, true});
+    connections.push_back(Connection{member, true, true, false, false});
     return static_cast<int>(connections.size()) - 1;
 }
 
 void SimServer::send_up(int connection, const QString& text) {
-    link(member_of(connection)).send(SimLink::Way::UP, [this, connection, text] {
+    const Connection& c = at(connection);
+    const auto arrival = [this, connection, text] {
         // What reaches a server that dropped the connection meanwhile is lost.
-        if (connections.at(static_cast<std::size_t>(connection)).openAtServer) {
+        if (at(connection).openAtServer) {
+            on_arrival(connection);
             on_frame(connection, text);
         }
-    });
+    };
+    if (c.dead) {
+        return;
+    }
+    if (c.second) {
+        clock.at(clock.now(), arrival, kind_of(text));
+        return;
+    }
+    link(c.member).send(SimLink::Way::UP, arrival, kind_of(text));
+}
+
+void SimServer::ping_up(int connection) {
+    if (at(connection).dead) {
+        return;
+    }
+    // Any server answers a ping by itself, with a pong that takes the way back.
+    link(member_of(connection)).send(
+        SimLink::Way::UP,
+        [this, connection] {
+            if (!at(connection).openAtServer) {
+                return;
+            }
+            on_arrival(connection);
+            send_way_down(
+                connection,
+                [this, connection] {
+                    if (at(connection).openAtClient) {
+                        clients.pong(connection);
+                    }
+                },
+                BACKGROUND);
+        },
+        BACKGROUND);
 }
 
 void SimServer::close(int connection) {
-    connections.at(static_cast<std::size_t>(connection)).openAtClient = false;
-    link(member_of(connection)).send(SimLink::Way::UP, [this, connection] { on_gone(connection); });
+    Connection& c = at(connection);
+    c.openAtClient = false;
+    if (c.dead) {
+        return;
+    }
+    if (c.second) {
+        clock.at(clock.now(), [this, connection] { on_gone(connection); });
+        return;
+    }
+    link(c.member).send(SimLink::Way::UP, [this, connection] { on_gone(connection); });
 }
 
 void SimServer::restart() {
     loggedIn.clear();
+    rules.clear();
     for (std::size_t c = 0; c < connections.size(); ++c) {
         Connection& connection = connections.at(c);
         if (!connection.openAtServer) {
@@ -53,21 +105,65 @@ void SimServer::restart() {
         }
         connection.openAtServer = false;
         const int id = static_cast<int>(c);
-        link(connection.member).send(SimLink::Way::DOWN, [this, id] {
-            if (connections.at(static_cast<std::size_t>(id)).openAtClient) {
-                dropped(id);
-            }
-        });
+        send_way_down(
+            id,
+            [this, id] {
+                if (at(id).openAtClient) {
+                    clients.dropped(id);
+                }
+            },
+            FOREGROUND);
     }
+}
+
+void SimServer::cut(int member) {
+    link(member).cut();
+    for (Connection& c : connections) {
+        if (c.member == member && !c.second) {
+            c.dead = true;
+        }
+    }
+}
+
+void SimServer::second_game(int member) {
+    const int connection = open(member);
+    at(connection).second = true;
+    const QString name = member_name(member);
+    send_up(connection, compact(QJsonObject{{"type", "LOGIN"}, {"from", name}, {"to", SERVER}, {"pw", "secret"}}));
+}
+
+bool SimServer::holds_dead() const {
+    for (std::size_t c = 0; c < connections.size(); ++c) {
+        const int id = static_cast<int>(c);
+        const bool held = std::find(loggedIn.cbegin(), loggedIn.cend(), id) != loggedIn.cend() || rules.waits(id);
+        if (held && connections.at(c).dead) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QStringList SimServer::members() const {
     QStringList names;
     for (const int connection : loggedIn) {
-        names << member_name(connections.at(static_cast<std::size_t>(connection)).member);
+        names << member_name(member_of(connection));
     }
     return names;
 }
+
+void SimServer::send_way_down(int connection, const std::function<void()>& arrival, VirtualClock::Kind kind) {
+    const Connection& c = at(connection);
+    if (c.dead) {
+        return;
+    }
+    if (c.second) {
+        clock.at(clock.now(), arrival, kind);
+        return;
+    }
+    link(c.member).send(SimLink::Way::DOWN, arrival, kind);
+}
+
+void SimServer::on_arrival(int connection) { rules.on_life(connection, clock.now()); }
 
 void SimServer::on_frame(int connection, const QString& text) {
     const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
@@ -75,7 +171,7 @@ void SimServer::on_frame(int connection, const QString& text) {
     const QString to = frame.value(QLatin1String("to")).toString();
     const bool isLoggedIn = std::find(loggedIn.cbegin(), loggedIn.cend(), connection) != loggedIn.cend();
     if (type == QLatin1String("LOGIN") && to == SERVER) {
-        if (!isLoggedIn) {
+        if (!isLoggedIn && !rules.waits(connection)) {
             on_login(connection);
         }
         return;
@@ -87,7 +183,7 @@ void SimServer::on_frame(int connection, const QString& text) {
     }
     // The sender's name goes into "from"; a game that wrote its own name
     // there already is passed on as it came, which is the same text.
-    const QString name = member_name(connections.at(static_cast<std::size_t>(connection)).member);
+    const QString name = member_name(member_of(connection));
     QString vouched = text;
     QJsonObject named = frame;
     if (frame.value(QLatin1String("from")).toString() != name) {
@@ -96,30 +192,112 @@ void SimServer::on_frame(int connection, const QString& text) {
     }
     for (const int other : loggedIn) {
         if (other != connection) {
-            send_down(other, vouched, named);
+            send_down(other, vouched, named, FOREGROUND);
         }
     }
 }
 
+int SimServer::holder(const QString& name) const {
+    const auto found = std::find_if(loggedIn.cbegin(), loggedIn.cend(),
+                                    [this, &name](int c) { return member_name(member_of(c)) == name; });
+    return found == loggedIn.cend() ? -1 : *found;
+}
+
 void SimServer::on_login(int connection) {
-    const QString name = member_name(connections.at(static_cast<std::size_t>(connection)).member);
-    // The harness closes a member's connection before it opens the next, on
-    // the same link, so the name is free by now.
+    // Every game of a member logs in with the member's own password.
+    const int held = holder(member_name(member_of(connection)));
+    if (held < 0) {
+        welcome(connection);
+        return;
+    }
+    switch (rules.on_claim(connection, held, clock.now())) {
+        case SilenceRules::Claim::WAIT:
+            send_chat(held, ping(member_name(member_of(held))));
+            clock.at(clock.now() + SilenceRules::reclaimWaitMs, [this, connection] { on_settle(connection); });
+            break;
+        case SilenceRules::Claim::REFUSE:
+            refuse(connection, QStringLiteral("another login waits for the name"));
+            break;
+    }
+}
+
+void SimServer::on_settle(int connection) {
+    const int held = rules.holder_of(connection);
+    const QString name = member_name(member_of(connection));
+    switch (rules.settle(connection, clock.now())) {
+        case SilenceRules::Outcome::NONE:
+            return;
+        case SilenceRules::Outcome::HOLDER_KEEPS:
+            refuse(connection, QStringLiteral("'%1' is logged in already").arg(name));
+            return;
+        case SilenceRules::Outcome::LOGIN_TAKES:
+            drop(held, Drop::RECLAIM);
+            break;
+        case SilenceRules::Outcome::NAME_FREE:
+            break;
+    }
+    // Someone else may have taken a name that fell free meanwhile.
+    if (holder(name) >= 0) {
+        refuse(connection, QStringLiteral("'%1' is logged in already").arg(name));
+        return;
+    }
+    welcome(connection);
+}
+
+void SimServer::welcome(int connection) {
+    const QString name = member_name(member_of(connection));
     const QString list = (members() << name).join(QLatin1String(", "));
     send_chat(connection, chat(QStringLiteral("welcome"), SERVER, name, list));
     for (const int other : loggedIn) {
         send_chat(other, chat(QStringLiteral("join"), name, member_name(member_of(other)), list));
     }
     loggedIn.push_back(connection);
+    rules.on_life(connection, clock.now());
+}
+
+void SimServer::refuse(int connection, const QString& why) {
+    send_chat(connection, QJsonObject{{"type", "ERROR"},
+                                      {"subType", ""},
+                                      {"from", SERVER},
+                                      {"to", member_name(member_of(connection))},
+                                      {"ident", 0},
+                                      {"code", LOGIN_REFUSED},
+                                      {"text", QStringLiteral("login refused: ") + why}});
+}
+
+void SimServer::ping_round() {
+    for (const int connection : rules.silent(loggedIn, clock.now())) {
+        drop(connection, Drop::SILENCE);
+    }
+    for (const int connection : loggedIn) {
+        send_chat(connection, ping(member_name(member_of(connection))));
+    }
+    clock.at(clock.now() + SilenceRules::pingIntervalMs, [this] { ping_round(); }, BACKGROUND);
+}
+
+void SimServer::drop(int connection, Drop why) {
+    clients.drops(connection, why);
+    Connection& c = at(connection);
+    c.openAtServer = false;
+    on_gone(connection);
+    send_way_down(
+        connection,
+        [this, connection] {
+            if (at(connection).openAtClient) {
+                clients.dropped(connection);
+            }
+        },
+        FOREGROUND);
 }
 
 void SimServer::on_gone(int connection) {
+    rules.on_gone(connection);
     const auto found = std::find(loggedIn.begin(), loggedIn.end(), connection);
     if (found == loggedIn.end()) {
         return;
     }
     loggedIn.erase(found);
-    const QString name = member_name(connections.at(static_cast<std::size_t>(connection)).member);
+    const QString name = member_name(member_of(connection));
     const QString list = members().join(QLatin1String(", "));
     for (const int other : loggedIn) {
         send_chat(other, chat(QStringLiteral("bye"), name, member_name(member_of(other)), list));
@@ -133,17 +311,45 @@ QString SimServer::compact(const QJsonObject& frame) {
 void SimServer::send_chat(int connection, const QJsonObject& frame) {
     const QString text = compact(frame);
     // As the client reads the text: its numbers as JSON gives them.
-    send_down(connection, text, QJsonDocument::fromJson(text.toUtf8()).object());
+    send_down(connection, text, QJsonDocument::fromJson(text.toUtf8()).object(),
+              frame.value(QLatin1String("type")) == QLatin1String("PING") ? BACKGROUND : FOREGROUND);
 }
 
-void SimServer::send_down(int connection, const QString& text, const QJsonObject& object) {
-    const int member = member_of(connection);
-    link(member).send(SimLink::Way::DOWN, [this, connection, member, text, object] {
-        // A connection the client ended takes nothing more.
-        if (connections.at(static_cast<std::size_t>(connection)).openAtClient) {
-            deliver(member, text, object);
+void SimServer::send_down(int connection, const QString& text, const QJsonObject& object, VirtualClock::Kind kind) {
+    send_way_down(
+        connection,
+        [this, connection, text, object] {
+            // A connection the client ended takes nothing more.
+            if (!at(connection).openAtClient) {
+                return;
+            }
+            if (at(connection).second) {
+                on_second_game_frame(connection, object);
+            } else {
+                clients.deliver(connection, text, object);
+            }
+        },
+        kind);
+}
+
+void SimServer::on_second_game_frame(int connection, const QJsonObject& object) {
+    const QString type = object.value(QLatin1String("type")).toString();
+    if (type == QLatin1String("PING")) {
+        // Its BRELK arrives at once.
+        if (at(connection).openAtServer) {
+            on_arrival(connection);
         }
-    });
+        return;
+    }
+    // The player closes the second game once its login is answered either way.
+    const QString subType = object.value(QLatin1String("subType")).toString();
+    if (type == QLatin1String("ERROR") || subType == QLatin1String("welcome")) {
+        close(connection);
+    }
+}
+
+QJsonObject SimServer::ping(const QString& to) {
+    return QJsonObject{{"type", "PING"}, {"subType", ""}, {"from", SERVER}, {"to", to}, {"ident", 0}};
 }
 
 QJsonObject SimServer::chat(const QString& subType, const QString& from, const QString& to, const QString& extraData) {

@@ -4,11 +4,20 @@
 // logged in, the newcomer last) and announced to the others with "join"; a
 // connection's end is announced with "bye"; chat and play messages to the
 // group "#" are passed on to the group's other members with the sender's
-// name put into "from". Each member's frames travel on its own link
-// (SimLink). A restart drops every connection at once, without a bye:
-// each client learns of it after what the server had sent it before.
+// name put into "from". Members that fall silent and logins for a name
+// another connection holds go by SilenceRules: the server pings, drops a
+// silent member as one that leaves (its client learns of it, when its link
+// carries that), and lets a login wait for a silent holder's place. Each
+// member's frames travel on its own link (SimLink); a link that dies takes
+// the member's connections of the moment with it, and a connection opened
+// later travels on the link anew. A restart drops every connection at
+// once, without a bye: each client learns of it after what the server had
+// sent it before. A second game of a member logs in on a path of no delay
+// beside the link, answers pings, and closes as soon as its login is
+// answered.
 
 #include "match_sim/Schedule.h"
+#include "match_sim/SilenceRules.h"
 #include "match_sim/SimLink.h"
 #include "match_sim/VirtualClock.h"
 
@@ -26,19 +35,34 @@ public:
     /// Hands a frame that reached a member's open connection to its game:
     /// its text and the object that text holds, read once at the server for
     /// every member it reaches.
-    using Deliver = std::function<void(int member, const QString& text, const QJsonObject& object)>;
+    using Deliver = std::function<void(int connection, const QString& text, const QJsonObject& object)>;
     /// The client learns that the server dropped its open connection.
     using Dropped = std::function<void(int connection)>;
+    /// The pong to a WebSocket ping reached the client of an open connection.
+    using Pong = std::function<void(int connection)>;
+    /// Why the server let a member go.
+    enum class Drop { SILENCE, RECLAIM };
+    /// The server drops a member now, for silence or for a login that takes its place.
+    using Drops = std::function<void(int connection, Drop why)>;
 
-    SimServer(VirtualClock& clock, Deliver deliver, Dropped dropped);
+    struct Clients {
+        Deliver deliver;
+        Dropped dropped;
+        Pong pong;
+        Drops drops;
+    };
 
-    /// No connection, the links of the schedule.
+    SimServer(VirtualClock& clock, Clients clients);
+
+    /// No connection, the links of the schedule; the pings begin.
     void reset(const std::array<Link, MEMBERS_MAX>& links);
     /// The member opens a new connection; returns its id.
     int open(int member);
-    int member_of(int connection) const { return connections.at(static_cast<std::size_t>(connection)).member; }
+    int member_of(int connection) const { return at(connection).member; }
     /// The client sends a frame on its connection now.
     void send_up(int connection, const QString& text);
+    /// The client sends a WebSocket ping on its connection now.
+    void ping_up(int connection);
     /// The client ends its connection now: nothing reaches it any more, and
     /// the server learns of the end after what the client sent before.
     void close(int connection);
@@ -46,6 +70,17 @@ public:
     void restart();
     /// The member's link stalls for `ms` from now.
     void stall(int member, std::int64_t ms) { link(member).stall(ms); }
+    /// The member's link dies now.
+    void cut(int member);
+    /// The member's second game logs in under its name now.
+    void second_game(int member);
+    /// Whether the connection's link died.
+    bool dead(int connection) const { return at(connection).dead; }
+    /// Whether a member or a waiting login is on a connection whose link died.
+    bool holds_dead() const;
+    /// Whether the client ended the connection.
+    bool closed_by_client(int connection) const { return !at(connection).openAtClient; }
+    const SimLink& link_of(int member) const { return links.at(static_cast<std::size_t>(member)); }
     /// The members logged in, in the order they logged in.
     QStringList members() const;
 
@@ -54,20 +89,38 @@ private:
         int member = 0;
         bool openAtClient = true;
         bool openAtServer = true;
+        bool dead = false;
+        /// A second game: no link, no window.
+        bool second = false;
     };
 
+    const Connection& at(int connection) const { return connections.at(static_cast<std::size_t>(connection)); }
+    Connection& at(int connection) { return connections.at(static_cast<std::size_t>(connection)); }
     SimLink& link(int member) { return links.at(static_cast<std::size_t>(member)); }
+    /// Sends down the connection's way: on its link, or at once to a second game.
+    void send_way_down(int connection, const std::function<void()>& arrival, VirtualClock::Kind kind);
+    /// What reached the server on the connection, at the server.
+    void on_arrival(int connection);
     void on_frame(int connection, const QString& text);
     void on_login(int connection);
+    void on_settle(int connection);
+    void welcome(int connection);
+    void refuse(int connection, const QString& why);
+    void ping_round();
+    void drop(int connection, Drop why);
     void on_gone(int connection);
+    /// The logged-in connection of `name`; -1 for none.
+    int holder(const QString& name) const;
     void send_chat(int connection, const QJsonObject& frame);
-    void send_down(int connection, const QString& text, const QJsonObject& object);
+    void send_down(int connection, const QString& text, const QJsonObject& object, VirtualClock::Kind kind);
+    void on_second_game_frame(int connection, const QJsonObject& object);
     static QString compact(const QJsonObject& frame);
+    static QJsonObject ping(const QString& to);
     static QJsonObject chat(const QString& subType, const QString& from, const QString& to, const QString& extraData);
 
     VirtualClock& clock;
-    Deliver deliver;
-    Dropped dropped;
+    Clients clients;
+    SilenceRules rules;
     std::array<SimLink, MEMBERS_MAX> links{};
     std::vector<Connection> connections;
     /// Logged-in connections in the order of their logins.

@@ -2,7 +2,10 @@
 // The one time base of a simulated match: actions run at their virtual
 // millisecond, in the order they were scheduled among those of the same
 // millisecond, and time jumps from one to the next, so that a run never
-// sleeps and replays exactly.
+// sleeps and replays exactly. The keep-alive (the server's pings, the
+// windows' watch of their server, and what these send) runs in the
+// background: it goes on for good, so the clock counts as idle once only
+// background actions are pending.
 
 #include <cstdint>
 #include <functional>
@@ -14,23 +17,33 @@ namespace vx::fuzz::match {
 class VirtualClock {
 public:
     using Action = std::function<void()>;
+    enum class Kind { FOREGROUND, BACKGROUND };
 
     void clear();
     std::int64_t now() const { return nowMs; }
     /// Runs `action` at `atMs`, never before now.
-    void at(std::int64_t atMs, Action action);
-    bool idle() const { return pending.empty(); }
-    /// The time of the next action; only when one is pending.
+    void at(std::int64_t atMs, Action action, Kind kind = Kind::FOREGROUND);
+    /// No foreground action is pending.
+    bool idle() const { return foreground == 0; }
+    /// The time of the next action, foreground or background; only when one is pending.
     std::int64_t next_ms() const { return pending.begin()->first.first; }
+    bool empty() const { return pending.empty(); }
     /// Moves the time on to `ms`, which no pending action precedes.
     void advance_to(std::int64_t ms);
     /// Moves the time to the next action and runs it.
     void run_next();
 
 private:
+    struct Pending {
+        Action action;
+        Kind kind;
+    };
+
     std::int64_t nowMs = 0;
     std::uint64_t sequence = 0;
-    std::map<std::pair<std::int64_t, std::uint64_t>, Action> pending;
+    std::map<std::pair<std::int64_t, std::uint64_t>, Pending> pending;
+    /// Foreground actions pending.
+    int foreground = 0;
 };
 
 }  // namespace vx::fuzz::match
