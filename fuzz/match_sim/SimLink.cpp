@@ -36,7 +36,9 @@ void SimLink::stall(std::int64_t ms) {
     if (now >= stallUntilMs) {
         stallFromMs = now;
     }
-    stallUntilMs = std::max(stallUntilMs, now + ms);
+    // One that begins while another holds the link lengthens it, but a link
+    // is held for STALL_MS_MAX at most at a time.
+    stallUntilMs = std::min(std::max(stallUntilMs, now + ms), stallFromMs + STALL_MS_MAX);
 }
 
 void SimLink::cut() {

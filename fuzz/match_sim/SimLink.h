@@ -25,7 +25,8 @@ public:
     /// A frame leaves now; `arrival` runs when it arrives. A keep-alive
     /// frame travels in the background (see VirtualClock).
     void send(Way way, Arrival arrival, VirtualClock::Kind kind = VirtualClock::Kind::FOREGROUND);
-    /// Nothing arrives either way from now for `ms`, then all of it in order.
+    /// Nothing arrives either way from now for `ms`, then all of it in order;
+    /// a stall that began meanwhile goes on for STALL_MS_MAX at most.
     void stall(std::int64_t ms);
     /// Whatever is on its way now, either way, never arrives.
     void cut();
