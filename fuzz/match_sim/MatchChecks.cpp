@@ -136,6 +136,9 @@ void check_lists(const SimMatch& match, QStringList& broken) {
         if (times > 1) {
             broken << QStringLiteral("the server lists %1 %2 times").arg(name).arg(times);
         }
+        if (match.died(m) && match.online(m) && !match.live(m)) {
+            broken << QStringLiteral("%1's window never noticed that its link died").arg(name);
+        }
         if (match.died(m) && !match.live(m)) {
             if (times > 0) {
                 broken << QStringLiteral("%1's link died and the server still lists it").arg(name);

@@ -30,7 +30,7 @@ constexpr std::array<const char*, 3> KEY_NAMES{"Up", "Down", "Space"};
 SimMatch::SimMatch()
     : server(clock,
              {[this](int c, const QString& text, const QJsonObject& object) { deliver(c, text, object); },
-              [this](int c) { on_dropped(c); }, [](int) {},
+              [this](int c) { on_dropped(c); }, [this](int c) { on_pong(c); },
               [this](int c, SimServer::Drop why) { on_server_drop(c, why); }}) {
     connection.fill(-1);
     for (int m = 0; m < MEMBERS_MAX; ++m) {
@@ -45,6 +45,7 @@ void SimMatch::build_window(int member) {
     window->set_theme_default(1);
     window->setup();
     window->post_after_ini(member_name(member), QString(), QStringLiteral("localhost"), false);
+    window->serverWatch.set_clock([this] { return clock.now(); });
     // Frame ticks come from the virtual clock, never from the wall clock.
     window->playField->timer.stop();
     window->playField->flagSound = false;
@@ -332,11 +333,41 @@ void SimMatch::login(int member) {
     const int opened = server.open(member);
     connection.at(static_cast<std::size_t>(member)) = opened;
     Window& w = window(member);
-    // A new connection: no close asked for.
-    w.webSocket.close_state = 0;
     w.webSocket.set_frame_sink([this, opened](const QString& text) { server.send_up(opened, text); });
+    w.webSocket.set_ping_sink([this, opened] { server.ping_up(opened); });
     // The window logs in as the socket's connection tells it to.
     w.webSocket.listener_connected.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
+    // The watch of the server runs on the virtual clock, once a second.
+    w.timerServerWatch.stop();
+    clock.at(clock.now() + WATCH_EVERY_MS, [this, member, opened] { watch(member, opened); }, VirtualClock::Kind::BACKGROUND);
+}
+
+void SimMatch::watch(int member, int c) {
+    if (connection.at(static_cast<std::size_t>(member)) != c) {
+        return;
+    }
+    window(member).on_server_watch();
+    if (online(member) && window(member).webSocket.close_state == 1) {
+        if (!server.dead(c)) {
+            faultLines << QStringLiteral("%1's window gave up at %2 ms on a server whose link lives")
+                              .arg(member_name(member))
+                              .arg(clock.now());
+        }
+        if (trace) {
+            std::printf("%7lld ms: %s gives up on its server\n", static_cast<long long>(clock.now()),
+                        qPrintable(member_name(member)));
+        }
+        end_if_closed(member);
+        return;
+    }
+    clock.at(clock.now() + WATCH_EVERY_MS, [this, member, c] { watch(member, c); }, VirtualClock::Kind::BACKGROUND);
+}
+
+void SimMatch::on_pong(int c) {
+    const int member = server.member_of(c);
+    if (connection.at(static_cast<std::size_t>(member)) == c) {
+        window(member).webSocket.listener_pong.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
+    }
 }
 
 void SimMatch::leave(int member) {
@@ -352,6 +383,7 @@ void SimMatch::leave(int member) {
 void SimMatch::disconnect_window(int member) {
     Window& w = window(member);
     w.webSocket.set_frame_sink(nullptr);
+    w.webSocket.set_ping_sink(nullptr);
     w.webSocket.listener_disconnected.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
     note_offline(member);
 }

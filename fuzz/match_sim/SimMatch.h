@@ -49,6 +49,8 @@ public:
         2 * WAY_MS_MAX + SilenceRules::reclaimWaitMs + SilenceRules::silentMaxMs + SilenceRules::pingIntervalMs;
     /// The steps in which it looks whether they have.
     static constexpr std::int64_t LET_GO_STEP_MS = 1000;
+    /// A window's watch of its server is asked this often, as its timer does.
+    static constexpr std::int64_t WATCH_EVERY_MS = 1000;
     /// A burst's presses span this long at most: what a stall holds.
     static constexpr std::int64_t BURST_SPAN_MS = STALL_MS_MAX;
     /// Deliveries while the balls stand still at most: a network that is
@@ -90,6 +92,11 @@ private:
     void on_server_drop(int connection, SimServer::Drop why);
     /// The window asked its socket to close (its login refused): it ends.
     void end_if_closed(int member);
+    /// The window of `member` asks its watch what is due while `c` is its
+    /// connection: it pings, or gives up on a server silent too long, never
+    /// on one whose link lives.
+    void watch(int member, int c);
+    void on_pong(int c);
     void die(const Event& event);
     /// The member whose link died logs in again from its window.
     void rejoin(int member);
