@@ -21,6 +21,7 @@ inline constexpr int MEMBERS_MAX = 4;
 inline constexpr std::size_t EVENTS_MAX = 24;
 /// A frame takes this long one way at most: the longest delay and jitter.
 inline constexpr int WAY_MS_MAX = 1500;
+inline constexpr int JITTER_MS_MAX = 500;
 /// A stall holds a link for this long at most.
 inline constexpr int STALL_MS_MAX = 20000;
 /// A burst presses start this many times at most.

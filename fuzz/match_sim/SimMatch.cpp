@@ -25,6 +25,17 @@ namespace {
 
 constexpr std::array<const char*, 3> KEY_NAMES{"Up", "Down", "Space"};
 
+// A stall rides through both silence limits. The window's pings leave on a
+// beat and arrive at most a way's jitter further apart; what a stall held
+// arrives as it ends, after at most STALL_MS_MAX. So the server hears its
+// member at least that often, the round of pings that drops a member coming
+// later still. The window hears the server's pongs as often but for the
+// jitter of both ways; a stall too short to hold a ping of the server's
+// holds little, and the pongs of what it held follow within a way.
+static_assert(STALL_MS_MAX + kestrun::v5::ServerWatch::pingEveryMs + JITTER_MS_MAX < SilenceRules::silentMaxMs);
+static_assert(STALL_MS_MAX + kestrun::v5::ServerWatch::pingEveryMs + 2 * JITTER_MS_MAX <
+              kestrun::v5::ServerWatch::silentMaxMs);
+
 }  // namespace
 
 SimMatch::SimMatch()
