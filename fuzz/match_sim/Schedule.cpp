@@ -25,7 +25,8 @@ constexpr int FIRST_RARE_ACTION = 60;
 constexpr int DELAY_STEP_MS = 50;
 constexpr int DELAY_STEPS = 21;
 constexpr std::array<int, 4> JITTER_MS{0, 50, 200, 500};
-static_assert(JITTER_MS.back() == JITTER_MS_MAX && (DELAY_STEPS - 1) * DELAY_STEP_MS + JITTER_MS_MAX == WAY_MS_MAX);
+static_assert(JITTER_MS.back() == JITTER_MS_MAX);
+static_assert((DELAY_STEPS - 1) * DELAY_STEP_MS + JITTER_MS_MAX == WAY_MS_MAX);
 /// The time from one event to the next in steps of 10 ms: 0 to 2550 ms.
 constexpr int GAP_STEP_MS = 10;
 /// The logins after a restart follow each other in steps of 100 ms, 0 to 1 s.

@@ -13,8 +13,9 @@ void SilenceRules::on_life(int connection, std::int64_t nowMs) { lastLifeMs[conn
 
 void SilenceRules::on_gone(int connection) {
     lastLifeMs.erase(connection);
-    pending.erase(std::remove_if(pending.begin(), pending.end(), [connection](const Wait& w) { return w.login == connection; }),
-                pending.end());
+    pending.erase(
+        std::remove_if(pending.begin(), pending.end(), [connection](const Wait& w) { return w.login == connection; }),
+        pending.end());
     // A wait for a holder that left settles as a free name.
     for (Wait& wait : pending) {
         if (wait.holder == connection) {

@@ -350,7 +350,9 @@ void SimMatch::login(int member) {
     w.webSocket.listener_connected.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
     // The watch of the server runs on the virtual clock, once a second.
     w.timerServerWatch.stop();
-    clock.at(clock.now() + WATCH_EVERY_MS, [this, member, opened] { watch(member, opened); }, VirtualClock::Kind::BACKGROUND);
+    clock.at(
+        clock.now() + WATCH_EVERY_MS, [this, member, opened] { watch(member, opened); },
+        VirtualClock::Kind::BACKGROUND);
 }
 
 void SimMatch::watch(int member, int c) {

@@ -64,7 +64,9 @@ public:
     kestrun::v5::Window& window(int member) const { return *windows.at(static_cast<std::size_t>(member)); }
     bool online(int member) const { return connection.at(static_cast<std::size_t>(member)) >= 0; }
     /// Online on a connection whose link lives.
-    bool live(int member) const { return online(member) && !server.dead(connection.at(static_cast<std::size_t>(member))); }
+    bool live(int member) const {
+        return online(member) && !server.dead(connection.at(static_cast<std::size_t>(member)));
+    }
     /// Whether the member's link died while it was online.
     bool died(int member) const { return deaths.at(static_cast<std::size_t>(member)); }
     int members() const { return memberCount; }
