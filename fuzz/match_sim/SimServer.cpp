@@ -41,21 +41,26 @@ int SimServer::open(int member) {
 
 void SimServer::send_up(int connection, const QString& text) {
     const Connection& c = at(connection);
-    const auto arrival = [this, connection, text] {
-        // What reaches a server that dropped the connection meanwhile is lost.
-        if (at(connection).openAtServer) {
-            on_arrival(connection);
-            on_frame(connection, text);
-        }
-    };
     if (c.dead) {
         return;
     }
+    const VirtualClock::Kind kind = kind_of(text);
+    const auto arrival = [this, connection, text, kind] {
+        // What reaches a server that dropped the connection meanwhile is lost.
+        if (!at(connection).openAtServer) {
+            return;
+        }
+        on_arrival(connection);
+        // A keep-alive answer is a sign of life and no more.
+        if (kind == FOREGROUND) {
+            on_frame(connection, text);
+        }
+    };
     if (c.second) {
-        clock.at(clock.now(), arrival, kind_of(text));
+        clock.at(clock.now(), arrival, kind);
         return;
     }
-    link(c.member).send(SimLink::Way::UP, arrival, kind_of(text));
+    link(c.member).send(SimLink::Way::UP, arrival, kind);
 }
 
 void SimServer::ping_up(int connection) {
@@ -212,7 +217,7 @@ void SimServer::on_login(int connection) {
     }
     switch (rules.on_claim(connection, held, clock.now())) {
         case SilenceRules::Claim::WAIT:
-            send_chat(held, ping(member_name(member_of(held))));
+            send_ping(held);
             clock.at(clock.now() + SilenceRules::reclaimWaitMs, [this, connection] { on_settle(connection); });
             break;
         case SilenceRules::Claim::REFUSE:
@@ -270,7 +275,7 @@ void SimServer::ping_round() {
         drop(connection, Drop::SILENCE);
     }
     for (const int connection : loggedIn) {
-        send_chat(connection, ping(member_name(member_of(connection))));
+        send_ping(connection);
     }
     clock.at(clock.now() + SilenceRules::pingIntervalMs, [this] { ping_round(); }, BACKGROUND);
 }
@@ -311,8 +316,7 @@ QString SimServer::compact(const QJsonObject& frame) {
 void SimServer::send_chat(int connection, const QJsonObject& frame) {
     const QString text = compact(frame);
     // As the client reads the text: its numbers as JSON gives them.
-    send_down(connection, text, QJsonDocument::fromJson(text.toUtf8()).object(),
-              frame.value(QLatin1String("type")) == QLatin1String("PING") ? BACKGROUND : FOREGROUND);
+    send_down(connection, text, QJsonDocument::fromJson(text.toUtf8()).object(), FOREGROUND);
 }
 
 void SimServer::send_down(int connection, const QString& text, const QJsonObject& object, VirtualClock::Kind kind) {
@@ -348,8 +352,20 @@ void SimServer::on_second_game_frame(int connection, const QJsonObject& object) 
     }
 }
 
-QJsonObject SimServer::ping(const QString& to) {
-    return QJsonObject{{"type", "PING"}, {"subType", ""}, {"from", SERVER}, {"to", to}, {"ident", 0}};
+void SimServer::send_ping(int connection) {
+    // The same few frames, over and over: each member's is made once.
+    static const std::array<Frame, MEMBERS_MAX> pings = [] {
+        std::array<Frame, MEMBERS_MAX> made;
+        for (int m = 0; m < MEMBERS_MAX; ++m) {
+            const QJsonObject ping{
+                {"type", "PING"}, {"subType", ""}, {"from", SERVER}, {"to", member_name(m)}, {"ident", 0}};
+            const QString text = compact(ping);
+            made.at(static_cast<std::size_t>(m)) = Frame{text, QJsonDocument::fromJson(text.toUtf8()).object()};
+        }
+        return made;
+    }();
+    const Frame& ping = pings.at(static_cast<std::size_t>(member_of(connection)));
+    send_down(connection, ping.text, ping.object, BACKGROUND);
 }
 
 QJsonObject SimServer::chat(const QString& subType, const QString& from, const QString& to, const QString& extraData) {

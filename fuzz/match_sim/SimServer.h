@@ -85,6 +85,10 @@ public:
     QStringList members() const;
 
 private:
+    struct Frame {
+        QString text;
+        QJsonObject object;
+    };
     struct Connection {
         int member = 0;
         bool openAtClient = true;
@@ -115,7 +119,8 @@ private:
     void send_down(int connection, const QString& text, const QJsonObject& object, VirtualClock::Kind kind);
     void on_second_game_frame(int connection, const QJsonObject& object);
     static QString compact(const QJsonObject& frame);
-    static QJsonObject ping(const QString& to);
+    /// Pings the member of the connection ("PING"), in the background.
+    void send_ping(int connection);
     static QJsonObject chat(const QString& subType, const QString& from, const QString& to, const QString& extraData);
 
     VirtualClock& clock;
