@@ -109,16 +109,19 @@ void SimServer::restart() {
             continue;
         }
         connection.openAtServer = false;
-        const int id = static_cast<int>(c);
-        send_way_down(
-            id,
-            [this, id] {
-                if (at(id).openAtClient) {
-                    clients.dropped(id);
-                }
-            },
-            FOREGROUND);
+        tell_dropped(static_cast<int>(c));
     }
+}
+
+void SimServer::tell_dropped(int connection) {
+    send_way_down(
+        connection,
+        [this, connection] {
+            if (at(connection).openAtClient) {
+                clients.dropped(connection);
+            }
+        },
+        FOREGROUND);
 }
 
 void SimServer::cut(int member) {
@@ -282,17 +285,9 @@ void SimServer::ping_round() {
 
 void SimServer::drop(int connection, Drop why) {
     clients.drops(connection, why);
-    Connection& c = at(connection);
-    c.openAtServer = false;
+    at(connection).openAtServer = false;
     on_gone(connection);
-    send_way_down(
-        connection,
-        [this, connection] {
-            if (at(connection).openAtClient) {
-                clients.dropped(connection);
-            }
-        },
-        FOREGROUND);
+    tell_dropped(connection);
 }
 
 void SimServer::on_gone(int connection) {

@@ -112,6 +112,9 @@ private:
     void refuse(int connection, const QString& why);
     void ping_round();
     void drop(int connection, Drop why);
+    /// The client learns that the server dropped the connection, after
+    /// what the server had sent it before.
+    void tell_dropped(int connection);
     void on_gone(int connection);
     /// The logged-in connection of `name`; -1 for none.
     int holder(const QString& name) const;
