@@ -59,8 +59,8 @@ Admission::Bounds admission_bounds(const ChatServer::Limits& limits) {
 }
 
 Roster::Bounds roster_bounds(const ChatServer::Limits& limits) {
-    return {limits.membersPerAddressMax, limits.membersPerGroupMax, limits.bindingsMax,
-            limits.newNamesPerAddressMax};
+    return {limits.membersPerAddressMax, limits.membersPerGroupMax, limits.bindingsMax, limits.newNamesPerAddressMax,
+            {limits.pingIntervalMs, limits.silentMaxMs, limits.reclaimWaitMs}};
 }
 
 Allowance::Bounds rate_bounds(const ChatServer::Limits& limits) {
@@ -77,6 +77,7 @@ ChatServer::ChatServer(const QSslCertificate& certificate, const QSslKey& key, Q
     : QObject(parent),
       listener(new DescriptorListener([this](qintptr descriptor) { on_accepted(descriptor); }, this)),
       upgrader(new QWebSocketServer(QStringLiteral("kestrun-test-chat"), QWebSocketServer::NonSecureMode, this)),
+      watchTimer(new QTimer(this)),
       tls(QSslConfiguration::defaultConfiguration()),
       admission(admission_bounds(limits)),
       roster(roster_bounds(limits)),
@@ -92,6 +93,8 @@ ChatServer::ChatServer(const QSslCertificate& certificate, const QSslKey& key, Q
     listener->setListenBacklogSize(1024);
     upgrader->setHandshakeTimeout(limits.handshakeTimeoutMs);
     connect(upgrader, &QWebSocketServer::newConnection, this, &ChatServer::on_new_connection);
+    watchTimer->setSingleShot(true);
+    connect(watchTimer, &QTimer::timeout, this, &ChatServer::on_watch_due);
     clock.start();
     // ICU loads its data at first use: here, so that the first login does
     // not wait for it.
@@ -112,6 +115,7 @@ QUrl ChatServer::url() const {
 
 void ChatServer::close() {
     listener->close();
+    watchTimer->stop();
     const QHash<ConnectionId, Opening> unfinished = openings;
     openings.clear();
     for (auto it = unfinished.cbegin(); it != unfinished.cend(); ++it) {
@@ -139,9 +143,19 @@ void ChatServer::close() {
 void ChatServer::send_ping() {
     for (const Roster::Member& member : roster.all()) {
         if (Client* client = find(member.id)) {
-            send(*client,
-                 QJsonObject{{"type", "PING"}, {"subType", ""}, {"from", "+"}, {"to", member.name}, {"ident", 0}});
+            ping(*client, member.name);
         }
+    }
+}
+
+void ChatServer::ping(Client& client, const QString& member) {
+    send(client, QJsonObject{{"type", "PING"}, {"subType", ""}, {"from", "+"}, {"to", member}, {"ident", 0}});
+}
+
+void ChatServer::ask(Client& client, const QString& member) {
+    ping(client, member);
+    if (!client.dropped) {
+        client.socket->ping();
     }
 }
 
@@ -162,6 +176,7 @@ void ChatServer::set_limits(const Limits& bounds) {
     budget.set_bounds(budget_bounds(bounds));
     serverLog.set_lines_per_second(bounds.logLinesPerSecond);
     upgrader->setHandshakeTimeout(bounds.handshakeTimeoutMs);
+    arm_watch();
 }
 
 bool ChatServer::send_text(const QString& member, const QString& text) {
@@ -298,13 +313,14 @@ void ChatServer::on_new_connection() {
         // receivers' sockets write out what they were handed in between: a
         // backlog that grows is one that is not read.
         socket->setReadBufferSize(readChunk);
-        clients.emplace(id, Client{id, socket, transport, address, Allowance(rate, clock.elapsed())});
+        clients.emplace(id, Client{id, socket, transport, address, Allowance(rate, clock.elapsed()), std::nullopt});
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, id](const QString& text) { on_text(id, text); });
         connect(socket, &QWebSocket::textFrameReceived, this,
                 [this, id](const QString& frame, bool isLast) { on_frame(id, frame.size(), isLast); });
         connect(socket, &QWebSocket::binaryFrameReceived, this,
                 [this, id](const QByteArray& frame, bool isLast) { on_frame(id, frame.size(), isLast); });
+        connect(socket, &QWebSocket::pong, this, [this, id] { heard(id); });
         // Later: a connection is dropped while the list of them is walked.
         connect(
             socket, &QWebSocket::disconnected, this,
@@ -353,7 +369,8 @@ void ChatServer::on_text(ConnectionId id, const QString& text) {
             record(obj, utf8.size());
         }
         if (isLogin) {
-            login(*client, obj);
+            login(*client, roster.login(obj.value(QLatin1String("from")).toString(),
+                                        obj.value(QLatin1String("pw")).toString()));
         }
     } else if (relayed) {
         // Copied: a receiver dropped on the way leaves the roster's entry.
@@ -403,6 +420,7 @@ void ChatServer::on_read(ConnectionId id) {
         return;
     }
     const QScopedValueRollback<QWebSocket*> handling(handled, client->socket);
+    heard(id);
     recount(*client);
     make_room(0);
 }
@@ -412,6 +430,7 @@ void ChatServer::on_frame(ConnectionId id, qint64 units, bool isLast) {
     if (client == nullptr || client->dropped) {
         return;
     }
+    heard(id);
     budget.count_frame(id, units, isLast);
     recount(*client);
     if (!budget.fits(0, held_besides())) {
@@ -424,8 +443,9 @@ void ChatServer::on_pong(ConnectionId id, qint64 payloadBytes) {
     if (client == nullptr || client->dropped) {
         return;
     }
-    // The pong is written already; a flood of pings over the rate is
-    // closed like any other.
+    // A ping came. The pong is written already; a flood of pings over the
+    // rate is closed like any other.
+    heard(id);
     within_rate(*client, payloadBytes, 1, Sent::ping);
     recount(*client);
     if (budget.backlogged(id) || !budget.fits(0, held_besides())) {
@@ -489,10 +509,22 @@ void ChatServer::record(const QJsonObject& obj, qint64 bytes) {
     }
 }
 
-void ChatServer::login(Client& client, const QJsonObject& obj) {
-    Roster::Login attempt =
-        roster.login(obj.value(QLatin1String("from")).toString(), obj.value(QLatin1String("pw")).toString());
-    QString refusal = roster.refusal(client.id, client.address, attempt);
+void ChatServer::login(Client& client, Roster::Login attempt) {
+    const Roster::Verdict verdict = roster.weigh(client.id, client.address, attempt);
+    if (verdict.holder) {
+        // Whether the holder is still there, it answers for itself.
+        Client* holder = find(*verdict.holder);
+        if (holder != nullptr && roster.watch().claim(client.id, *verdict.holder, clock.elapsed())) {
+            client.claiming = attempt;
+            ask(*holder, attempt.member);
+            arm_watch();
+            return;
+        }
+    }
+    QString refusal = verdict.refusal;
+    if (verdict.holder) {
+        refusal = QStringLiteral("%1 is logged in already").arg(quoted(attempt.member));
+    }
     QJsonObject welcome;
     if (refusal.isEmpty()) {
         const QStringList present = roster.names(attempt.group);
@@ -516,14 +548,12 @@ void ChatServer::login(Client& client, const QJsonObject& obj) {
         refusal = roster.bind(attempt, client.address);
     }
     if (!refusal.isEmpty()) {
-        note(QStringLiteral("login of %1 refused: %2").arg(quoted(attempt.member), refusal));
-        // Addressed to the name as it came, unless it is far too long to be one.
-        send(client, error(member_name::cut(attempt.member, member_name::quotedMax), loginRefused,
-                           QStringLiteral("login refused: ") + refusal));
+        refuse_login(client, attempt, refusal);
         return;
     }
     admission.leave(client.id);
-    roster.join(client.id, attempt, client.address);
+    roster.join(client.id, attempt, client.address, clock.elapsed());
+    arm_watch();
     send(client, welcome);
     const QString list = welcome.value(QLatin1String("extraData")).toString();
     for (const Roster::Member& other : roster.all()) {
@@ -532,6 +562,65 @@ void ChatServer::login(Client& client, const QJsonObject& obj) {
             send(*receiver, chat(QStringLiteral("join"), attempt.member, other.name, list));
         }
     }
+}
+
+void ChatServer::refuse_login(Client& client, const Roster::Login& attempt, const QString& refusal) {
+    note(QStringLiteral("login of %1 refused: %2").arg(quoted(attempt.member), refusal));
+    // Addressed to the name as it came, unless it is far too long to be one.
+    send(client, error(member_name::cut(attempt.member, member_name::quotedMax), loginRefused,
+                       QStringLiteral("login refused: ") + refusal));
+}
+
+void ChatServer::heard(ConnectionId id) {
+    const std::optional<MemberWatch::Claim> answered = roster.watch().heard(id, clock.elapsed());
+    Client* claimant = answered ? find(answered->claimant) : nullptr;
+    if (claimant == nullptr || claimant->dropped || !claimant->claiming) {
+        return;
+    }
+    const Roster::Login attempt = *std::exchange(claimant->claiming, std::nullopt);
+    refuse_login(*claimant, attempt, QStringLiteral("%1 is logged in already").arg(quoted(attempt.member)));
+}
+
+void ChatServer::on_watch_due() {
+    const MemberWatch::Due due = roster.watch().due(clock.elapsed());
+    const MemberWatch::Bounds& bounds = roster.watch().get_bounds();
+    for (const MemberWatch::Claim& claim : due.granted) {
+        Client* holder = find(claim.holder);
+        if (holder != nullptr && !holder->dropped) {
+            drop(*holder,
+                 QStringLiteral("nothing came from it within %1 ms of a login with its password")
+                     .arg(bounds.reclaimWaitMs),
+                 Line::always);
+        }
+        // Its group hears of it before of the one that takes its place.
+        forget_deleted();
+        Client* claimant = find(claim.claimant);
+        if (claimant != nullptr && !claimant->dropped && claimant->claiming) {
+            login(*claimant, *std::exchange(claimant->claiming, std::nullopt));
+        }
+    }
+    for (const ConnectionId id : due.silent) {
+        if (Client* client = find(id); client != nullptr && !client->dropped) {
+            drop(*client, QStringLiteral("nothing came from it for %1 ms").arg(bounds.silentMaxMs), Line::always);
+        }
+    }
+    for (const ConnectionId id : due.ping) {
+        const Roster::Member* member = roster.find(id);
+        Client* client = member == nullptr ? nullptr : find(id);
+        if (client != nullptr) {
+            ask(*client, member->name);
+        }
+    }
+    arm_watch();
+}
+
+void ChatServer::arm_watch() {
+    const std::optional<qint64> next = roster.watch().next_due();
+    if (!next) {
+        watchTimer->stop();
+        return;
+    }
+    watchTimer->start(static_cast<int>(std::clamp<qint64>(*next - clock.elapsed(), 0, 24LL * 60 * 60 * 1000)));
 }
 
 bool ChatServer::refuse_greeting(Client& sender, const QString& name, const QJsonObject& obj, const QString& to) {
@@ -617,6 +706,8 @@ void ChatServer::forget_deleted() {
 
 void ChatServer::say_bye(ConnectionId id) {
     const std::optional<Roster::Member> gone = roster.leave(id);
+    // A claim on its name is granted now, or one of its own waits no more.
+    arm_watch();
     if (!gone) {
         return;
     }
@@ -709,13 +800,13 @@ bool ChatServer::make_room(qint64 more) {
     return true;
 }
 
-void ChatServer::drop(Client& client, const QString& why) {
+void ChatServer::drop(Client& client, const QString& why, Line line) {
     client.dropped = true;
     budget.forget(client.id);
     admission.leave(client.id);
     roster.set_leaving(client.id);
     if (!why.isEmpty()) {
-        note(QStringLiteral("%1 dropped: %2").arg(who(client), why));
+        note(QStringLiteral("%1 dropped: %2").arg(who(client), why), line);
     }
     QWebSocket* socket = client.socket;
     if (socket == handled) {
@@ -750,7 +841,11 @@ QString ChatServer::who(const Client& client) const {
                : quoted(member->name);
 }
 
-void ChatServer::note(const QString& line) {
+void ChatServer::note(const QString& line, Line kind) {
+    if (kind == Line::always) {
+        serverLog.always(line);
+        return;
+    }
     const qint64 flushInMs = serverLog.note(line, clock.elapsed());
     if (flushInMs >= 0) {
         QTimer::singleShot(flushInMs, this, [this] { serverLog.flush(); });

@@ -6,7 +6,9 @@
 // out.
 // - Admission: which connections may wait for a login, and for how long.
 // - Roster: who is logged in, in which group, under which name, and which
-//   names belong to which password.
+//   names belong to which password; with MemberWatch, which members still
+//   show signs of life, and when the owner's return takes a silent
+//   holder's place.
 // - Allowance: what the server hands on for a connection each second.
 // - MemoryBudget: what the connections hold, and who gives way.
 // - ServerLog: the log's bound of lines a second.
@@ -41,8 +43,12 @@
 //   message not passed on and of a connection closed for its login, its
 //   backlog, its rate or the budget.
 // - The newest messages to "+" are recorded (see to_server()).
-// - send_ping() sends "PING" to every member; their "BRELK" answers go to
-//   "+" and are recorded like any other.
+// - Every member gets "PING" every Limits::pingIntervalMs (and a WebSocket
+//   ping, which any client's socket answers by itself), and send_ping()
+//   sends one to every member at once; their "BRELK" answers go to "+" and
+//   are recorded like any other. A member dropped for its silence, or for a
+//   login with its password, goes as a member that leaves, and the line that
+//   says so is written whatever the log's bound.
 //
 // Written against Qt and ICU only; it shares with the client it tests only
 // the rule for names, so that the two cannot disagree on one.
@@ -73,8 +79,10 @@
 #include <QUrl>
 
 #include <map>
+#include <optional>
 
 class QTcpServer;
+class QTimer;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -158,6 +166,13 @@ public:
         /// The most lines written to standard error in a second; one line a
         /// second counts the rest.
         int logLinesPerSecond = 100;
+        /// Every member gets a "PING" this often; one from which nothing
+        /// came for silentMaxMs is dropped. A login with a name's own
+        /// password while another connection holds it waits this long for
+        /// the holder to show a sign of life (see MemberWatch).
+        int pingIntervalMs = 5000;
+        int silentMaxMs = 25000;
+        int reclaimWaitMs = 2000;
     };
 
     ChatServer(const QSslCertificate& certificate, const QSslKey& key, QObject* parent = nullptr);
@@ -209,6 +224,9 @@ private:
         QPointer<ServerSocket> transport;
         QHostAddress address;
         Allowance allowance;
+        /// The login that waits for the holder of its name to show a sign of
+        /// life.
+        std::optional<Roster::Login> claiming;
         /// A check of its bounds waits for the next pass of the event loop.
         bool checkPending = false;
         /// Aborted: nothing more is handed to it, and the server forgets it
@@ -221,6 +239,10 @@ private:
         QPointer<QSslSocket> socket;
         QHostAddress address;
     };
+
+    /// A line that must be read whatever the log's bound is written
+    /// `always`.
+    enum class Line { bounded, always };
 
     void on_accepted(qintptr descriptor);
     void on_encrypted(ConnectionId id, QSslSocket* socket);
@@ -247,15 +269,29 @@ private:
     /// allowance, or tells of a run over the rate and, at its end, closes
     /// the connection (a ping's connection once Qt is done with the ping).
     bool within_rate(Client& client, qint64 bytes, int receivers, Sent sent);
-    void login(Client& client, const QJsonObject& obj);
+    void login(Client& client, Roster::Login attempt);
+    /// Refuses `client`'s login as `attempt` for `refusal`.
+    void refuse_login(Client& client, const Roster::Login& attempt, const QString& refusal);
+    /// A sign of life of connection `id`: refuses the claim on its name, if
+    /// one waits.
+    void heard(ConnectionId id);
+    void ping(Client& client, const QString& member);
+    /// Asks `client` for a sign of life: a "PING", and a WebSocket ping,
+    /// which any client's socket answers by itself.
+    void ask(Client& client, const QString& member);
+    /// Drops the silent members, grants the claims whose holder gave way,
+    /// pings those due, and arms the watch for what is due next.
+    void on_watch_due();
+    void arm_watch();
     /// Refuses a greeting from a member; false when `obj` is none.
     bool refuse_greeting(Client& sender, const QString& name, const QJsonObject& obj, const QString& to);
     /// Keeps `obj`, which came in `bytes` of UTF-8.
     void record(const QJsonObject& obj, qint64 bytes);
     void relay(const Roster::Member& sender, const QJsonObject& obj, const QString& to);
     Client* find(ConnectionId id);
-    /// A line on standard error, kept for log(), within the log's bound.
-    void note(const QString& line);
+    /// A line on standard error, kept for log(), within the log's bound
+    /// unless written `always`.
+    void note(const QString& line, Line kind = Line::bounded);
     /// Sends `obj` in one frame; when it does not fit, one log line says so.
     void send(Client& receiver, const QJsonObject& obj);
     /// Hands `message` to the receiver's socket, and drops the receiver when
@@ -280,7 +316,7 @@ private:
     /// signal is being handled (then the server forgets it when Qt's report
     /// of the end comes in); its group hears of it once the current pass of
     /// the event loop is over.
-    void drop(Client& client, const QString& why);
+    void drop(Client& client, const QString& why, Line line = Line::bounded);
     /// The client as log lines name it: its member's name, quoted, or the
     /// address of a connection without a login.
     QString who(const Client& client) const;
@@ -292,6 +328,8 @@ private:
     QTcpServer* listener;
     /// Upgrades encrypted connections handed to it; it listens on nothing.
     QWebSocketServer* upgrader;
+    /// Fires when MemberWatch has something due.
+    QTimer* watchTimer;
     ConnectionId nextId = 1;
     QHash<ConnectionId, Opening> openings;
     /// By id, so in the order of their accept.

@@ -16,7 +16,7 @@ using member_name::quoted;
 namespace name_rule = vx::net::name_rule;
 
 Roster::Roster(const Bounds& bounds)
-    : bounds(bounds), bindings({bounds.bindingsMax, bounds.newNamesPerAddressMax}) {
+    : bounds(bounds), bindings({bounds.bindingsMax, bounds.newNamesPerAddressMax}), watcher(bounds.watch) {
     std::array<quint32, 4> words;
     QRandomGenerator::system()->fillRange(words.data(), words.size());
     salt = QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words));
@@ -25,6 +25,7 @@ Roster::Roster(const Bounds& bounds)
 void Roster::set_bounds(const Bounds& newBounds) {
     bounds = newBounds;
     bindings.set_bounds({newBounds.bindingsMax, newBounds.newNamesPerAddressMax, bindings.get_bounds().keptMs});
+    watcher.set_bounds(newBounds.watch);
 }
 
 Roster::Login Roster::login(const QString& member, const QString& password) const {
@@ -38,29 +39,44 @@ Roster::Login Roster::login(const QString& member, const QString& password) cons
     return Login{member, member.section(QLatin1Char(':'), 0, 0), hash.result(), {}};
 }
 
-QString Roster::refusal(ConnectionId id, const QHostAddress& address, Login& login) const {
+Roster::Verdict Roster::weigh(ConnectionId id, const QHostAddress& address, Login& login) const {
     if (const Member* self = find(id)) {
-        return QStringLiteral("this connection is logged in as %1").arg(quoted(self->name));
+        return {QStringLiteral("this connection is logged in as %1").arg(quoted(self->name)), {}};
     }
     const QString unfit = name_rule::refusal(login.member);
     if (!unfit.isEmpty()) {
-        return quoted(login.member) + u' ' + unfit;
+        return {quoted(login.member) + u' ' + unfit, {}};
     }
     login.skeletons = name_rule::skeletons(login.member);
+    const NameBindings::Binding* bound = bindings.find(login.skeletons);
     for (const Member& other : list) {
-        if (name_rule::look_alike(other.skeletons, login.skeletons)) {
-            return other.name == login.member ? QStringLiteral("%1 is logged in already").arg(quoted(login.member))
-                                              : QStringLiteral("%1 looks like %2, who is logged in")
-                                                    .arg(quoted(login.member), quoted(other.name));
+        if (!name_rule::look_alike(other.skeletons, login.skeletons)) {
+            continue;
         }
+        if (other.name != login.member) {
+            return {QStringLiteral("%1 looks like %2, who is logged in").arg(quoted(login.member), quoted(other.name)),
+                    {}};
+        }
+        if (watcher.claimed(other.id)) {
+            return {QStringLiteral("another login for %1 waits already, until its connection answers or %2 ms "
+                                   "have passed")
+                        .arg(quoted(login.member), QString::number(bounds.watch.reclaimWaitMs)),
+                    {}};
+        }
+        // Its owner back, maybe from where the holder's link died.
+        if (!other.leaving && bound != nullptr && bound->passwordHash == login.passwordHash) {
+            return {QString(), other.id};
+        }
+        return {QStringLiteral("%1 is logged in already").arg(quoted(login.member)), {}};
     }
-    if (const NameBindings::Binding* bound = bindings.find(login.skeletons)) {
+    if (bound != nullptr) {
         if (bound->name != login.member) {
-            return QStringLiteral("%1 looks like %2, which belongs to a password")
-                .arg(quoted(login.member), quoted(bound->name));
+            return {QStringLiteral("%1 looks like %2, which belongs to a password")
+                        .arg(quoted(login.member), quoted(bound->name)),
+                    {}};
         }
         if (bound->passwordHash != login.passwordHash) {
-            return QStringLiteral("%1 belongs to another password").arg(quoted(login.member));
+            return {QStringLiteral("%1 belongs to another password").arg(quoted(login.member)), {}};
         }
     }
     const auto count = [this](const std::function<bool(const Member&)>& counted) {
@@ -69,14 +85,16 @@ QString Roster::refusal(ConnectionId id, const QHostAddress& address, Login& log
     };
     if (count([&address](const Member& other) { return other.address == address; }) >=
         bounds.membersPerAddressMax) {
-        return QStringLiteral("%1 members are logged in from this address, the most the server takes from one")
-            .arg(bounds.membersPerAddressMax);
+        return {QStringLiteral("%1 members are logged in from this address, the most the server takes from one")
+                    .arg(bounds.membersPerAddressMax),
+                {}};
     }
     if (count([&login](const Member& other) { return other.group == login.group; }) >= bounds.membersPerGroupMax) {
-        return QStringLiteral("the group %1 has %2 members, the most the server takes in one")
-            .arg(quoted(login.group), QString::number(bounds.membersPerGroupMax));
+        return {QStringLiteral("the group %1 has %2 members, the most the server takes in one")
+                    .arg(quoted(login.group), QString::number(bounds.membersPerGroupMax)),
+                {}};
     }
-    return QString();
+    return {};
 }
 
 QString Roster::bind(const Login& login, const QHostAddress& address) {
@@ -103,11 +121,13 @@ QString Roster::bind(const Login& login, const QHostAddress& address) {
     return QString();
 }
 
-void Roster::join(ConnectionId id, const Login& login, const QHostAddress& address) {
+void Roster::join(ConnectionId id, const Login& login, const QHostAddress& address, qint64 nowMs) {
     list.append(Member{id, login.member, login.group, login.skeletons, address, false});
+    watcher.watch(id, nowMs);
 }
 
 void Roster::set_leaving(ConnectionId id) {
+    watcher.forget(id);
     for (Member& member : list) {
         if (member.id == id) {
             member.leaving = true;
@@ -116,6 +136,7 @@ void Roster::set_leaving(ConnectionId id) {
 }
 
 std::optional<Roster::Member> Roster::leave(ConnectionId id) {
+    watcher.forget(id);
     const auto found = std::find_if(list.begin(), list.end(), [id](const Member& m) { return m.id == id; });
     if (found == list.end()) {
         return std::nullopt;

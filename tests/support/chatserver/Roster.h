@@ -15,8 +15,13 @@
 //   in, and noted as used when its member leaves.
 // - A member is forgotten as soon as its connection ends, so its name is
 //   free again at once. Members are listed in the order they logged in.
+// - Whether a member still shows signs of life, and when a login with the
+//   name's own password may take a silent holder's place, is its
+//   MemberWatch's rule: such a login is not refused but waits for the
+//   holder; another login for that name meanwhile is refused.
 
 #include "chatserver/ConnectionId.h"
+#include "chatserver/MemberWatch.h"
 #include "chatserver/NameBindings.h"
 
 #include <QByteArray>
@@ -38,6 +43,7 @@ public:
         /// bound for logins from one address within a day.
         int bindingsMax = 10000;
         int newNamesPerAddressMax = 1000;
+        MemberWatch::Bounds watch;
     };
 
     /// What the budget counts for a name binding: its skeleton and name (at
@@ -74,18 +80,29 @@ public:
 
     /// `member`'s LOGIN with `password`, the password salted and hashed.
     Login login(const QString& member, const QString& password) const;
-    /// Why connection `id` from `address` may not log in as `login`; empty
-    /// when it may. Sets the login's skeletons once its name is one.
-    QString refusal(ConnectionId id, const QHostAddress& address, Login& login) const;
+    /// What weigh() found.
+    struct Verdict {
+        /// Why the login may not log in; empty when it may.
+        QString refusal;
+        /// Set when the login is its name's owner's while this connection
+        /// holds the name: it may claim the name (see MemberWatch). The
+        /// other bounds are weighed once the holder has gone.
+        std::optional<ConnectionId> holder;
+    };
+    /// Weighs whether connection `id` from `address` may log in as `login`.
+    /// Sets the login's skeletons once its name is one.
+    Verdict weigh(ConnectionId id, const QHostAddress& address, Login& login) const;
     /// Binds the name of a login that may log in to its password, or notes
     /// that its bound name is used; why it cannot, empty when it can.
     QString bind(const Login& login, const QHostAddress& address);
-    /// Makes connection `id` the member `login`.
-    void join(ConnectionId id, const Login& login, const QHostAddress& address);
-    /// Its connection is being dropped (see Member::leaving).
+    /// Makes connection `id` the member `login` at `nowMs`.
+    void join(ConnectionId id, const Login& login, const QHostAddress& address, qint64 nowMs);
+    /// Its connection is being dropped (see Member::leaving): it is watched
+    /// no more.
     void set_leaving(ConnectionId id);
     /// Forgets the member of connection `id`, and notes that its name was
-    /// used; the member, or none when `id` was none.
+    /// used; the member, or none when `id` was none. A claim of `id` waits
+    /// no more.
     std::optional<Member> leave(ConnectionId id);
 
     const Member* find(ConnectionId id) const;
@@ -99,6 +116,8 @@ public:
     static bool receives(const Member& member, const Member& sender, bool groupOnly);
     /// How many receive a message of `sender`.
     int receiver_count(const Member& sender, bool groupOnly) const;
+    /// The signs of life of the members, and the claims on their names.
+    MemberWatch& watch() { return watcher; }
     /// What the name bindings hold, in bytes, as the budget counts them.
     qint64 held() const { return bindings.size() * bindingBytes; }
 
@@ -106,6 +125,7 @@ private:
     Bounds bounds;
     QList<Member> list;
     NameBindings bindings;
+    MemberWatch watcher;
     /// Random for each server, so that its hashes tell nothing elsewhere.
     QByteArray salt;
 };

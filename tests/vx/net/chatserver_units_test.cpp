@@ -3,6 +3,7 @@
 
 #include "chatserver/Admission.h"
 #include "chatserver/Allowance.h"
+#include "chatserver/MemberWatch.h"
 #include "chatserver/MemoryBudget.h"
 #include "chatserver/Roster.h"
 #include "chatserver/ServerLog.h"
@@ -168,21 +169,26 @@ namespace {
 class RosterTest : public ::testing::Test {
 protected:
     /// Logs connection `id` from `address` in as `name` with `password`; why
-    /// not, empty when it did.
+    /// not, empty when it did; "claims" when it waits for the holder.
     QString log_in(ConnectionId id, const QString& name, const QString& password = "pw",
                    const QHostAddress& address = kA) {
         Roster::Login login = roster.login(name, password);
-        QString refusal = roster.refusal(id, address, login);
+        const Roster::Verdict verdict = roster.weigh(id, address, login);
+        if (verdict.holder) {
+            return roster.watch().claim(id, *verdict.holder, now) ? "claims" : "no claim";
+        }
+        QString refusal = verdict.refusal;
         if (refusal.isEmpty()) {
             refusal = roster.bind(login, address);
         }
         if (refusal.isEmpty()) {
-            roster.join(id, login, address);
+            roster.join(id, login, address, now);
         }
         return refusal;
     }
 
-    Roster roster{Roster::Bounds{3, 2, 100, 100}};
+    qint64 now = 0;
+    Roster roster{Roster::Bounds{3, 2, 100, 100, {}}};
 };
 
 }  // namespace
@@ -197,7 +203,7 @@ TEST_F(RosterTest, RefusesWhatTheRulesRefuseWithTheirTexts) {
     } cases[] = {
         {1, "g1:bob", "pw", "this connection is logged in as 'g1:alice'"},
         {2, "alice", "pw", "'alice' is not group:name"},
-        {2, "g1:alice", "alice's", "'g1:alice' is logged in already"},
+        {2, "g1:alice", "bob's", "'g1:alice' is logged in already"},
         {2, "g1:Alice", "alice's", "'g1:Alice' looks like 'g1:alice', who is logged in"},
     };
     for (const auto& c : cases) {
@@ -235,4 +241,102 @@ TEST_F(RosterTest, ListsInLoginOrderAndReceiversAreTheOthersNotLeaving) {
     EXPECT_EQ(roster.leave(9)->name, "g1:x");
     EXPECT_EQ(roster.leave(9), std::nullopt);
     EXPECT_EQ(roster.names("g1"), QStringList{"g1:z"});
+}
+
+TEST_F(RosterTest, TheOwnersLoginClaimsAHeldNameOneClaimAtATime) {
+    ASSERT_EQ(log_in(1, "g1:bob", "bob's"), "");
+    EXPECT_EQ(log_in(2, "g1:bob", "not bob's", kB), "'g1:bob' is logged in already") << "refused at once";
+    EXPECT_EQ(log_in(2, "g1:bob", "bob's", kB), "claims");
+    EXPECT_EQ(log_in(3, "g1:bob", "bob's", kC),
+              "another login for 'g1:bob' waits already, until its connection answers or 2000 ms have passed");
+    EXPECT_EQ(log_in(3, "g1:BOB", "bob's", kC), "'g1:BOB' looks like 'g1:bob', who is logged in");
+    // The claimant leaves: the name may be claimed again.
+    roster.leave(2);
+    EXPECT_EQ(log_in(3, "g1:bob", "bob's", kC), "claims");
+    // A holder dropped meanwhile gives way at once.
+    roster.set_leaving(1);
+    const MemberWatch::Due due = roster.watch().due(now);
+    ASSERT_EQ(due.granted.size(), 1);
+    EXPECT_EQ(due.granted.front().claimant, ConnectionId{3});
+    EXPECT_EQ(log_in(4, "g1:bob", "bob's", kC), "'g1:bob' is logged in already") << "dropped, not yet forgotten";
+}
+
+namespace {
+
+class MemberWatchTest : public ::testing::Test {
+protected:
+    MemberWatch watch{{5000, 25000, 2000}};
+};
+
+}  // namespace
+
+TEST_F(MemberWatchTest, EveryMemberIsPingedEachIntervalAndASilentOneIsDueToDrop) {
+    watch.watch(1, 0);
+    watch.watch(2, 1000);
+    EXPECT_EQ(watch.next_due(), 5000);
+    EXPECT_TRUE(watch.due(4999).ping.isEmpty());
+    EXPECT_EQ(watch.due(5000).ping, QList<ConnectionId>{1});
+    EXPECT_EQ(watch.next_due(), 6000);
+    EXPECT_EQ(watch.due(6000).ping, QList<ConnectionId>{2});
+    // 2 answers each ping; 1 never does.
+    for (qint64 t = 10000; t < 25000; t += 5000) {
+        EXPECT_EQ(watch.due(t).ping, QList<ConnectionId>{1});
+        watch.heard(2, t + 1000);
+        EXPECT_EQ(watch.due(t + 1000).ping, QList<ConnectionId>{2});
+    }
+    EXPECT_EQ(watch.next_due(), 25000);
+    const MemberWatch::Due due = watch.due(25000);
+    EXPECT_EQ(due.silent, QList<ConnectionId>{1});
+    EXPECT_TRUE(due.ping.isEmpty());
+    EXPECT_TRUE(watch.due(60000).silent == QList<ConnectionId>{2}) << "2 went silent at 21000";
+    EXPECT_EQ(watch.next_due(), std::nullopt);
+}
+
+TEST_F(MemberWatchTest, ASignOfLifeWithinTheWaitKeepsTheNameAndSilenceGivesItToTheClaimant) {
+    const struct {
+        const char* what;
+        qint64 heardAtMs;  // -1: never
+        bool granted;
+    } cases[] = {
+        {"the holder answers at once", 10000, false},
+        {"the holder answers at the wait's last millisecond", 11999, false},
+        {"a sign before the claim is no answer", 9999, true},
+        {"the holder stays silent", -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemberWatch w{{5000, 25000, 2000}};
+        w.watch(1, 9000);
+        ASSERT_TRUE(w.claim(7, 1, 10000));
+        EXPECT_FALSE(w.claim(8, 1, 10000)) << "one claim at a time";
+        EXPECT_EQ(w.next_due(), 12000);
+        std::optional<MemberWatch::Claim> refused;
+        if (c.heardAtMs >= 0) {
+            refused = w.heard(1, c.heardAtMs);
+        }
+        EXPECT_EQ(refused.has_value(), !c.granted);
+        const MemberWatch::Due due = w.due(12000);
+        ASSERT_EQ(due.granted.size(), c.granted ? 1 : 0);
+        if (c.granted) {
+            EXPECT_EQ(due.granted.front().claimant, ConnectionId{7});
+            EXPECT_EQ(due.granted.front().holder, ConnectionId{1});
+            EXPECT_TRUE(due.silent.isEmpty()) << "given way, not dropped twice";
+        }
+        EXPECT_FALSE(w.claimed(1));
+    }
+}
+
+TEST_F(MemberWatchTest, AHolderThatLeavesGivesWayAtOnceAndAClaimantThatLeavesClaimsNothing) {
+    watch.watch(1, 0);
+    watch.watch(2, 0);
+    ASSERT_TRUE(watch.claim(7, 1, 100));
+    ASSERT_TRUE(watch.claim(8, 2, 100));
+    watch.forget(1);
+    watch.forget(8);
+    EXPECT_EQ(watch.next_due(), 100);
+    const MemberWatch::Due due = watch.due(100);
+    ASSERT_EQ(due.granted.size(), 1);
+    EXPECT_EQ(due.granted.front().claimant, ConnectionId{7});
+    EXPECT_FALSE(watch.claimed(2));
+    EXPECT_EQ(watch.heard(2, 200), std::nullopt);
 }
