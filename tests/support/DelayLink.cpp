@@ -41,6 +41,9 @@ struct DelayLink::Pipe {
             return;
         }
         const QByteArray bytes = from->readAll();
+        if (link.dead) {
+            return;
+        }
         if (!bytes.isEmpty()) {
             take(bytes, false);
         }
@@ -51,6 +54,11 @@ struct DelayLink::Pipe {
     }
 
     void release() {
+        if (link.dead) {
+            held.clear();
+            timer.stop();
+            return;
+        }
         if (link.stalled) {
             return;
         }
@@ -131,6 +139,14 @@ quint16 DelayLink::port() const { return server->serverPort(); }
 
 void DelayLink::resume() {
     stalled = false;
+    for (const auto& c : connections) {
+        c->up.release();
+        c->down.release();
+    }
+}
+
+void DelayLink::cut() {
+    dead = true;
     for (const auto& c : connections) {
         c->up.release();
         c->down.release();

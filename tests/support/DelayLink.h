@@ -8,7 +8,10 @@
 // A side that closes closes the other side once the bytes read before the
 // close have been passed on, one delay later like the bytes themselves. A
 // stall holds everything in both directions, as a link that froze does, and
-// passes it all on in order when it ends.
+// passes it all on in order when it ends. A link cut is a link that died
+// without a close, as when a laptop sleeps or a router forgets the
+// connection: nothing passes either way any more, neither bytes nor a
+// close, and both sides stay open.
 // Everything runs on the thread of the event loop the test drives.
 
 #include <QElapsedTimer>
@@ -41,6 +44,9 @@ public:
     void stall() { stalled = true; }
     /// Ends a stall: what was held and is due passes on at once, in order.
     void resume();
+    /// Half-open from now on, for good: what is held and whatever is read
+    /// later is lost, no close passes, and no side is closed.
+    void cut();
 
     /// No byte and no close is held in either direction of any connection.
     bool idle() const;
@@ -60,6 +66,7 @@ private:
     quint16 target;
     int delayMs;
     bool stalled = false;
+    bool dead = false;
     QElapsedTimer clock;
     std::list<std::unique_ptr<Connection>> connections;
 };

@@ -36,9 +36,6 @@ bool is_greeting(const QString& subType) {
 /// The most bytes a connection may have read ahead during its TLS handshake
 /// and WebSocket upgrade: a request line and its headers.
 constexpr qint64 openingReadMax = 64 * 1024;
-/// What the memory budget counts for a name binding: its skeleton and name
-/// (at most a few hundred UTF-16 units each), the hash and the table's share.
-constexpr qint64 bindingBytes = 2048;
 
 /// Hands each accepted descriptor on at once. QTcpServer stops accepting
 /// while maxPendingConnections() wait in its queue, and so does Qt 6.4's
@@ -57,13 +54,36 @@ private:
     std::function<void(qintptr)> take;
 };
 
+Admission::Bounds admission_bounds(const ChatServer::Limits& limits) {
+    return {limits.handshakeTimeoutMs, limits.loginTimeoutMs, limits.waitingPerAddressMax, limits.waitingMax};
+}
+
+Roster::Bounds roster_bounds(const ChatServer::Limits& limits) {
+    return {limits.membersPerAddressMax, limits.membersPerGroupMax, limits.bindingsMax, limits.newNamesPerAddressMax,
+            {limits.pingIntervalMs, limits.silentMaxMs, limits.reclaimWaitMs}};
+}
+
+Allowance::Bounds rate_bounds(const ChatServer::Limits& limits) {
+    return {limits.messagesPerSecond, limits.bytesPerSecond, limits.overRateMax};
+}
+
+MemoryBudget::Bounds budget_bounds(const ChatServer::Limits& limits) {
+    return {limits.backlogMax, limits.memoryBudget};
+}
+
 }  // namespace
 
 ChatServer::ChatServer(const QSslCertificate& certificate, const QSslKey& key, QObject* parent)
     : QObject(parent),
       listener(new DescriptorListener([this](qintptr descriptor) { on_accepted(descriptor); }, this)),
       upgrader(new QWebSocketServer(QStringLiteral("kestrun-test-chat"), QWebSocketServer::NonSecureMode, this)),
-      tls(QSslConfiguration::defaultConfiguration()) {
+      watchTimer(new QTimer(this)),
+      tls(QSslConfiguration::defaultConfiguration()),
+      admission(admission_bounds(limits)),
+      roster(roster_bounds(limits)),
+      rate(rate_bounds(limits)),
+      budget(budget_bounds(limits)),
+      serverLog(limits.logLinesPerSecond) {
     tls.setLocalCertificate(certificate);
     tls.setPrivateKey(key);
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
@@ -73,10 +93,9 @@ ChatServer::ChatServer(const QSslCertificate& certificate, const QSslKey& key, Q
     listener->setListenBacklogSize(1024);
     upgrader->setHandshakeTimeout(limits.handshakeTimeoutMs);
     connect(upgrader, &QWebSocketServer::newConnection, this, &ChatServer::on_new_connection);
+    watchTimer->setSingleShot(true);
+    connect(watchTimer, &QTimer::timeout, this, &ChatServer::on_watch_due);
     clock.start();
-    std::array<quint32, 4> words;
-    QRandomGenerator::system()->fillRange(words.data(), words.size());
-    salt = QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words));
     // ICU loads its data at first use: here, so that the first login does
     // not wait for it.
     const QString sample = QStringLiteral("kestrun:server");
@@ -96,18 +115,22 @@ QUrl ChatServer::url() const {
 
 void ChatServer::close() {
     listener->close();
-    const QList<Opening> unfinished = openings;
+    watchTimer->stop();
+    const QHash<ConnectionId, Opening> unfinished = openings;
     openings.clear();
-    for (const Opening& opening : unfinished) {
-        if (opening.socket) {
-            opening.socket->disconnect(this);
-            opening.socket->abort();
+    for (auto it = unfinished.cbegin(); it != unfinished.cend(); ++it) {
+        admission.leave(it.key());
+        if (it->socket) {
+            it->socket->disconnect(this);
+            it->socket->abort();
         }
     }
-    const QList<Client> open = clients;
+    const std::map<ConnectionId, Client> open = std::move(clients);
     clients.clear();
-    queuedBytes = 0;
-    for (const Client& client : open) {
+    for (const auto& [id, client] : open) {
+        admission.leave(id);
+        budget.forget(id);
+        roster.leave(id);
         if (client.socket == nullptr) {
             continue;
         }
@@ -118,17 +141,27 @@ void ChatServer::close() {
 }
 
 void ChatServer::send_ping() {
-    for (Client& client : clients) {
-        if (!client.member.isEmpty()) {
-            send(client,
-                 QJsonObject{{"type", "PING"}, {"subType", ""}, {"from", "+"}, {"to", client.member}, {"ident", 0}});
+    for (const Roster::Member& member : roster.all()) {
+        if (Client* client = find(member.id)) {
+            ping(*client, member.name);
         }
+    }
+}
+
+void ChatServer::ping(Client& client, const QString& member) {
+    send(client, QJsonObject{{"type", "PING"}, {"subType", ""}, {"from", "+"}, {"to", member}, {"ident", 0}});
+}
+
+void ChatServer::ask(Client& client, const QString& member) {
+    ping(client, member);
+    if (!client.dropped) {
+        client.socket->ping();
     }
 }
 
 void ChatServer::set_outgoing_frame_size(quint64 bytes) {
     outgoingFrameSize = bytes;
-    for (const Client& client : std::as_const(clients)) {
+    for (const auto& [id, client] : clients) {
         if (client.socket != nullptr) {
             client.socket->setOutgoingFrameSize(bytes);
         }
@@ -137,30 +170,23 @@ void ChatServer::set_outgoing_frame_size(quint64 bytes) {
 
 void ChatServer::set_limits(const Limits& bounds) {
     limits = bounds;
-    bindings.set_bounds({bounds.bindingsMax, bounds.newNamesPerAddressMax, bindings.get_bounds().keptMs});
+    admission.set_bounds(admission_bounds(bounds));
+    roster.set_bounds(roster_bounds(bounds));
+    rate = rate_bounds(bounds);
+    budget.set_bounds(budget_bounds(bounds));
+    serverLog.set_lines_per_second(bounds.logLinesPerSecond);
     upgrader->setHandshakeTimeout(bounds.handshakeTimeoutMs);
+    arm_watch();
 }
-
-qint64 ChatServer::held() const { return queuedBytes + receivedBytes + lineBytes + bindings.size() * bindingBytes; }
 
 bool ChatServer::send_text(const QString& member, const QString& text) {
-    for (Client& client : clients) {
-        if (client.member == member && !member.isEmpty()) {
-            deliver(client, text);
-            return true;
-        }
+    const Roster::Member* found = member.isEmpty() ? nullptr : roster.find(member);
+    Client* client = found == nullptr ? nullptr : find(found->id);
+    if (client == nullptr) {
+        return false;
     }
-    return false;
-}
-
-QStringList ChatServer::members(const QString& group) const {
-    QStringList names;
-    for (const Client& client : clients) {
-        if (!client.member.isEmpty() && client.group == group) {
-            names << client.member;
-        }
-    }
-    return names;
+    deliver(*client, text);
+    return true;
 }
 
 void ChatServer::on_accepted(qintptr descriptor) {
@@ -171,14 +197,10 @@ void ChatServer::on_accepted(qintptr descriptor) {
         return;
     }
     const QHostAddress address = socket->peerAddress();
-    if (waiting_count(address) >= limits.waitingPerAddressMax) {
-        // One line for a run of them: a client that opens connections in a
-        // loop would fill the log.
-        if (!crowded.contains(address)) {
-            crowded.removeIf([this](const QHostAddress& other) {
-                return waiting_count(other) < limits.waitingPerAddressMax;
-            });
-            crowded.insert(address);
+    const ConnectionId id = nextId++;
+    const Admission::Verdict verdict = admission.admit(id, address, clock.elapsed());
+    if (!verdict.admitted) {
+        if (verdict.tellCrowded) {
             note(QStringLiteral("connections from %1 closed at once: %2 of its connections have not logged in")
                      .arg(address.toString(), QString::number(limits.waitingPerAddressMax)));
         }
@@ -186,15 +208,12 @@ void ChatServer::on_accepted(qintptr descriptor) {
         delete socket;
         return;
     }
-    crowded.remove(address);
-    if (waiting_count() >= limits.waitingMax) {
-        close_oldest_waiting();
-    } else {
-        full = false;
-    }
-    openings.append(Opening{socket, address, clock.elapsed()});
-    const auto end = [this, socket] {
-        openings.removeIf([socket](const Opening& o) { return o.socket.isNull() || o.socket == socket; });
+    close_displaced(verdict);
+    openings.insert(id, Opening{socket, address});
+    const auto end = [this, id, socket] {
+        if (openings.remove(id) > 0) {
+            admission.leave(id);
+        }
         socket->deleteLater();
     };
     // A handshake that fails ends the connection; so does the peer.
@@ -203,106 +222,82 @@ void ChatServer::on_accepted(qintptr descriptor) {
         socket->abort();
         end();
     });
-    connect(socket, &QSslSocket::encrypted, this, [this, socket] { on_encrypted(socket); });
-    QTimer::singleShot(limits.handshakeTimeoutMs, this, [this, socket = QPointer<QSslSocket>(socket)] {
-        if (socket) {
-            on_opening_timeout(socket);
-        }
-    });
+    connect(socket, &QSslSocket::encrypted, this, [this, id, socket] { on_encrypted(id, socket); });
+    QTimer::singleShot(limits.handshakeTimeoutMs, this, [this, id] { on_opening_timeout(id); });
     socket->setReadBufferSize(openingReadMax);
     socket->setSslConfiguration(tls);
     socket->startServerEncryption();
 }
 
-void ChatServer::on_encrypted(QSslSocket* socket) {
+void ChatServer::close_displaced(const Admission::Verdict& verdict) {
+    if (!verdict.displaced) {
+        return;
+    }
+    if (verdict.tellFull) {
+        note(QStringLiteral("%1 connections have not logged in: the oldest of the address that holds the most "
+                            "closes for each new one, now of %2")
+                 .arg(QString::number(limits.waitingMax), verdict.displacedAddress.toString()));
+    }
+    const ConnectionId id = *verdict.displaced;
+    if (Client* client = find(id)) {
+        drop(*client, QString());
+        return;
+    }
+    const QPointer<QSslSocket> socket = openings.take(id).socket;
+    if (socket) {
+        socket->abort();
+    }
+}
+
+void ChatServer::on_encrypted(ConnectionId id, QSslSocket* socket) {
     // The upgrade server owns it from here, and deletes it when it ends
     // before its upgrade; the opening is forgotten then.
     socket->disconnect(this);
-    connect(socket, &QObject::destroyed, this, [this] {
-        openings.removeIf([](const Opening& o) { return o.socket.isNull(); });
+    connect(socket, &QObject::destroyed, this, [this, id] {
+        if (openings.remove(id) > 0) {
+            admission.leave(id);
+        }
     });
     upgrader->handleConnection(socket);
 }
 
-void ChatServer::on_opening_timeout(QSslSocket* socket) {
-    const auto it = std::find_if(openings.cbegin(), openings.cend(),
-                                 [socket](const Opening& o) { return o.socket == socket; });
-    if (it == openings.cend()) {
+void ChatServer::on_opening_timeout(ConnectionId id) {
+    const auto it = openings.constFind(id);
+    if (it == openings.cend() || it->socket.isNull()) {
         return;
     }
     note(QStringLiteral("a connection from %1 dropped: no TLS handshake and WebSocket upgrade within %2 ms")
              .arg(it->address.toString(), QString::number(limits.handshakeTimeoutMs)));
+    const QPointer<QSslSocket> socket = it->socket;
     openings.erase(it);
-    socket->abort();
-}
-
-void ChatServer::close_oldest_waiting() {
-    QHash<QHostAddress, int> waiting;
-    for (const Opening& opening : std::as_const(openings)) {
-        if (opening.socket) {
-            ++waiting[opening.address];
-        }
-    }
-    for (const Client& client : std::as_const(clients)) {
-        if (client.member.isEmpty() && !client.dropped) {
-            ++waiting[client.address];
-        }
-    }
-    const auto most = std::max_element(waiting.cbegin(), waiting.cend());
-    if (most == waiting.cend()) {
-        return;
-    }
-    const QHostAddress address = most.key();
-    if (!full) {
-        full = true;
-        note(QStringLiteral("%1 connections have not logged in: the oldest of the address that holds the most "
-                            "closes for each new one, now of %2")
-                 .arg(QString::number(limits.waitingMax), address.toString()));
-    }
-    // The oldest of that address, in its handshake or waiting for its login.
-    const Opening* opening = nullptr;
-    for (const Opening& o : std::as_const(openings)) {
-        if (o.socket && o.address == address && (opening == nullptr || o.acceptedMs < opening->acceptedMs)) {
-            opening = &o;
-        }
-    }
-    Client* client = nullptr;
-    for (Client& c : clients) {
-        if (c.member.isEmpty() && !c.dropped && c.address == address &&
-            (client == nullptr || c.acceptedMs < client->acceptedMs)) {
-            client = &c;
-        }
-    }
-    if (client != nullptr && (opening == nullptr || client->acceptedMs < opening->acceptedMs)) {
-        drop(*client, QString());
-        return;
-    }
-    const QPointer<QSslSocket> socket = opening->socket;
-    openings.removeIf([&socket](const Opening& o) { return o.socket == socket; });
+    admission.leave(id);
     socket->abort();
 }
 
 void ChatServer::on_new_connection() {
     while (QWebSocket* socket = upgrader->nextPendingConnection()) {
         // Its opening, found by the peer's address and port.
-        const auto it = std::find_if(openings.cbegin(), openings.cend(), [socket](const Opening& o) {
+        auto it = std::find_if(openings.begin(), openings.end(), [socket](const Opening& o) {
             return o.socket && o.socket->peerPort() == socket->peerPort() &&
                    o.socket->peerAddress() == socket->peerAddress();
         });
-        Client client;
-        client.socket = socket;
-        if (it != openings.cend()) {
-            client.transport = qobject_cast<ServerSocket*>(it->socket.data());
-            client.address = it->address;
-            client.acceptedMs = it->acceptedMs;
+        ConnectionId id = 0;
+        QPointer<ServerSocket> transport;
+        QHostAddress address;
+        if (it != openings.end()) {
+            id = it.key();
+            transport = qobject_cast<ServerSocket*>(it->socket.data());
+            address = it->address;
             openings.erase(it);
         } else {
-            client.address = socket->peerAddress();
-            client.acceptedMs = clock.elapsed();
+            id = nextId++;
+            address = socket->peerAddress();
+            admission.wait(id, address, clock.elapsed());
         }
         const QUrl request = socket->requestUrl();
         if (request.path() != QLatin1String("/ws/chat") ||
             QUrlQuery(request).queryItemValue(QStringLiteral("sessid")) != QLatin1String("play")) {
+            admission.leave(id);
             connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("unknown path"));
             continue;
@@ -318,107 +313,89 @@ void ChatServer::on_new_connection() {
         // receivers' sockets write out what they were handed in between: a
         // backlog that grows is one that is not read.
         socket->setReadBufferSize(readChunk);
-        client.allowance = Allowance{2.0 * limits.messagesPerSecond, 2.0 * limits.bytesPerSecond, clock.elapsed(), 0};
-        clients.append(client);
+        clients.emplace(id, Client{id, socket, transport, address, Allowance(rate, clock.elapsed()), std::nullopt});
         connect(socket, &QWebSocket::textMessageReceived, this,
-                [this, socket](const QString& text) { on_text(socket, text); });
+                [this, id](const QString& text) { on_text(id, text); });
         connect(socket, &QWebSocket::textFrameReceived, this,
-                [this, socket](const QString& frame, bool isLast) { on_frame(socket, frame.size(), isLast); });
+                [this, id](const QString& frame, bool isLast) { on_frame(id, frame.size(), isLast); });
         connect(socket, &QWebSocket::binaryFrameReceived, this,
-                [this, socket](const QByteArray& frame, bool isLast) { on_frame(socket, frame.size(), isLast); });
+                [this, id](const QByteArray& frame, bool isLast) { on_frame(id, frame.size(), isLast); });
+        connect(socket, &QWebSocket::pong, this, [this, id] { heard(id); });
         // Later: a connection is dropped while the list of them is walked.
         connect(
             socket, &QWebSocket::disconnected, this,
-            [this, socket = QPointer<QWebSocket>(socket)] {
+            [this, id, socket = QPointer<QWebSocket>(socket)] {
                 if (socket) {
-                    on_gone(socket);
+                    on_gone(id);
                 }
             },
             Qt::QueuedConnection);
-        if (client.transport) {
-            ServerSocket* transport = client.transport;
-            connect(transport, &QIODevice::readyRead, this, [this, socket] { on_read(socket); });
+        if (transport) {
+            connect(transport, &QIODevice::readyRead, this, [this, id] { on_read(id); });
             // What waits goes down once TLS records go on to the system;
             // plain bytes that become records only move between the two
             // buffers counted.
-            connect(transport, &QSslSocket::encryptedBytesWritten, this, [this, socket] {
-                if (Client* client = find(socket)) {
+            connect(transport, &QSslSocket::encryptedBytesWritten, this, [this, id] {
+                if (Client* client = find(id)) {
                     recount(*client);
                 }
             });
             connect(transport, &ServerSocket::pongWritten, this,
-                    [this, socket](qint64 payloadBytes) { on_pong(socket, payloadBytes); });
+                    [this, id](qint64 payloadBytes) { on_pong(id, payloadBytes); });
         }
-        QTimer::singleShot(limits.loginTimeoutMs, this, [this, socket = QPointer<QWebSocket>(socket)] {
-            if (socket) {
-                on_login_timeout(socket);
-            }
-        });
+        QTimer::singleShot(limits.loginTimeoutMs, this, [this, id] { on_login_timeout(id); });
     }
 }
 
-void ChatServer::on_text(QWebSocket* socket, const QString& text) {
-    const QScopedValueRollback<QWebSocket*> handling(handled, socket);
-    Client* client = find(socket);
+void ChatServer::on_text(ConnectionId id, const QString& text) {
+    Client* client = find(id);
     if (client == nullptr || client->dropped) {
         return;
     }
+    const QScopedValueRollback<QWebSocket*> handling(handled, client->socket);
     const QByteArray utf8 = text.toUtf8();
     const QJsonDocument doc = QJsonDocument::fromJson(utf8);
     const QJsonObject obj = doc.object();
     const QString to = obj.value(QLatin1String("to")).toString();
-    const bool loggedIn = !client->member.isEmpty();
-    const bool relayed = loggedIn && (to == QLatin1String("#") || to == QLatin1String("*"));
-    if (!within_rate(*client, utf8.size(), relayed ? receiver_count(*client, to) : 1, Sent::message) ||
-        !doc.isObject()) {
+    const Roster::Member* member = roster.find(id);
+    const bool relayed = member != nullptr && (to == QLatin1String("#") || to == QLatin1String("*"));
+    const int receivers = relayed ? roster.receiver_count(*member, to == QLatin1String("#")) : 1;
+    if (!within_rate(*client, utf8.size(), receivers, Sent::message) || !doc.isObject()) {
         return;
     }
     if (to == QLatin1String("+")) {
         const bool isLogin = obj.value(QLatin1String("type")).toString() == QLatin1String("LOGIN");
-        if (loggedIn || isLogin) {
+        if (member != nullptr || isLogin) {
             record(obj, utf8.size());
         }
         if (isLogin) {
-            login(socket, obj);
+            login(*client, roster.login(obj.value(QLatin1String("from")).toString(),
+                                        obj.value(QLatin1String("pw")).toString()));
         }
-    } else if (relayed && !refuse_greeting(*client, obj, to)) {
-        relay(*client, obj, to);
+    } else if (relayed) {
+        // Copied: a receiver dropped on the way leaves the roster's entry.
+        const Roster::Member sender = *member;
+        if (!refuse_greeting(*client, sender.name, obj, to)) {
+            relay(sender, obj, to);
+        }
     }
 }
 
 bool ChatServer::within_rate(Client& client, qint64 bytes, int receivers, Sent sent) {
-    Allowance& allowance = client.allowance;
-    const double messagesSaved = 2.0 * limits.messagesPerSecond;
-    const double bytesSaved = 2.0 * static_cast<double>(limits.bytesPerSecond);
-    const qint64 now = clock.elapsed();
-    const double seconds = static_cast<double>(now - allowance.refilledMs) / 1000.0;
-    allowance.refilledMs = now;
-    allowance.messages = std::min(allowance.messages + seconds * limits.messagesPerSecond, messagesSaved);
-    allowance.bytes = std::min(allowance.bytes + seconds * static_cast<double>(limits.bytesPerSecond), bytesSaved);
-    // A run over the rate ends once the allowance has filled up again: one
-    // that is spent as soon as it refills is one run, however long.
-    if (allowance.messages >= messagesSaved && allowance.bytes >= bytesSaved) {
-        allowance.overRate = 0;
-    }
-    if (allowance.messages > 0 && allowance.bytes > 0) {
-        // A message costs the server its bytes for each receiver, but it is
-        // one message: the members who joined a group do not spend what
-        // the players in it may send.
-        allowance.messages -= 1;
-        allowance.bytes -= static_cast<double>(bytes) * std::max(1, receivers);
+    const Allowance::Verdict verdict = client.allowance.spend(rate, bytes, receivers, clock.elapsed());
+    if (verdict.passed) {
         return true;
     }
     const bool pings = sent == Sent::ping;
-    if (allowance.overRate++ == 0) {
+    if (verdict.firstOverRate) {
         note((pings ? QStringLiteral("pings from %1 over its rate: more than %2 messages or %3 bytes a second to "
                                      "hand on, a pong counted as one")
                     : QStringLiteral("messages from %1 dropped: more than %2 messages or %3 bytes a second to hand on"))
-                 .arg(who(client), QString::number(limits.messagesPerSecond),
-                      QString::number(limits.bytesPerSecond)));
+                 .arg(who(client), QString::number(rate.messagesPerSecond), QString::number(rate.bytesPerSecond)));
     }
-    if (allowance.overRate == limits.overRateMax) {
+    if (verdict.close) {
         note(QStringLiteral("%1 closed: %2 %3 over its rate before its allowance filled up again")
-                 .arg(who(client), QString::number(limits.overRateMax),
+                 .arg(who(client), QString::number(rate.overRateMax),
                       pings ? QStringLiteral("pings") : QStringLiteral("messages")));
         const QPointer<QWebSocket> socket = client.socket;
         const auto close = [socket] {
@@ -437,63 +414,55 @@ bool ChatServer::within_rate(Client& client, qint64 bytes, int receivers, Sent s
     return false;
 }
 
-int ChatServer::receiver_count(const Client& sender, const QString& to) const {
-    const bool groupOnly = to == QLatin1String("#");
-    return static_cast<int>(std::count_if(clients.cbegin(), clients.cend(), [&](const Client& other) {
-        return other.socket != sender.socket && !other.member.isEmpty() && !other.dropped &&
-               (!groupOnly || other.group == sender.group);
-    }));
-}
-
-void ChatServer::on_read(QWebSocket* socket) {
-    const QScopedValueRollback<QWebSocket*> handling(handled, socket);
-    Client* client = find(socket);
+void ChatServer::on_read(ConnectionId id) {
+    Client* client = find(id);
     if (client == nullptr || client->dropped) {
         return;
     }
+    const QScopedValueRollback<QWebSocket*> handling(handled, client->socket);
+    heard(id);
     recount(*client);
     make_room(0);
 }
 
-void ChatServer::on_frame(QWebSocket* socket, qint64 units, bool isLast) {
-    Client* client = find(socket);
+void ChatServer::on_frame(ConnectionId id, qint64 units, bool isLast) {
+    Client* client = find(id);
     if (client == nullptr || client->dropped) {
         return;
     }
-    // The message's last frame hands it on whole, and Qt forgets it.
-    const qint64 unfinished = isLast ? 0 : client->unfinished + units * unfinishedCost;
-    queuedBytes += unfinished - client->unfinished;
-    client->unfinished = unfinished;
+    heard(id);
+    budget.count_frame(id, units, isLast);
     recount(*client);
-    if (held() > limits.memoryBudget) {
-        check_later(socket);
+    if (!budget.fits(0, held_besides())) {
+        check_later(id);
     }
 }
 
-void ChatServer::on_pong(QWebSocket* socket, qint64 payloadBytes) {
-    Client* client = find(socket);
+void ChatServer::on_pong(ConnectionId id, qint64 payloadBytes) {
+    Client* client = find(id);
     if (client == nullptr || client->dropped) {
         return;
     }
-    // The pong is written already; a flood of pings over the rate is
-    // closed like any other.
+    // A ping came. The pong is written already; a flood of pings over the
+    // rate is closed like any other.
+    heard(id);
     within_rate(*client, payloadBytes, 1, Sent::ping);
     recount(*client);
-    if (client->queued > limits.backlogMax || held() > limits.memoryBudget) {
-        check_later(socket);
+    if (budget.backlogged(id) || !budget.fits(0, held_besides())) {
+        check_later(id);
     }
 }
 
-void ChatServer::check_later(QWebSocket* socket) {
-    Client* client = find(socket);
+void ChatServer::check_later(ConnectionId id) {
+    Client* client = find(id);
     if (client == nullptr || client->checkPending) {
         return;
     }
     client->checkPending = true;
     QMetaObject::invokeMethod(
         this,
-        [this, socket = QPointer<QWebSocket>(socket)] {
-            Client* checked = socket ? find(socket) : nullptr;
+        [this, id] {
+            Client* checked = find(id);
             if (checked == nullptr) {
                 return;
             }
@@ -512,27 +481,22 @@ void ChatServer::recount(Client& client) {
     if (client.dropped) {
         return;
     }
-    qint64 queued = 0;
-    qint64 unread = 0;
     if (client.transport) {
-        queued = client.transport->bytesToWrite() + client.transport->encryptedBytesToWrite();
-        unread = client.transport->bytesAvailable() * unreadCost + client.transport->encryptedBytesAvailable();
+        budget.count_socket(client.id, client.transport->bytesToWrite() + client.transport->encryptedBytesToWrite(),
+                            client.transport->bytesAvailable(), client.transport->encryptedBytesAvailable());
     } else {
-        queued = client.socket->bytesToWrite();
+        budget.count_socket(client.id, client.socket->bytesToWrite(), 0, 0);
     }
-    queuedBytes += queued - client.queued + unread - client.unread;
-    client.queued = queued;
-    client.unread = unread;
 }
 
-void ChatServer::on_login_timeout(QWebSocket* socket) {
-    const Client* client = find(socket);
-    if (client == nullptr || !client->member.isEmpty() || client->dropped) {
+void ChatServer::on_login_timeout(ConnectionId id) {
+    Client* client = find(id);
+    if (client == nullptr || client->dropped || roster.find(id) != nullptr) {
         return;
     }
     note(QStringLiteral("%1 closed: no login within %2 ms").arg(who(*client), QString::number(limits.loginTimeoutMs)));
-    socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
-                  QStringLiteral("no login within %1 ms").arg(limits.loginTimeoutMs));
+    client->socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                          QStringLiteral("no login within %1 ms").arg(limits.loginTimeoutMs));
 }
 
 void ChatServer::record(const QJsonObject& obj, qint64 bytes) {
@@ -545,73 +509,25 @@ void ChatServer::record(const QJsonObject& obj, qint64 bytes) {
     }
 }
 
-QString ChatServer::login_refusal(const Client& client, Login& login) const {
-    if (!client.member.isEmpty()) {
-        return QStringLiteral("this connection is logged in as %1").arg(quoted(client.member));
-    }
-    const QString unfit = name_rule::refusal(login.member);
-    if (!unfit.isEmpty()) {
-        return quoted(login.member) + u' ' + unfit;
-    }
-    login.skeletons = name_rule::skeletons(login.member);
-    // A member is forgotten as soon as its connection ends (Qt reports the
-    // end of a close and of an error at once), so a game that reconnects
-    // finds its name free.
-    for (const Client& other : clients) {
-        if (!other.member.isEmpty() && name_rule::look_alike(other.skeletons, login.skeletons)) {
-            return other.member == login.member ? QStringLiteral("%1 is logged in already").arg(quoted(login.member))
-                                                : QStringLiteral("%1 looks like %2, who is logged in")
-                                                      .arg(quoted(login.member), quoted(other.member));
+void ChatServer::login(Client& client, Roster::Login attempt) {
+    const Roster::Verdict verdict = roster.weigh(client.id, client.address, attempt);
+    if (verdict.holder) {
+        // Whether the holder is still there, it answers for itself.
+        Client* holder = find(*verdict.holder);
+        if (holder != nullptr && roster.watch().claim(client.id, *verdict.holder, clock.elapsed())) {
+            client.claiming = attempt;
+            ask(*holder, attempt.member);
+            arm_watch();
+            return;
         }
     }
-    if (const NameBindings::Binding* bound = bindings.find(login.skeletons)) {
-        if (bound->name != login.member) {
-            return QStringLiteral("%1 looks like %2, which belongs to a password")
-                .arg(quoted(login.member), quoted(bound->name));
-        }
-        if (bound->passwordHash != login.passwordHash) {
-            return QStringLiteral("%1 belongs to another password").arg(quoted(login.member));
-        }
+    QString refusal = verdict.refusal;
+    if (verdict.holder) {
+        refusal = QStringLiteral("%1 is logged in already").arg(quoted(attempt.member));
     }
-    const QString group = login.member.section(QLatin1Char(':'), 0, 0);
-    const auto count = [this](const std::function<bool(const Client&)>& counted) {
-        return std::count_if(clients.cbegin(), clients.cend(), [&counted](const Client& other) {
-            return !other.member.isEmpty() && !other.dropped && counted(other);
-        });
-    };
-    if (count([&client](const Client& other) { return other.address == client.address; }) >=
-        limits.membersPerAddressMax) {
-        return QStringLiteral("%1 members are logged in from this address, the most the server takes from one")
-            .arg(limits.membersPerAddressMax);
-    }
-    if (count([&group](const Client& other) { return other.group == group; }) >= limits.membersPerGroupMax) {
-        return QStringLiteral("the group %1 has %2 members, the most the server takes in one")
-            .arg(quoted(group), QString::number(limits.membersPerGroupMax));
-    }
-    return QString();
-}
-
-QByteArray ChatServer::password_hash(const QString& member, const QString& password) const {
-    // The name goes in too, so that two names with one password differ; a
-    // name holds no control character, so the 0 between them is no part of it.
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(salt);
-    hash.addData(member.toUtf8());
-    hash.addData(QByteArrayView("\0", 1));
-    hash.addData(password.toUtf8());
-    return hash.result();
-}
-
-void ChatServer::login(QWebSocket* socket, const QJsonObject& obj) {
-    Login attempt;
-    attempt.member = obj.value(QLatin1String("from")).toString();
-    attempt.passwordHash = password_hash(attempt.member, obj.value(QLatin1String("pw")).toString());
-    Client& client = *find(socket);
-    QString refusal = login_refusal(client, attempt);
-    const QString group = attempt.member.section(QLatin1Char(':'), 0, 0);
     QJsonObject welcome;
     if (refusal.isEmpty()) {
-        const QStringList present = members(group);
+        const QStringList present = roster.names(attempt.group);
         const QString list = (QStringList(present) << attempt.member).join(QLatin1String(", "));
         welcome = chat(QStringLiteral("welcome"), QStringLiteral("+"), attempt.member, list);
         // The joins differ from one another only in "to": the one to the
@@ -625,32 +541,89 @@ void ChatServer::login(QWebSocket* socket, const QJsonObject& obj) {
         if (!fits(welcome) ||
             (widest != present.cend() && !fits(chat(QStringLiteral("join"), attempt.member, *widest, list)))) {
             refusal = QStringLiteral("the members of %1 would not fit into one frame of %2 bytes")
-                          .arg(quoted(group), QString::number(outgoingFrameSize));
+                          .arg(quoted(attempt.group), QString::number(outgoingFrameSize));
         }
     }
     if (refusal.isEmpty()) {
-        refusal = bind(attempt, client.address.toString());
+        refusal = roster.bind(attempt, client.address);
     }
     if (!refusal.isEmpty()) {
-        note(QStringLiteral("login of %1 refused: %2").arg(quoted(attempt.member), refusal));
-        // Addressed to the name as it came, unless it is far too long to be one.
-        send(client, error(member_name::cut(attempt.member, member_name::quotedMax), loginRefused,
-                           QStringLiteral("login refused: ") + refusal));
+        refuse_login(client, attempt, refusal);
         return;
     }
-    client.member = attempt.member;
-    client.group = group;
-    client.skeletons = attempt.skeletons;
+    admission.leave(client.id);
+    roster.join(client.id, attempt, client.address, clock.elapsed());
+    arm_watch();
     send(client, welcome);
     const QString list = welcome.value(QLatin1String("extraData")).toString();
-    for (Client& other : clients) {
-        if (other.socket != socket && !other.member.isEmpty() && other.group == group) {
-            send(other, chat(QStringLiteral("join"), attempt.member, other.member, list));
+    for (const Roster::Member& other : roster.all()) {
+        Client* receiver = other.id != client.id && other.group == attempt.group ? find(other.id) : nullptr;
+        if (receiver != nullptr) {
+            send(*receiver, chat(QStringLiteral("join"), attempt.member, other.name, list));
         }
     }
 }
 
-bool ChatServer::refuse_greeting(Client& sender, const QJsonObject& obj, const QString& to) {
+void ChatServer::refuse_login(Client& client, const Roster::Login& attempt, const QString& refusal) {
+    note(QStringLiteral("login of %1 refused: %2").arg(quoted(attempt.member), refusal));
+    // Addressed to the name as it came, unless it is far too long to be one.
+    send(client, error(member_name::cut(attempt.member, member_name::quotedMax), loginRefused,
+                       QStringLiteral("login refused: ") + refusal));
+}
+
+void ChatServer::heard(ConnectionId id) {
+    const std::optional<MemberWatch::Claim> answered = roster.watch().heard(id, clock.elapsed());
+    Client* claimant = answered ? find(answered->claimant) : nullptr;
+    if (claimant == nullptr || claimant->dropped || !claimant->claiming) {
+        return;
+    }
+    const Roster::Login attempt = *std::exchange(claimant->claiming, std::nullopt);
+    refuse_login(*claimant, attempt, QStringLiteral("%1 is logged in already").arg(quoted(attempt.member)));
+}
+
+void ChatServer::on_watch_due() {
+    const MemberWatch::Due due = roster.watch().due(clock.elapsed());
+    const MemberWatch::Bounds& bounds = roster.watch().get_bounds();
+    for (const MemberWatch::Claim& claim : due.granted) {
+        Client* holder = find(claim.holder);
+        if (holder != nullptr && !holder->dropped) {
+            drop(*holder,
+                 QStringLiteral("nothing came from it within %1 ms of a login with its password")
+                     .arg(bounds.reclaimWaitMs),
+                 Line::always);
+        }
+        // Its group hears of it before of the one that takes its place.
+        forget_deleted();
+        Client* claimant = find(claim.claimant);
+        if (claimant != nullptr && !claimant->dropped && claimant->claiming) {
+            login(*claimant, *std::exchange(claimant->claiming, std::nullopt));
+        }
+    }
+    for (const ConnectionId id : due.silent) {
+        if (Client* client = find(id); client != nullptr && !client->dropped) {
+            drop(*client, QStringLiteral("nothing came from it for %1 ms").arg(bounds.silentMaxMs), Line::always);
+        }
+    }
+    for (const ConnectionId id : due.ping) {
+        const Roster::Member* member = roster.find(id);
+        Client* client = member == nullptr ? nullptr : find(id);
+        if (client != nullptr) {
+            ask(*client, member->name);
+        }
+    }
+    arm_watch();
+}
+
+void ChatServer::arm_watch() {
+    const std::optional<qint64> next = roster.watch().next_due();
+    if (!next) {
+        watchTimer->stop();
+        return;
+    }
+    watchTimer->start(static_cast<int>(std::clamp<qint64>(*next - clock.elapsed(), 0, 24LL * 60 * 60 * 1000)));
+}
+
+bool ChatServer::refuse_greeting(Client& sender, const QString& name, const QJsonObject& obj, const QString& to) {
     const QString subType = obj.value(QLatin1String("subType")).toString();
     if (obj.value(QLatin1String("type")).toString() != QLatin1String("CHAT") || !is_greeting(subType)) {
         return false;
@@ -658,131 +631,98 @@ bool ChatServer::refuse_greeting(Client& sender, const QJsonObject& obj, const Q
     const QString why = QStringLiteral("CHAT '%1' to '%2' not passed on: \"welcome\", \"join\" and \"bye\" are the "
                                        "server's own")
                             .arg(subType, to);
-    note(QStringLiteral("%1 from %2").arg(why, quoted(sender.member)));
-    send(sender, error(sender.member, greetingRefused, why));
+    note(QStringLiteral("%1 from %2").arg(why, quoted(name)));
+    send(sender, error(name, greetingRefused, why));
     return true;
 }
 
-void ChatServer::relay(const Client& sender, const QJsonObject& obj, const QString& to) {
+void ChatServer::relay(const Roster::Member& sender, const QJsonObject& obj, const QString& to) {
     QJsonObject vouched = obj;
-    vouched.insert(QLatin1String("from"), sender.member);
+    vouched.insert(QLatin1String("from"), sender.name);
     const QByteArray text = compact(vouched);
+    const bool groupOnly = to == QLatin1String("#");
     // Split into frames, a text could break inside a character, which a
     // receiver refuses.
     if (static_cast<quint64>(text.size()) > outgoingFrameSize) {
         note(QStringLiteral("a message of %1 bytes from %2 to '%3' not passed on: it does not fit into one frame of "
                             "%4 bytes")
-                 .arg(QString::number(text.size()), quoted(sender.member), to, QString::number(outgoingFrameSize)));
+                 .arg(QString::number(text.size()), quoted(sender.name), to, QString::number(outgoingFrameSize)));
         return;
     }
-    if (!make_room(text.size() * receiver_count(sender, to))) {
+    if (!make_room(text.size() * roster.receiver_count(sender, groupOnly))) {
         note(QStringLiteral("a message of %1 bytes from %2 to '%3' not passed on: the server would hold more than "
                             "%4 bytes")
-                 .arg(QString::number(text.size()), quoted(sender.member), to,
+                 .arg(QString::number(text.size()), quoted(sender.name), to,
                       QString::number(limits.memoryBudget)));
         return;
     }
     // One text for every receiver, however many.
     const QString message = QString::fromUtf8(text);
-    const QWebSocket* from = sender.socket;
-    const QString group = sender.group;
-    const bool groupOnly = to == QLatin1String("#");
-    for (Client& other : clients) {
-        if (other.socket != from && !other.member.isEmpty() && (!groupOnly || other.group == group)) {
-            deliver(other, message);
+    // A copy: a receiver dropped on the way changes the roster.
+    const QList<Roster::Member> members = roster.all();
+    for (const Roster::Member& other : members) {
+        Client* receiver = Roster::receives(other, sender, groupOnly) ? find(other.id) : nullptr;
+        if (receiver != nullptr) {
+            deliver(*receiver, message);
         }
     }
 }
 
-void ChatServer::on_gone(QWebSocket* socket) {
-    const Client* client = find(socket);
-    if (client == nullptr) {
+void ChatServer::on_gone(ConnectionId id) {
+    const auto found = clients.find(id);
+    if (found == clients.end()) {
         return;
     }
-    const Client gone = *client;
-    queuedBytes -= gone.holds();
-    clients.removeIf([socket](const Client& c) { return c.socket == socket; });
-    socket->deleteLater();
+    QWebSocket* socket = found->second.socket;
     // Qt closes a connection whose message is over the bound with 1009, and
     // so may the peer, with a reason of its choice.
+    const QString name = who(found->second);
+    budget.forget(id);
+    admission.leave(id);
+    clients.erase(found);
+    socket->deleteLater();
     if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
         note(QStringLiteral("%1 disconnected with close code 1009 (too much data): %2")
-                 .arg(who(gone), quoted(socket->closeReason())));
+                 .arg(name, quoted(socket->closeReason())));
     }
-    say_bye(gone);
+    say_bye(id);
 }
 
 void ChatServer::forget_deleted() {
     forgetPending = false;
-    QList<Client> gone;
-    clients.removeIf([&gone](const Client& c) {
-        if (c.socket == nullptr) {
-            gone.append(c);
-            return true;
+    QList<ConnectionId> gone;
+    for (auto it = clients.begin(); it != clients.end();) {
+        if (it->second.socket == nullptr) {
+            gone.append(it->first);
+            it = clients.erase(it);
+        } else {
+            ++it;
         }
-        return false;
-    });
-    for (const Client& client : std::as_const(gone)) {
-        say_bye(client);
+    }
+    for (const ConnectionId id : std::as_const(gone)) {
+        say_bye(id);
     }
 }
 
-void ChatServer::say_bye(const Client& gone) {
-    if (gone.member.isEmpty()) {
+void ChatServer::say_bye(ConnectionId id) {
+    const std::optional<Roster::Member> gone = roster.leave(id);
+    // A claim on its name is granted now, or one of its own waits no more.
+    arm_watch();
+    if (!gone) {
         return;
     }
-    bindings.use(gone.member);
-    const QString list = members(gone.group).join(QLatin1String(", "));
-    for (Client& other : clients) {
-        if (!other.member.isEmpty() && other.group == gone.group) {
-            send(other, chat(QStringLiteral("bye"), gone.member, other.member, list));
+    const QString list = roster.names(gone->group).join(QLatin1String(", "));
+    for (const Roster::Member& other : roster.all()) {
+        Client* receiver = other.group == gone->group ? find(other.id) : nullptr;
+        if (receiver != nullptr) {
+            send(*receiver, chat(QStringLiteral("bye"), gone->name, other.name, list));
         }
     }
 }
 
-ChatServer::Client* ChatServer::find(QWebSocket* socket) {
-    for (Client& client : clients) {
-        if (client.socket == socket) {
-            return &client;
-        }
-    }
-    return nullptr;
-}
-
-int ChatServer::waiting_count(const QHostAddress& address) const {
-    const bool any = address.isNull();
-    const auto opening = [&](const Opening& o) { return !o.socket.isNull() && (any || o.address == address); };
-    const auto waiting = [&](const Client& c) {
-        return c.member.isEmpty() && !c.dropped && (any || c.address == address);
-    };
-    return static_cast<int>(std::count_if(openings.cbegin(), openings.cend(), opening) +
-                            std::count_if(clients.cbegin(), clients.cend(), waiting));
-}
-
-QString ChatServer::bind(const Login& login, const QString& address) {
-    if (bindings.find(login.skeletons) != nullptr) {
-        bindings.use(login.member);
-        return QString();
-    }
-    QSet<QString> connected;
-    for (const Client& client : std::as_const(clients)) {
-        if (!client.member.isEmpty()) {
-            connected.insert(client.member);
-        }
-    }
-    switch (bindings.bind({login.skeletons, login.member, login.passwordHash}, address, connected)) {
-    case NameBindings::Refusal::addressBusy:
-        return QStringLiteral("%1 new names came from this address within a day, the most the server takes from "
-                              "one; log in under one of them")
-            .arg(bindings.get_bounds().newPerAddressMax);
-    case NameBindings::Refusal::full:
-        return QStringLiteral("the server binds no more names: each of its %1 names is logged in or was used "
-                              "within a day, and a name stays its owner's for a day")
-            .arg(bindings.size());
-    case NameBindings::Refusal::none:
-        break;
-    }
-    return QString();
+ChatServer::Client* ChatServer::find(ConnectionId id) {
+    const auto found = clients.find(id);
+    return found == clients.end() ? nullptr : &found->second;
 }
 
 QByteArray ChatServer::compact(const QJsonObject& obj) { return QJsonDocument(obj).toJson(QJsonDocument::Compact); }
@@ -822,66 +762,51 @@ void ChatServer::deliver(Client& receiver, const QString& message) {
 }
 
 bool ChatServer::drop_if_backlogged(Client& client) {
-    if (client.queued <= limits.backlogMax) {
+    if (!budget.backlogged(client.id)) {
         return false;
     }
     drop(client, QStringLiteral("%1 bytes wait to be sent to it, more than %2")
-                     .arg(QString::number(client.queued), QString::number(limits.backlogMax)));
+                     .arg(QString::number(budget.queued(client.id)), QString::number(limits.backlogMax)));
     return true;
 }
 
 bool ChatServer::make_room(qint64 more) {
-    if (held() + more <= limits.memoryBudget) {
+    if (budget.fits(more, held_besides())) {
         return true;
     }
     // Within one pass of the event loop, a member that reads may have been
     // handed as much as one that does not; so each is written to first, as
     // far as the system takes it now, and what a reader was handed is gone
     // from its socket.
-    for (Client& client : clients) {
-        if (!client.dropped && client.queued > 0 && client.transport) {
+    for (auto& [id, client] : clients) {
+        if (!client.dropped && budget.queued(id) > 0 && client.transport) {
             client.transport->flush();
             recount(client);
         }
     }
-    // What no drop frees: a message that would not fit even with every
-    // connection dropped goes nowhere, and costs nobody their connection.
-    qint64 freeable = 0;
-    for (const Client& client : clients) {
-        if (!client.dropped) {
-            freeable += client.holds();
-        }
-    }
-    if (held() - freeable + more > limits.memoryBudget) {
+    if (!budget.could_fit(more, held_besides())) {
         return false;
     }
-    while (held() + more > limits.memoryBudget) {
-        // The one that holds the most gives way, however it reads: one that
-        // reads slowly holds as much as one that does not read.
-        Client* most = nullptr;
-        for (Client& client : clients) {
-            if (!client.dropped && client.holds() > 0 && (most == nullptr || client.holds() > most->holds())) {
-                most = &client;
-            }
-        }
-        if (most == nullptr) {
+    while (!budget.fits(more, held_besides())) {
+        const std::optional<ConnectionId> most = budget.most();
+        Client* client = most ? find(*most) : nullptr;
+        if (client == nullptr) {
             return false;
         }
-        drop(*most, QStringLiteral("the server holds %1 bytes for it, the most of all connections, and would hold "
-                                   "more than %2 bytes")
-                        .arg(QString::number(most->holds()), QString::number(limits.memoryBudget)));
+        drop(*client, QStringLiteral("the server holds %1 bytes for it, the most of all connections, and would hold "
+                                     "more than %2 bytes")
+                          .arg(QString::number(budget.holds(*most)), QString::number(limits.memoryBudget)));
     }
     return true;
 }
 
-void ChatServer::drop(Client& client, const QString& why) {
+void ChatServer::drop(Client& client, const QString& why, Line line) {
     client.dropped = true;
-    queuedBytes -= client.holds();
-    client.queued = 0;
-    client.unread = 0;
-    client.unfinished = 0;
+    budget.forget(client.id);
+    admission.leave(client.id);
+    roster.set_leaving(client.id);
     if (!why.isEmpty()) {
-        note(QStringLiteral("%1 dropped: %2").arg(who(client), why));
+        note(QStringLiteral("%1 dropped: %2").arg(who(client), why), line);
     }
     QWebSocket* socket = client.socket;
     if (socket == handled) {
@@ -909,48 +834,22 @@ void ChatServer::drop(Client& client, const QString& why) {
     }
 }
 
-QString ChatServer::who(const Client& client) {
-    return client.member.isEmpty()
+QString ChatServer::who(const Client& client) const {
+    const Roster::Member* member = roster.find(client.id);
+    return member == nullptr
                ? QStringLiteral("a connection from %1 that has not logged in").arg(client.address.toString())
-               : quoted(client.member);
+               : quoted(member->name);
 }
 
-void ChatServer::note(const QString& line) {
-    const qint64 now = clock.elapsed();
-    if (now - logSecondStartMs >= 1000) {
-        note_unwritten();
-        logSecondStartMs = now;
-        logSecondLines = 0;
-    }
-    if (logSecondLines < limits.logLinesPerSecond) {
-        ++logSecondLines;
-        write_line(line);
+void ChatServer::note(const QString& line, Line kind) {
+    if (kind == Line::always) {
+        serverLog.always(line);
         return;
     }
-    // A flood of refusals would flood the log: the rest of the second is
-    // counted, and told of when it ends.
-    if (unwrittenLines++ == 0) {
-        QTimer::singleShot(logSecondStartMs + 1000 - now, this, &ChatServer::note_unwritten);
+    const qint64 flushInMs = serverLog.note(line, clock.elapsed());
+    if (flushInMs >= 0) {
+        QTimer::singleShot(flushInMs, this, [this] { serverLog.flush(); });
     }
-}
-
-void ChatServer::note_unwritten() {
-    if (unwrittenLines == 0) {
-        return;
-    }
-    write_line(QStringLiteral("%1 more lines in the last second not written: at most %2 are written a second")
-                   .arg(QString::number(unwrittenLines), QString::number(limits.logLinesPerSecond)));
-    unwrittenLines = 0;
-}
-
-void ChatServer::write_line(const QString& line) {
-    const QString kept = member_name::cut(line, logLineMax);
-    lines.append(kept);
-    lineBytes += kept.size() * 2;
-    if (lines.size() > logKept) {
-        lineBytes -= lines.takeFirst().size() * 2;
-    }
-    std::fprintf(stderr, "chatserver: %s\n", qPrintable(kept));
 }
 
 }  // namespace vx::test

@@ -2,78 +2,34 @@
 // The chat-and-play server for tests: a secure WebSocket server on
 // 127.0.0.1 that accepts the path "/ws/chat" with the query "sessid=play".
 //
-// - "LOGIN" to "+" makes the sender ("group:name") a member of its group;
-//   the newcomer gets a "CHAT"/"welcome" to its name listing the members
-//   present in "extraData" (", " between names), the others a "CHAT"/"join"
-//   from it.
-// - A LOGIN is refused when the connection is logged in already, when the
-//   name is not one by vx::net::name_rule::refusal() (the rule the game's
-//   connection dialog keeps to: "group:name" with exactly one ':', so "+",
-//   "#" and "*" are refused too, a group and a name of at most nameMax
-//   characters of Unicode's identifier profile, in NFC, each of scripts
-//   that may mix), when it looks like a member's name or a bound one (their
-//   skeletons meet, as they are or case-folded, see
-//   vx::net::name_rule::skeletons()) but for the holder's own reconnect,
-//   when Limits::membersPerAddressMax members are logged in from its
-//   address or Limits::membersPerGroupMax in its group, or when its welcome
-//   or the joins to its group would not fit into one frame.
-//   A member is forgotten as soon as its connection ends, so its name is
-//   free again for a reconnect with its password at once. A refused
-//   connection gets an "ERROR" from "+" to the name it claimed (cut to
-//   member_name::quotedMax characters), with code loginRefused and a text
-//   saying why; nothing is announced, and it stays open to try again. Texts
-//   and log lines quote at most member_name::quotedMax characters of a name,
-//   escaped (see member_name::quoted()).
-// - A name belongs to the password ("pw") it first logged in with: the name
-//   is bound to a salted hash of it, by its skeletons (only to_server() keeps
-//   the newest LOGINs as they came, for tests). A name stays its owner's: at
-//   most Limits::bindingsMax names are bound, one address binds at most
-//   Limits::newNamesPerAddressMax new ones a day, and when full, a binding is
-//   forgotten for a new name only once it is not connected and has not been
-//   used for a day (by set_clock()'s clock); otherwise the new name is
-//   refused.
-// - The server accepts TCP connections itself and never stops accepting:
-//   a connection whose TLS handshake and WebSocket upgrade have not finished
-//   within Limits::handshakeTimeoutMs is dropped, and one that has not
-//   logged in within Limits::loginTimeoutMs of its upgrade is closed. Of
-//   such connections (unfinished or without a login) one client address
-//   holds at most Limits::waitingPerAddressMax (a further one from it is
-//   closed as soon as it is accepted), and all together at most
-//   Limits::waitingMax: a further one takes the place of the oldest of the
-//   address that holds the most.
-// - Every connection has an allowance of what the server hands on for it
-//   each second: Limits::messagesPerSecond messages, each counted once,
-//   and Limits::bytesPerSecond bytes, counted for each receiver (a message
-//   to "+" or to nobody once), up to twice that saved; so the members who
-//   joined a group do not spend what a player in it may send. A ping counts
-//   as a message of its size (Qt answers it with a pong). A message that
-//   finds the allowance spent goes nowhere, and one line tells of the first
-//   of a run of them, which ends once the allowance has filled up again;
-//   after Limits::overRateMax of them (or of pings) in one run the
-//   connection is closed (1008, policy violated).
-// - What a connection holds is counted where it is held: what waits in its
-//   TLS socket to be written (all the server hands on, its own welcome,
-//   join, bye and ERROR, and Qt's pongs), what it sent that waits in the
-//   socket's read buffer (at unreadCost a byte) and the message it has not
-//   sent its last frame of (at unfinishedCost a character, kept by Qt).
-// - A connection with more than Limits::backlogMax bytes waiting to be
-//   written (a member that does not read, or that pings and does not read
-//   the pongs) is dropped, as a member that leaves.
-// - All that the server holds for its connections together (as counted
-//   above, the kept log and records, the name bindings) stays under
-//   Limits::memoryBudget: before it would pass, each connection is first
-//   written to as far as the system takes it, then the connection that
-//   holds the most is dropped, as a member that leaves, and the next, until
-//   it fits, however each reads: a message to a member that keeps up is not
-//   the one left out. A message that would not fit even with every
-//   connection dropped goes nowhere, costs nobody their connection, and one
-//   line says so.
-// - A member that leaves makes the others get "CHAT"/"bye" from it.
+// It wires the units that keep its rules: Qt's sockets in, their decisions
+// out.
+// - Admission: which connections may wait for a login, and for how long.
+// - Roster: who is logged in, in which group, under which name, and which
+//   names belong to which password; with MemberWatch, which members still
+//   show signs of life, and when the owner's return takes a silent
+//   holder's place.
+// - Allowance: what the server hands on for a connection each second.
+// - MemoryBudget: what the connections hold, and who gives way.
+// - ServerLog: the log's bound of lines a second.
+// What it keeps itself:
+// - "LOGIN" to "+" makes the sender ("group:name") a member of its group
+//   unless the roster refuses it, or its welcome or the joins to its group
+//   would not fit into one frame: the newcomer gets a "CHAT"/"welcome" to
+//   its name listing the members present in "extraData" (", " between
+//   names), the others a "CHAT"/"join" from it. A refused connection gets an
+//   "ERROR" from "+" to the name it claimed (cut to member_name::quotedMax
+//   characters), with code loginRefused and a text saying why; nothing is
+//   announced, and it stays open to try again. Texts and log lines quote at
+//   most member_name::quotedMax characters of a name, escaped (see
+//   member_name::quoted()).
+// - A member that leaves, or is dropped, makes the others of its group get
+//   "CHAT"/"bye" from it.
 // - Messages to "#" go to the other members of the sender's group, to "*"
-//   to every other member, never back to the sender; the server vouches for
-//   the sender: "from" is the sender's own name, whatever it wrote. Frames
-//   of a connection that has not logged in, and frames that are no JSON
-//   object, go nowhere.
+//   to every other member, never back to the sender, within the sender's
+//   allowance; the server vouches for the sender: "from" is the sender's
+//   own name, whatever it wrote. Frames of a connection that has not logged
+//   in, and frames that are no JSON object, go nowhere.
 // - "welcome", "join" and "bye" are the server's own "CHAT" subtypes: one
 //   from a member goes nowhere, and its sender gets an "ERROR" with code
 //   greetingRefused.
@@ -82,33 +38,39 @@
 //   message that would not fit into one frame is not passed on, nor is a
 //   welcome, join, bye or ERROR of the server's own.
 // - A message over messageMax bytes is never handed on: its sender is
-//   disconnected with the close code 1009 (too much data), and one line on
-//   standard error names it; one line each tells of a refused login, of a
-//   greeting or message not passed on and of a connection closed for its
-//   login, its backlog, its rate or the budget. At most
-//   Limits::logLinesPerSecond lines are written in a second; one line at
-//   its end counts the rest. Whatever a peer chose that a line shows (a
-//   name, a close reason) is quoted by member_name::quoted(). log() keeps
-//   the newest logKept lines, each cut to logLineMax characters.
+//   disconnected with the close code 1009 (too much data), and one line
+//   names it; one line each tells of a refused login, of a greeting or
+//   message not passed on and of a connection closed for its login, its
+//   backlog, its rate or the budget.
 // - The newest messages to "+" are recorded (see to_server()).
-// - send_ping() sends "PING" to every member; their "BRELK" answers go to
-//   "+" and are recorded like any other.
+// - Every member gets "PING" every Limits::pingIntervalMs (and a WebSocket
+//   ping, which any client's socket answers by itself), and send_ping()
+//   sends one to every member at once; their "BRELK" answers go to "+" and
+//   are recorded like any other. A member dropped for its silence, or for a
+//   login with its password, goes as a member that leaves, and the line that
+//   says so is written whatever the log's bound.
 //
 // Written against Qt and ICU only; it shares with the client it tests only
 // the rule for names, so that the two cannot disagree on one.
 
+#include "chatserver/Admission.h"
+#include "chatserver/Allowance.h"
+#include "chatserver/ConnectionId.h"
 #include "chatserver/MemberName.h"
+#include "chatserver/MemoryBudget.h"
 #include "chatserver/NameBindings.h"
+#include "chatserver/Roster.h"
+#include "chatserver/ServerLog.h"
 #include "chatserver/ServerSocket.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -116,7 +78,11 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <map>
+#include <optional>
+
 class QTcpServer;
+class QTimer;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -148,17 +114,13 @@ public:
     static constexpr int toServerKept = 32;
     /// How many lines log() keeps, the newest, and the most characters of
     /// each ("…" ends a longer one).
-    static constexpr int logKept = 1000;
-    static constexpr int logLineMax = 1000;
+    static constexpr int logKept = ServerLog::kept;
+    static constexpr int logLineMax = ServerLog::lineMax;
     /// What the memory budget counts for each byte a connection sent that the
-    /// server has not taken in yet: in the TLS socket's read buffer, which
-    /// Qt's allocation leaves at nearly twice what it holds (a frame of
-    /// 1 MiB short of its last byte raised the resident memory by 1.8 MiB).
-    static constexpr qint64 unreadCost = 2;
-    /// ... and for each character of a message that has not had its last
-    /// frame yet: Qt keeps the message in UTF-16 as it grows (a message of
-    /// 1 MiB of ASCII short of its last frame raised it by 3.15 MiB).
-    static constexpr qint64 unfinishedCost = 3;
+    /// server has not taken in yet, and for each character of a message that
+    /// has not had its last frame yet (see MemoryBudget).
+    static constexpr qint64 unreadCost = MemoryBudget::unreadCost;
+    static constexpr qint64 unfinishedCost = MemoryBudget::unfinishedCost;
     /// The code of the "ERROR" that refuses a login.
     static constexpr int loginRefused = 1;
     /// The code of the "ERROR" that refuses to pass on a "welcome", "join" or
@@ -204,6 +166,13 @@ public:
         /// The most lines written to standard error in a second; one line a
         /// second counts the rest.
         int logLinesPerSecond = 100;
+        /// Every member gets a "PING" this often; one from which nothing
+        /// came for silentMaxMs is dropped. A login with a name's own
+        /// password while another connection holds it waits this long for
+        /// the holder to show a sign of life (see MemberWatch).
+        int pingIntervalMs = 5000;
+        int silentMaxMs = 25000;
+        int reclaimWaitMs = 2000;
     };
 
     ChatServer(const QSslCertificate& certificate, const QSslKey& key, QObject* parent = nullptr);
@@ -231,32 +200,22 @@ public:
     /// login timeout.
     void set_limits(const Limits& bounds);
     /// The clock by which a name stays its owner's for a day; tests move it.
-    void set_clock(NameBindings::Clock clock) { bindings.set_clock(std::move(clock)); }
+    void set_clock(NameBindings::Clock clock) { roster.set_clock(std::move(clock)); }
 
     /// The newest toServerKept objects addressed to "+", in arrival order: of
     /// a connection that has not logged in, only its LOGINs.
     const QList<QJsonObject>& to_server() const { return received; }
     /// The members of a group in login order.
-    QStringList members(const QString& group) const;
+    QStringList members(const QString& group) const { return roster.names(group); }
     int connection_count() const { return static_cast<int>(clients.size()); }
     /// The newest logKept lines written to standard error, in order.
-    const QStringList& log() const { return lines; }
+    const QStringList& log() const { return serverLog.lines(); }
     /// What the memory budget counts now, in bytes.
-    qint64 held() const;
+    qint64 held() const { return budget.connections() + held_besides(); }
 
 private:
-    /// What the server may still hand on for a connection: refilled with
-    /// time up to twice a second's worth; a message that finds it above
-    /// zero passes and takes its whole cost, which may leave it below.
-    struct Allowance {
-        double messages = 0;
-        double bytes = 0;
-        qint64 refilledMs = 0;
-        /// Messages that found it spent since it was last full.
-        int overRate = 0;
-    };
-
     struct Client {
+        ConnectionId id = 0;
         /// Null once drop() deleted it, until the server forgets the client.
         QWebSocket* socket = nullptr;
         /// The TLS socket under `socket`: its buffers hold what waits to be
@@ -264,23 +223,12 @@ private:
         /// frame.
         QPointer<ServerSocket> transport;
         QHostAddress address;
-        QString member;
-        QString group;
-        /// The skeletons of `member`.
-        vx::net::name_rule::Skeletons skeletons;
-        /// What the budget counts for it, in bytes, when last looked: what
-        /// waits in its socket to be written (the server's own messages and
-        /// Qt's pongs included), what it sent that waits in the socket's
-        /// read buffer (at unreadCost) and the message it has not finished
-        /// (at unfinishedCost).
-        qint64 queued = 0;
-        qint64 unread = 0;
-        qint64 unfinished = 0;
-        qint64 holds() const { return queued + unread + unfinished; }
+        Allowance allowance;
+        /// The login that waits for the holder of its name to show a sign of
+        /// life.
+        std::optional<Roster::Login> claiming;
         /// A check of its bounds waits for the next pass of the event loop.
         bool checkPending = false;
-        Allowance allowance;
-        qint64 acceptedMs = 0;
         /// Aborted: nothing more is handed to it, and the server forgets it
         /// once Qt's report of its end comes in.
         bool dropped = false;
@@ -290,93 +238,88 @@ private:
     struct Opening {
         QPointer<QSslSocket> socket;
         QHostAddress address;
-        qint64 acceptedMs = 0;
     };
 
-    /// A LOGIN as the server weighs it.
-    struct Login {
-        QString member;
-        QByteArray passwordHash;
-        /// Set once the name is known to be one.
-        vx::net::name_rule::Skeletons skeletons;
-    };
+    /// A line that must be read whatever the log's bound is written
+    /// `always`.
+    enum class Line { bounded, always };
 
     void on_accepted(qintptr descriptor);
-    void on_encrypted(QSslSocket* socket);
-    void on_opening_timeout(QSslSocket* socket);
+    void on_encrypted(ConnectionId id, QSslSocket* socket);
+    void on_opening_timeout(ConnectionId id);
+    /// Closes the connection that gives its place to a new one.
+    void close_displaced(const Admission::Verdict& verdict);
     void on_new_connection();
-    void on_text(QWebSocket* socket, const QString& text);
-    void on_read(QWebSocket* socket);
+    void on_text(ConnectionId id, const QString& text);
+    void on_read(ConnectionId id);
     /// A frame of a message came, of `units` UTF-16 units or bytes.
-    void on_frame(QWebSocket* socket, qint64 units, bool isLast);
+    void on_frame(ConnectionId id, qint64 units, bool isLast);
     /// Qt wrote a pong: counted against the rate. Called within Qt's work on
     /// the ping, so it closes or drops nothing there.
-    void on_pong(QWebSocket* socket, qint64 payloadBytes);
-    void on_login_timeout(QWebSocket* socket);
-    void on_gone(QWebSocket* socket);
+    void on_pong(ConnectionId id, qint64 payloadBytes);
+    void on_login_timeout(ConnectionId id);
+    void on_gone(ConnectionId id);
     /// Forgets the clients whose sockets drop() deleted.
     void forget_deleted();
-    /// Tells the group of a member that has gone, and notes that its name
-    /// was used.
-    void say_bye(const Client& gone);
-    /// Connections without a login from `address`; all of them when it is null.
-    int waiting_count(const QHostAddress& address = QHostAddress()) const;
-    /// Closes the oldest connection without a login of the address that
-    /// holds the most of them.
-    void close_oldest_waiting();
+    /// Forgets the member of a connection that has gone, and tells its group.
+    void say_bye(ConnectionId id);
     /// What a connection sent that counts against its rate.
     enum class Sent { message, ping };
     /// Whether `client` may send `bytes` to `receivers`: takes it from its
-    /// allowance, or counts it against the run over the rate and, after
-    /// Limits::overRateMax, closes the connection (a ping's connection once
-    /// Qt is done with the ping).
+    /// allowance, or tells of a run over the rate and, at its end, closes
+    /// the connection (a ping's connection once Qt is done with the ping).
     bool within_rate(Client& client, qint64 bytes, int receivers, Sent sent);
-    int receiver_count(const Client& sender, const QString& to) const;
-    void login(QWebSocket* socket, const QJsonObject& obj);
-    /// Why `client` may not log in as `login`; empty when it may.
-    QString login_refusal(const Client& client, Login& login) const;
-    QByteArray password_hash(const QString& member, const QString& password) const;
+    void login(Client& client, Roster::Login attempt);
+    /// Refuses `client`'s login as `attempt` for `refusal`.
+    void refuse_login(Client& client, const Roster::Login& attempt, const QString& refusal);
+    /// A sign of life of connection `id`: refuses the claim on its name, if
+    /// one waits.
+    void heard(ConnectionId id);
+    void ping(Client& client, const QString& member);
+    /// Asks `client` for a sign of life: a "PING", and a WebSocket ping,
+    /// which any client's socket answers by itself.
+    void ask(Client& client, const QString& member);
+    /// Drops the silent members, grants the claims whose holder gave way,
+    /// pings those due, and arms the watch for what is due next.
+    void on_watch_due();
+    void arm_watch();
     /// Refuses a greeting from a member; false when `obj` is none.
-    bool refuse_greeting(Client& sender, const QJsonObject& obj, const QString& to);
+    bool refuse_greeting(Client& sender, const QString& name, const QJsonObject& obj, const QString& to);
     /// Keeps `obj`, which came in `bytes` of UTF-8.
     void record(const QJsonObject& obj, qint64 bytes);
-    void relay(const Client& sender, const QJsonObject& obj, const QString& to);
-    Client* find(QWebSocket* socket);
-    /// Binds the name of a login that may log in to its password, or notes
-    /// that its bound name is used; why it cannot, empty when it can.
-    QString bind(const Login& login, const QString& address);
-    /// A line on standard error, kept for log(): at most
-    /// Limits::logLinesPerSecond a second, the rest counted by one line at
-    /// the end of the second.
-    void note(const QString& line);
-    void write_line(const QString& line);
-    /// The line that counts the lines not written, if any were not.
-    void note_unwritten();
+    void relay(const Roster::Member& sender, const QJsonObject& obj, const QString& to);
+    Client* find(ConnectionId id);
+    /// A line on standard error, kept for log(), within the log's bound
+    /// unless written `always`.
+    void note(const QString& line, Line kind = Line::bounded);
     /// Sends `obj` in one frame; when it does not fit, one log line says so.
     void send(Client& receiver, const QJsonObject& obj);
     /// Hands `message` to the receiver's socket, and drops the receiver when
-    /// what waits in it passes Limits::backlogMax.
+    /// what waits in it passes the budget's backlog bound.
     void deliver(Client& receiver, const QString& message);
-    /// Looks again at what `client` holds, and keeps the sum of all.
+    /// Looks again at what `client` holds.
     void recount(Client& client);
-    /// Drops `client` when what waits in its socket passes
-    /// Limits::backlogMax; true when it did.
+    /// Drops `client` when what waits in its socket passes the backlog
+    /// bound; true when it did.
     bool drop_if_backlogged(Client& client);
     /// Checks the bounds once the current pass of the event loop is over:
     /// for what grew where nothing may be closed.
-    void check_later(QWebSocket* socket);
-    /// Drops the connections that hold the most, the most first, until
-    /// `more` bytes fit into the budget; false, with nobody dropped, when
-    /// they would not fit even with every connection dropped.
+    void check_later(ConnectionId id);
+    /// Drops the connections that give way until `more` bytes fit into the
+    /// budget; false, with nobody dropped, when they would not fit even with
+    /// every connection dropped.
     bool make_room(qint64 more);
+    /// What the budget counts beside the connections: the records, the log
+    /// and the name bindings.
+    qint64 held_besides() const { return receivedBytes + serverLog.bytes() + roster.held(); }
     /// Aborts `client` at once and deletes its socket, unless its own
     /// signal is being handled (then the server forgets it when Qt's report
     /// of the end comes in); its group hears of it once the current pass of
     /// the event loop is over.
-    void drop(Client& client, const QString& why);
+    void drop(Client& client, const QString& why, Line line = Line::bounded);
     /// The client as log lines name it: its member's name, quoted, or the
     /// address of a connection without a login.
-    static QString who(const Client& client);
+    QString who(const Client& client) const;
 
     static QByteArray compact(const QJsonObject& obj);
     static QJsonObject chat(const QString& subType, const QString& from, const QString& to, const QString& extraData);
@@ -385,38 +328,29 @@ private:
     QTcpServer* listener;
     /// Upgrades encrypted connections handed to it; it listens on nothing.
     QWebSocketServer* upgrader;
-    QList<Opening> openings;
-    QList<Client> clients;
+    /// Fires when MemberWatch has something due.
+    QTimer* watchTimer;
+    ConnectionId nextId = 1;
+    QHash<ConnectionId, Opening> openings;
+    /// By id, so in the order of their accept.
+    std::map<ConnectionId, Client> clients;
     QList<QJsonObject> received;
     QList<qint64> receivedSizes;
-    QStringList lines;
-    /// Addresses whose further connections are closed at once, each told
-    /// of by one line.
-    QSet<QHostAddress> crowded;
-    /// Set while every place for a connection without a login is taken,
-    /// told of by one line.
-    bool full = false;
-    /// Bytes of `received` and of `lines` (two a character).
+    /// Bytes of `received`.
     qint64 receivedBytes = 0;
-    qint64 lineBytes = 0;
     /// The socket whose text or read buffer is being handled: drop() must
     /// not delete it.
     QWebSocket* handled = nullptr;
     /// A call of forget_deleted() waits.
     bool forgetPending = false;
-    /// Sum of what every client holds.
-    qint64 queuedBytes = 0;
-    /// The second of the log's bound: when it began, the lines written in
-    /// it, and the lines not written.
-    qint64 logSecondStartMs = 0;
-    int logSecondLines = 0;
-    int unwrittenLines = 0;
     QSslConfiguration tls;
     QElapsedTimer clock;
     Limits limits;
-    NameBindings bindings{{limits.bindingsMax, limits.newNamesPerAddressMax}};
-    /// Random for each server, so that its hashes tell nothing elsewhere.
-    QByteArray salt;
+    Admission admission;
+    Roster roster;
+    Allowance::Bounds rate;
+    MemoryBudget budget;
+    ServerLog serverLog;
     quint64 outgoingFrameSize = frameMax;
 };
 

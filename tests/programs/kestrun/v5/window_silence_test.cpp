@@ -103,6 +103,14 @@ TEST_F(SilentServerTest, AServerSilentFor25SecondsIsLeftWithAWarningAndAHintAndT
     run_to(85000);
     EXPECT_TRUE(gave_up());
     EXPECT_EQ(log.count(LEVEL_WARN, kGaveUp), 2);
+
+    // Playing offline, the hint goes as the rally starts.
+    disconnect();
+    EXPECT_EQ(field().textMessage, QStringLiteral("the server stopped answering…"));
+    window->flagSeeOfflineHintAgain = false;
+    window->on_start_stop();
+    EXPECT_TRUE(field().is_state_PLAY());
+    EXPECT_TRUE(field().textMessage.isEmpty());
 }
 
 TEST_F(SilentServerTest, EveryFrameAndEveryPongIsASignOfLife) {
