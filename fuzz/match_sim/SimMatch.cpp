@@ -28,11 +28,10 @@ constexpr std::array<const char*, 3> KEY_NAMES{"Up", "Down", "Space"};
 // A stall rides through both silence limits. The window's pings leave on a
 // beat and arrive at most a way's jitter further apart; what a stall held
 // arrives as it ends, after at most STALL_MS_MAX. So the server hears its
-// member at least that often, the round of pings that drops a member coming
-// later still. The window hears the server's pongs as often but for the
+// member at least that often. The window hears the server's pongs as often but for the
 // jitter of both ways; a stall too short to hold a ping of the server's
 // holds little, and the pongs of what it held follow within a way.
-static_assert(STALL_MS_MAX + kestrun::v5::ServerWatch::pingEveryMs + JITTER_MS_MAX < SilenceRules::silentMaxMs);
+static_assert(STALL_MS_MAX + kestrun::v5::ServerWatch::pingEveryMs + JITTER_MS_MAX < SimServer::LIMITS.silentMaxMs);
 static_assert(STALL_MS_MAX + kestrun::v5::ServerWatch::pingEveryMs + 2 * JITTER_MS_MAX <
               kestrun::v5::ServerWatch::silentMaxMs);
 
@@ -291,8 +290,8 @@ void SimMatch::on_server_drop(int c, SimServer::Drop why) {
                           .arg(clock.now());
         return;
     }
-    if (!link.stalled_since(clock.now() - SilenceRules::reclaimWaitMs) &&
-        link.round_trip_max_ms() < SilenceRules::reclaimWaitMs) {
+    if (!link.stalled_since(clock.now() - SimServer::LIMITS.reclaimWaitMs) &&
+        link.round_trip_max_ms() < SimServer::LIMITS.reclaimWaitMs) {
         faultLines << QStringLiteral("a login took %1's place at %2 ms, whose link answers within %3 ms")
                           .arg(member_name(member))
                           .arg(clock.now())

@@ -43,10 +43,10 @@ public:
     /// How long the clock runs on after the last event at most until the
     /// server let every dead connection go and every window on one gave
     /// up: the latest of them is a login waiting when it died, welcomed up
-    /// to two link delays and a wait for its name later, then let go by
-    /// the silence limit at a round of pings.
+    /// to two link delays and a wait for its name later, then let go once
+    /// silent for the limit.
     static constexpr std::int64_t LET_GO_MS_MAX =
-        2 * WAY_MS_MAX + SilenceRules::reclaimWaitMs + SilenceRules::silentMaxMs + SilenceRules::pingIntervalMs;
+        2 * WAY_MS_MAX + SimServer::LIMITS.reclaimWaitMs + SimServer::LIMITS.silentMaxMs;
     /// The steps in which it looks whether they have.
     static constexpr std::int64_t LET_GO_STEP_MS = 1000;
     /// A window's watch of its server is asked this often, as its timer does.

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <utility>
 
 namespace vx::fuzz::match {
 
@@ -30,12 +31,22 @@ void SimServer::reset(const std::array<Link, MEMBERS_MAX>& newLinks) {
     }
     connections.clear();
     loggedIn.clear();
-    rules.clear();
-    clock.at(SilenceRules::pingIntervalMs, [this] { ping_round(); }, BACKGROUND);
+    forget_everyone();
+}
+
+void SimServer::forget_everyone() {
+    loggedIn.clear();
+    watch = vx::test::MemberWatch(LIMITS);
+    for (Connection& c : connections) {
+        c.claiming = false;
+    }
+    // What was armed lapses.
+    ++armed;
+    armedMs = NOT_ARMED;
 }
 
 int SimServer::open(int member) {
-    connections.push_back(Connection{member, true, true, false, false});
+    connections.push_back(Connection{member, true, true, false, false, false});
     return static_cast<int>(connections.size()) - 1;
 }
 
@@ -101,8 +112,7 @@ void SimServer::close(int connection) {
 }
 
 void SimServer::restart() {
-    loggedIn.clear();
-    rules.clear();
+    forget_everyone();
     for (std::size_t c = 0; c < connections.size(); ++c) {
         Connection& connection = connections.at(c);
         if (!connection.openAtServer) {
@@ -143,7 +153,7 @@ void SimServer::second_game(int member) {
 bool SimServer::holds_dead() const {
     for (std::size_t c = 0; c < connections.size(); ++c) {
         const int id = static_cast<int>(c);
-        const bool held = std::find(loggedIn.cbegin(), loggedIn.cend(), id) != loggedIn.cend() || rules.waits(id);
+        const bool held = is_logged_in(id) || connections.at(c).claiming;
         if (held && connections.at(c).dead) {
             return true;
         }
@@ -171,15 +181,25 @@ void SimServer::send_way_down(int connection, const std::function<void()>& arriv
     link(c.member).send(SimLink::Way::DOWN, arrival, kind);
 }
 
-void SimServer::on_arrival(int connection) { rules.on_life(connection, clock.now()); }
+void SimServer::on_arrival(int connection) {
+    // A holder that answers keeps its name: the login that claimed it is refused.
+    const std::optional<vx::test::MemberWatch::Claim> answered = watch.heard(id_of(connection), clock.now());
+    if (!answered) {
+        return;
+    }
+    const int claimant = static_cast<int>(answered->claimant);
+    if (at(claimant).openAtServer && std::exchange(at(claimant).claiming, false)) {
+        refuse(claimant, QStringLiteral("'%1' is logged in already").arg(member_name(member_of(claimant))));
+    }
+}
 
 void SimServer::on_frame(int connection, const QString& text) {
     const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
     const QString type = frame.value(QLatin1String("type")).toString();
     const QString to = frame.value(QLatin1String("to")).toString();
-    const bool isLoggedIn = std::find(loggedIn.cbegin(), loggedIn.cend(), connection) != loggedIn.cend();
+    const bool isLoggedIn = is_logged_in(connection);
     if (type == QLatin1String("LOGIN") && to == SERVER) {
-        if (!isLoggedIn && !rules.waits(connection)) {
+        if (!isLoggedIn && !at(connection).claiming) {
             on_login(connection);
         }
         return;
@@ -205,7 +225,11 @@ void SimServer::on_frame(int connection, const QString& text) {
     }
 }
 
-int SimServer::holder(const QString& name) const {
+bool SimServer::is_logged_in(int connection) const {
+    return std::find(loggedIn.cbegin(), loggedIn.cend(), connection) != loggedIn.cend();
+}
+
+int SimServer::holder_of(const QString& name) const {
     const auto found = std::find_if(loggedIn.cbegin(), loggedIn.cend(),
                                     [this, &name](int c) { return member_name(member_of(c)) == name; });
     return found == loggedIn.cend() ? -1 : *found;
@@ -213,43 +237,74 @@ int SimServer::holder(const QString& name) const {
 
 void SimServer::on_login(int connection) {
     // Every game of a member logs in with the member's own password.
-    const int held = holder(member_name(member_of(connection)));
+    const int held = holder_of(member_name(member_of(connection)));
     if (held < 0) {
         welcome(connection);
         return;
     }
-    switch (rules.on_claim(connection, held, clock.now())) {
-        case SilenceRules::Claim::WAIT:
-            send_ping(held);
-            clock.at(clock.now() + SilenceRules::reclaimWaitMs, [this, connection] { on_settle(connection); });
-            break;
-        case SilenceRules::Claim::REFUSE:
-            refuse(connection, QStringLiteral("another login waits for the name"));
-            break;
-    }
-}
-
-void SimServer::on_settle(int connection) {
-    const int held = rules.holder_of(connection);
-    const QString name = member_name(member_of(connection));
-    switch (rules.settle(connection, clock.now())) {
-        case SilenceRules::Outcome::NONE:
-            return;
-        case SilenceRules::Outcome::HOLDER_KEEPS:
-            refuse(connection, QStringLiteral("'%1' is logged in already").arg(name));
-            return;
-        case SilenceRules::Outcome::LOGIN_TAKES:
-            drop(held, Drop::RECLAIM);
-            break;
-        case SilenceRules::Outcome::NAME_FREE:
-            break;
-    }
-    // Someone else may have taken a name that fell free meanwhile.
-    if (holder(name) >= 0) {
-        refuse(connection, QStringLiteral("'%1' is logged in already").arg(name));
+    if (!watch.claim(id_of(connection), id_of(held), clock.now())) {
+        refuse(connection, QStringLiteral("another login waits for the name"));
         return;
     }
-    welcome(connection);
+    at(connection).claiming = true;
+    send_ping(held);
+    // The network is not quiet while a login waits.
+    clock.at(clock.now() + LIMITS.reclaimWaitMs, [this] { on_watch_due(); });
+    arm_watch();
+}
+
+void SimServer::arm_watch() {
+    const std::optional<qint64> next = watch.next_due();
+    if (!next) {
+        return;
+    }
+    const std::int64_t due = std::max<std::int64_t>(*next, clock.now());
+    if (armedMs <= due) {
+        return;
+    }
+    armedMs = due;
+    const std::uint64_t token = ++armed;
+    clock.at(
+        due,
+        [this, token] {
+            if (token == armed) {
+                armedMs = NOT_ARMED;
+                on_watch_due();
+            }
+        },
+        BACKGROUND);
+}
+
+void SimServer::on_watch_due() {
+    const vx::test::MemberWatch::Due due = watch.due(clock.now());
+    for (const vx::test::MemberWatch::Claim& claim : due.granted) {
+        const int holder = static_cast<int>(claim.holder);
+        if (is_logged_in(holder)) {
+            drop(holder, Drop::RECLAIM);
+        }
+        const int claimant = static_cast<int>(claim.claimant);
+        if (!at(claimant).openAtServer || !std::exchange(at(claimant).claiming, false)) {
+            continue;
+        }
+        // Someone else may have taken a name that fell free meanwhile.
+        const QString name = member_name(member_of(claimant));
+        if (holder_of(name) >= 0) {
+            refuse(claimant, QStringLiteral("'%1' is logged in already").arg(name));
+        } else {
+            welcome(claimant);
+        }
+    }
+    for (const vx::test::ConnectionId id : due.silent) {
+        if (is_logged_in(static_cast<int>(id))) {
+            drop(static_cast<int>(id), Drop::SILENCE);
+        }
+    }
+    for (const vx::test::ConnectionId id : due.ping) {
+        if (is_logged_in(static_cast<int>(id))) {
+            send_ping(static_cast<int>(id));
+        }
+    }
+    arm_watch();
 }
 
 void SimServer::welcome(int connection) {
@@ -260,7 +315,8 @@ void SimServer::welcome(int connection) {
         send_chat(other, chat(QStringLiteral("join"), name, member_name(member_of(other)), list));
     }
     loggedIn.push_back(connection);
-    rules.on_life(connection, clock.now());
+    watch.watch(id_of(connection), clock.now());
+    arm_watch();
 }
 
 void SimServer::refuse(int connection, const QString& why) {
@@ -273,16 +329,6 @@ void SimServer::refuse(int connection, const QString& why) {
                                       {"text", QStringLiteral("login refused: ") + why}});
 }
 
-void SimServer::ping_round() {
-    for (const int connection : rules.silent(loggedIn, clock.now())) {
-        drop(connection, Drop::SILENCE);
-    }
-    for (const int connection : loggedIn) {
-        send_ping(connection);
-    }
-    clock.at(clock.now() + SilenceRules::pingIntervalMs, [this] { ping_round(); }, BACKGROUND);
-}
-
 void SimServer::drop(int connection, Drop why) {
     clients.drops(connection, why);
     at(connection).openAtServer = false;
@@ -291,7 +337,13 @@ void SimServer::drop(int connection, Drop why) {
 }
 
 void SimServer::on_gone(int connection) {
-    rules.on_gone(connection);
+    // A login that claimed the name of a holder gone takes it at once.
+    const bool claimed = watch.claimed(id_of(connection));
+    watch.forget(id_of(connection));
+    at(connection).claiming = false;
+    if (claimed) {
+        clock.at(clock.now(), [this] { on_watch_due(); });
+    }
     const auto found = std::find(loggedIn.begin(), loggedIn.end(), connection);
     if (found == loggedIn.end()) {
         return;

@@ -5,9 +5,11 @@
 // connection's end is announced with "bye"; chat and play messages to the
 // group "#" are passed on to the group's other members with the sender's
 // name put into "from". Members that fall silent and logins for a name
-// another connection holds go by SilenceRules: the server pings, drops a
-// silent member as one that leaves (its client learns of it, when its link
-// carries that), and lets a login wait for a silent holder's place. Each
+// another connection holds go by the test server's own rule (MemberWatch),
+// on the virtual clock: the server pings every member, drops a silent one
+// as a member that leaves (its client learns of it, when its link carries
+// that), and lets a login with the name's password wait for a silent
+// holder's place, refused once the holder answers. Each
 // member's frames travel on its own link (SimLink); a link that dies takes
 // the member's connections of the moment with it, and a connection opened
 // later travels on the link anew. A restart drops every connection at
@@ -17,7 +19,7 @@
 // answered.
 
 #include "match_sim/Schedule.h"
-#include "match_sim/SilenceRules.h"
+#include "chatserver/MemberWatch.h"
 #include "match_sim/SimLink.h"
 #include "match_sim/VirtualClock.h"
 
@@ -25,7 +27,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace vx::fuzz::match {
@@ -51,6 +55,9 @@ public:
         Pong pong;
         Drops drops;
     };
+
+    /// The test server's limits: its pings, its silence limit and the wait for a holder's answer.
+    static constexpr vx::test::MemberWatch::Bounds LIMITS{};
 
     SimServer(VirtualClock& clock, Clients clients);
 
@@ -96,7 +103,10 @@ private:
         bool dead = false;
         /// A second game: no link, no window.
         bool second = false;
+        /// Its login waits for a holder of its name to answer or not.
+        bool claiming = false;
     };
+    static constexpr std::int64_t NOT_ARMED = std::numeric_limits<std::int64_t>::max();
 
     const Connection& at(int connection) const { return connections.at(static_cast<std::size_t>(connection)); }
     Connection& at(int connection) { return connections.at(static_cast<std::size_t>(connection)); }
@@ -107,17 +117,23 @@ private:
     void on_arrival(int connection);
     void on_frame(int connection, const QString& text);
     void on_login(int connection);
-    void on_settle(int connection);
+    static vx::test::ConnectionId id_of(int connection) { return static_cast<vx::test::ConnectionId>(connection); }
+    bool is_logged_in(int connection) const;
+    /// No member, no login waiting, nothing armed.
+    void forget_everyone();
+    /// Does what the watch has due now.
+    void on_watch_due();
+    /// Puts the watch's next due time on the clock, unless something armed comes no later.
+    void arm_watch();
     void welcome(int connection);
     void refuse(int connection, const QString& why);
-    void ping_round();
     void drop(int connection, Drop why);
     /// The client learns that the server dropped the connection, after
     /// what the server had sent it before.
     void tell_dropped(int connection);
     void on_gone(int connection);
     /// The logged-in connection of `name`; -1 for none.
-    int holder(const QString& name) const;
+    int holder_of(const QString& name) const;
     void send_chat(int connection, const QJsonObject& frame);
     void send_down(int connection, const QString& text, const QJsonObject& object, VirtualClock::Kind kind);
     void on_second_game_frame(int connection, const QJsonObject& object);
@@ -128,7 +144,10 @@ private:
 
     VirtualClock& clock;
     Clients clients;
-    SilenceRules rules;
+    vx::test::MemberWatch watch{LIMITS};
+    /// The latest action put on the clock for the watch, and when it runs.
+    std::uint64_t armed = 0;
+    std::int64_t armedMs = NOT_ARMED;
     std::array<SimLink, MEMBERS_MAX> links{};
     std::vector<Connection> connections;
     /// Logged-in connections in the order of their logins.
