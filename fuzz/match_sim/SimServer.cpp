@@ -30,7 +30,6 @@ void SimServer::reset(const std::array<Link, MEMBERS_MAX>& newLinks) {
         links.at(m).reset(clock, newLinks.at(m), static_cast<unsigned int>(m) + 1);
     }
     connections.clear();
-    loggedIn.clear();
     forget_everyone();
 }
 
@@ -147,7 +146,7 @@ void SimServer::second_game(int member) {
     const int connection = open(member);
     at(connection).second = true;
     const QString name = member_name(member);
-    send_up(connection, compact(QJsonObject{{"type", "LOGIN"}, {"from", name}, {"to", SERVER}, {"pw", "secret"}}));
+    send_up(connection, compact(QJsonObject{{"type", "LOGIN"}, {"from", name}, {"to", SERVER}}));
 }
 
 bool SimServer::holds_dead() const {
