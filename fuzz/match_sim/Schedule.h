@@ -24,6 +24,9 @@ inline constexpr int WAY_MS_MAX = 1500;
 inline constexpr int JITTER_MS_MAX = 500;
 /// A stall holds a link for this long at most.
 inline constexpr int STALL_MS_MAX = 20000;
+/// A link carries this long between two stalls at least: a round trip at
+/// the slowest, so that both ends hear each other before the next.
+inline constexpr int STALL_GAP_MS = 2 * WAY_MS_MAX;
 /// A burst presses start this many times at most.
 inline constexpr int BURST_PRESSES_MAX = 100;
 /// A member whose link died logs in again this soon or sooner, before the
@@ -53,7 +56,7 @@ enum class Action {
     /// The connection ends and a new one logs in under the same name at once.
     RECONNECT,
     /// The member's link holds everything either way for `value`
-    /// milliseconds, then delivers it in order.
+    /// milliseconds, then delivers it in order (see SimLink::stall()).
     STALL,
     /// The server drops every connection at once and listens again; the
     /// members it dropped log in again from the same windows, in the order

@@ -12,6 +12,7 @@ void SimLink::reset(VirtualClock& newClock, const Link& link, unsigned int seed)
     jitter.seed(seed);
     stallFromMs = 0;
     stallUntilMs = 0;
+    stalled = false;
 }
 
 void SimLink::send(Way way, Arrival arrival, VirtualClock::Kind kind) {
@@ -34,6 +35,10 @@ void SimLink::send(Way way, Arrival arrival, VirtualClock::Kind kind) {
 void SimLink::stall(std::int64_t ms) {
     const std::int64_t now = clock->now();
     if (now >= stallUntilMs) {
+        if (stalled && now < stallUntilMs + STALL_GAP_MS) {
+            return;
+        }
+        stalled = true;
         stallFromMs = now;
     }
     // One that begins while another holds the link lengthens it, but a link

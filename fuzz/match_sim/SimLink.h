@@ -26,7 +26,8 @@ public:
     /// frame travels in the background (see VirtualClock).
     void send(Way way, Arrival arrival, VirtualClock::Kind kind = VirtualClock::Kind::FOREGROUND);
     /// Nothing arrives either way from now for `ms`, then all of it in order;
-    /// a stall that began meanwhile goes on for STALL_MS_MAX at most.
+    /// a stall that began meanwhile goes on for STALL_MS_MAX at most, and
+    /// one less than STALL_GAP_MS after the last ended holds nothing.
     void stall(std::int64_t ms);
     /// Whatever is on its way now, either way, never arrives.
     void cut();
@@ -65,6 +66,8 @@ private:
     std::minstd_rand jitter;
     std::int64_t stallFromMs = 0;
     std::int64_t stallUntilMs = 0;
+    /// Whether a stall held the link yet.
+    bool stalled = false;
 };
 
 }  // namespace vx::fuzz::match

@@ -27,7 +27,8 @@ constexpr std::array<const char*, 3> KEY_NAMES{"Up", "Down", "Space"};
 
 // A stall rides through both silence limits. The window's pings leave on a
 // beat and arrive at most a way's jitter further apart; what a stall held
-// arrives as it ends, after at most STALL_MS_MAX. So the server hears its
+// arrives as it ends, after at most STALL_MS_MAX, and the link carries a
+// round trip before the next stall (STALL_GAP_MS). So the server hears its
 // member at least that often. The window hears the server's pongs as often but for the
 // jitter of both ways; a stall too short to hold a ping of the server's
 // holds little, and the pongs of what it held follow within a way.
