@@ -72,6 +72,9 @@ private:
     Window* game_window() const;
     void disconnect_window();
     void on_ok();
+    /// Keeps the dialog within the game window's width, as high as its
+    /// wrapped text needs.
+    void fit_to_window();
 };
 
 }  // namespace kestrun::v5
