@@ -14,6 +14,7 @@
 #include "vx/qt/components/GLineEdit.h"
 #include "vx/qt/components/GMainPanel.h"
 #include "vx/qt/components/GRadioButton.h"
+#include "vx/qt/dialogs/GMessageBox.h"
 #include "vx/qt/guitools/GGui.h"
 #include "vx/str/xprint.h"
 
@@ -160,8 +161,13 @@ void DialogConnection::on_ok() {
     if (game == nullptr) {
         return;
     }
-    if (game->flagCheckPasswordLength && editPassword->text().size() <= 2) {
+    if (game->flagCheckPasswordLength && editPassword->text().size() < passwordMin) {
         vx::pp_error("password toooooo short");
+        // The password field has the focus again once the box is answered.
+        editPassword->setFocus(Qt::OtherFocusReason);
+        auto* box = vx::qt::GMessageBox::show_error(this, QStringLiteral("Password too short"),
+                                                    qprintF("The password needs at least $ characters.", passwordMin));
+        box->setAttribute(Qt::WA_DeleteOnClose);
         return;
     }
     game->try_connect();
