@@ -36,6 +36,10 @@ QString logging_in() {
     return QStringLiteral("Logging in to the server\u2026");
 }
 
+QString server_silent() {
+    return QStringLiteral("the server stopped answering\u2026");
+}
+
 QString waiting_page(const QString& user, const QString& host, const QString& group, const QString& password) {
     return qprintF("Hello $!\n\nYou are online.\n\nYour friend can join at:\n$\n\nLogin:\n"
                    "  username: any name ( not '$')\n  group: $\n  password: $\n\n"

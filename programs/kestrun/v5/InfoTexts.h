@@ -19,6 +19,8 @@ QString offline_hint(bool touchDevice);
 QString sides_hint();
 /// The play field's hint while the server has not answered the login yet.
 QString logging_in();
+/// The play field's hint once the server was given up for its silence.
+QString server_silent();
 /// Tells a friend how to join the waiting player's group; the names as
 /// `shown_name` shows them.
 QString waiting_page(const QString& user, const QString& host, const QString& group, const QString& password);

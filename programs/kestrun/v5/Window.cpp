@@ -5,6 +5,7 @@
 
 #include "kestrun/v5/DialogConnection.h"
 #include "kestrun/v5/GameConfig.h"
+#include "kestrun/v5/InfoTexts.h"
 #include "kestrun/v5/PlayField.h"
 #include "vx/log/pp.h"
 #include "vx/net/GPlay.h"
@@ -65,7 +66,8 @@ Window::~Window() {
     for (vx::BaseListener* listener :
          std::initializer_list<vx::BaseListener*>{&webSocket.listener_connected, &webSocket.listener_disconnected,
                                                   &webSocket.listener_text, &webSocket.listener_json,
-                                                  &webSocket.listener_ssl_errors, &webSocket.listener_socket_error}) {
+                                                  &webSocket.listener_ssl_errors, &webSocket.listener_socket_error,
+                                                  &webSocket.listener_pong}) {
         listener->enable_all_listener(false);
     }
     QObject::disconnect(&webSocket, nullptr, this, nullptr);
@@ -278,6 +280,10 @@ void Window::bind_socket() {
     });
     timerLoginAnswer.setSingleShot(true);
     connect(&timerLoginAnswer, &QTimer::timeout, this, &Window::on_login_unanswered);
+    // Precise: the pings keep their beat, a coarse timer may tick early.
+    timerServerWatch.setTimerType(Qt::PreciseTimer);
+    timerServerWatch.setInterval(1000);
+    connect(&timerServerWatch, &QTimer::timeout, this, &Window::on_server_watch);
     webSocket.listener_connected = [this] {
         closedWith.clear();
         let_large_frames_through();
@@ -290,7 +296,11 @@ void Window::bind_socket() {
         indicator->setText(QStringLiteral("0"));
         vx::qt::set_background(indicator, Qt::transparent);
     };
-    webSocket.listener_text = [this](const QString& text) { frameText = text; };
+    webSocket.listener_text = [this](const QString& text) {
+        serverWatch.on_sign_of_life();
+        frameText = text;
+    };
+    webSocket.listener_pong = [this] { serverWatch.on_sign_of_life(); };
     webSocket.listener_json = [this](const QJsonObject& object) { on_object(object); };
     webSocket.listener_ssl_errors = [](const QList<QSslError>& errors) {
         vx::pp_trace("SSL Errors: $", errors.size());
@@ -323,6 +333,8 @@ void Window::bind_play_field() {
     playField->listener_out_of_field = [this](const Type& side) { on_confirmed_out_of_field(side); };
     playField->listener_started = [this](const vx::net::CONTROL_OWNER& owner) {
         buttonStart->setText(QStringLiteral("stop"));
+        // A rally offline: the player has read why the server was left.
+        clear_field_hint(texts::server_silent());
         // The opponent's serve takes the place of a press still held.
         if (owner == vx::net::REMOTE) {
             drop_held_press();

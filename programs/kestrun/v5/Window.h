@@ -12,6 +12,7 @@
 
 #include "kestrun/v5/MatchRules.h"
 #include "kestrun/v5/Player.h"
+#include "kestrun/v5/ServerWatch.h"
 #include "vx/math/orient2d.h"
 #include "vx/net/GWebSocket.h"
 #include "vx/qt/GMainWindow.h"
@@ -114,6 +115,10 @@ public:
     bool is_local_host() const;
     void on_connected();
     void on_disconnected();
+    /// Does what the server watch says is due: a ping, or giving up a server
+    /// that stopped answering, which takes the game offline as a close by
+    /// the server does.
+    void on_server_watch();
     static QString get_pure_user(const QString& user);
     static QString get_group(const QString& user);
 
@@ -164,6 +169,14 @@ public:
     /// A login that the server has neither welcomed nor refused this many
     /// milliseconds after it was sent is given up.
     int msLoginAnswer = 10000;
+    /// Whether the server still answers: every text frame and every pong
+    /// is a sign of life.
+    ServerWatch serverWatch;
+    /// Calls on_server_watch() every second while connected: started as each
+    /// connection comes up, stopped as it ends. A driver with a clock of its
+    /// own stops it once the connection is up and calls on_server_watch()
+    /// itself.
+    QTimer timerServerWatch;
 
 private:
     /// The code and reason of the close handshake that ends the connection;

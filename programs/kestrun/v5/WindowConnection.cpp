@@ -150,6 +150,9 @@ void Window::disconnect() {
 void Window::on_connected() {
     vx::pp("Window::on_connected **");
     flagLoggedIn = false;
+    serverWatch.start();
+    timerServerWatch.start();
+    clear_field_hint(texts::server_silent());
     playField->set_state_CONNECTED1(true);
     buttonSend->setEnabled(true);
     if (diaConn) {
@@ -169,6 +172,8 @@ void Window::on_connected() {
 void Window::on_disconnected() {
     vx::pp("Window::disconnected");
     end_login_wait();
+    serverWatch.stop();
+    timerServerWatch.stop();
     if (!closedWith.isEmpty()) {
         vx::pp_warn("Window::on_disconnected, the connection closed with $", closedWith);
         closedWith.clear();
@@ -189,6 +194,29 @@ void Window::on_disconnected() {
         diaConn->close_programmatic();
     }
     update_player_info();
+}
+
+void Window::on_server_watch() {
+    switch (serverWatch.check()) {
+    case ServerWatch::Decision::Nothing:
+        return;
+    case ServerWatch::Decision::Ping:
+        webSocket.send_ping();
+        return;
+    case ServerWatch::Decision::GiveUp:
+        break;
+    }
+    vx::pp_warn("Window::on_server_watch, the server stopped answering: nothing for $ s",
+                QString::number(ServerWatch::silentMaxMs / 1000.0));
+    timerServerWatch.stop();
+    playField->textMessage = texts::server_silent();
+    playField->update();
+    disconnect();
+    // A close waits for what the dead link still has to take; nothing of it
+    // will reach the server.
+    if (webSocket.state() != QAbstractSocket::UnconnectedState) {
+        webSocket.abort();
+    }
 }
 
 void Window::on_error_message(const vx::net::GErrorMsg& error) {

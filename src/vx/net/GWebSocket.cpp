@@ -14,6 +14,7 @@ GWebSocket::GWebSocket() : QWebSocket(QString(), QWebSocketProtocol::Version13, 
     connect(this, &QWebSocket::disconnected, this, &GWebSocket::on_disconnected);
     connect(this, &QWebSocket::textMessageReceived, this, &GWebSocket::on_text_message);
     connect(this, &QWebSocket::sslErrors, this, &GWebSocket::on_ssl_errors);
+    connect(this, &QWebSocket::pong, this, &GWebSocket::on_pong);
     // Qt 6.4 still calls the error signal "error", overloaded with the getter.
     connect(this, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, &GWebSocket::on_error);
     // Each attempt reports its end once, also one that never connects.
@@ -42,7 +43,22 @@ GWebSocket::operator bool() const { return is_connected(); }
 
 bool GWebSocket::isValid() const { return frameSink || QWebSocket::isValid(); }
 
-void GWebSocket::set_frame_sink(FrameSink sink) { frameSink = std::move(sink); }
+void GWebSocket::set_frame_sink(FrameSink sink) {
+    frameSink = std::move(sink);
+    if (frameSink) {
+        close_state = 0;
+    }
+}
+
+void GWebSocket::set_ping_sink(PingSink sink) { pingSink = std::move(sink); }
+
+void GWebSocket::send_ping() {
+    if (!frameSink) {
+        ping();
+    } else if (pingSink) {
+        pingSink();
+    }
+}
 
 qint64 GWebSocket::send_object(const QJsonObject& obj) {
     const QString text = json::to_json_string(obj, QJsonDocument::Compact);
@@ -73,6 +89,8 @@ void GWebSocket::on_text_message(const QString& text) {
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     listener_json.fire_event(doc.isObject() ? doc.object() : QJsonObject(), vx::FIRE_EVENT::DIRECT);
 }
+
+void GWebSocket::on_pong() { listener_pong.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT); }
 
 void GWebSocket::on_ssl_errors(const QList<QSslError>& errors) {
     listener_ssl_errors.fire_event(errors, vx::FIRE_EVENT::DIRECT);

@@ -1,7 +1,8 @@
 #pragma once
 // The client socket to the chat-and-play server. Qt's signals reach the
 // owner through listener lists; every text frame is also parsed as JSON.
-// No reconnect, timer or keep-alive of its own: the owner opens and closes.
+// No reconnect, timer or keep-alive of its own: the owner opens, closes and
+// pings.
 
 #include "vx/listener/Listener.h"
 #include "vx/net/IConnectionState.h"
@@ -34,6 +35,8 @@ public:
     vx::Listener<QAbstractSocket::SocketState> listener_socket_state;
     /// TLS errors are delivered, never ignored: the handshake is abandoned.
     vx::Listener<QList<QSslError>> listener_ssl_errors;
+    /// The server's pong to a ping: a sign that it is still there.
+    vx::Listener<vx::NO_PAYLOAD> listener_pong;
     /// 0 constructed, connecting or connected, 1 close requested,
     /// 2 disconnection reported.
     qint32 close_state = 0;
@@ -56,8 +59,19 @@ public:
     /// sink is set, the socket counts as connected and valid, and every frame
     /// sent goes to the sink instead of the network. Whoever sets it also
     /// fires listener_connected, listener_disconnected and the frame
-    /// listeners, as the network would. An empty sink restores the socket.
+    /// listeners, as the network would; a close the owner asks for shows
+    /// only as close_state 1. A sink set begins a connection (close_state
+    /// 0); an empty sink restores the socket.
     void set_frame_sink(FrameSink sink);
+    /// Called for every ping sent while a frame sink is set; whoever sets it
+    /// fires listener_pong for the pongs, as the network would.
+    using PingSink = std::function<void()>;
+    void set_ping_sink(PingSink sink);
+
+    /// Sends a WebSocket ping, which any server answers with a pong by
+    /// itself; while a frame sink is set, calls the ping sink instead (when
+    /// there is one). Does not check the connection.
+    void send_ping();
 
     /// Sends the object's compact JSON text as one text frame; does not
     /// check the connection (GAbstractMessage::send does).
@@ -65,10 +79,12 @@ public:
 
 private:
     FrameSink frameSink;
+    PingSink pingSink;
 
     void on_connected();
     void on_disconnected();
     void on_text_message(const QString& text);
+    void on_pong();
     void on_ssl_errors(const QList<QSslError>& errors);
     void on_error(QAbstractSocket::SocketError error);
 };

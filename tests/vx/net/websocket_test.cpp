@@ -145,6 +145,13 @@ TEST_F(SocketTest, AFrameSinkTakesTheFramesSentAndTheSocketCountsAsConnectedWhil
     // Nothing went to the network, and no event was made up.
     EXPECT_EQ(a.socket.bytesToWrite(), 0);
     EXPECT_TRUE(a.events.empty());
+    // A close asked for shows only in close_state; the next sink is a new
+    // connection.
+    a.socket.close();
+    EXPECT_EQ(a.socket.close_state, 1);
+    EXPECT_TRUE(a.events.empty());
+    a.socket.set_frame_sink([&sunk](const QString& text) { sunk.push_back(text); });
+    EXPECT_EQ(a.socket.close_state, 0);
 
     a.socket.set_frame_sink(nullptr);
     EXPECT_FALSE(a.socket.is_connected());
@@ -153,6 +160,33 @@ TEST_F(SocketTest, AFrameSinkTakesTheFramesSentAndTheSocketCountsAsConnectedWhil
     play.send(a.socket);
     EXPECT_EQ(sunk.size(), 1U);
     EXPECT_EQ(at(vx::log::LEVEL_ERROR), std::vector<std::string>{"GAbstractMessage::send, !webSock.isValid()"});
+}
+
+TEST_F(SocketTest, AWebSocketPingIsAnsweredWithAPongAndGoesToThePingSinkWhileAFrameSinkIsSet) {
+    Client a;
+    int pongs = 0;
+    a.socket.listener_pong += [&pongs] { ++pongs; };
+    ASSERT_TRUE(a.open(server->url()));
+    a.events.clear();
+    a.socket.send_ping();
+    ASSERT_TRUE(wait_until([&] { return pongs == 1; }, kWaitMs));
+    // The server's socket answers by itself: no frame reaches the client.
+    EXPECT_TRUE(a.events.empty());
+
+    int sunk = 0;
+    a.socket.set_frame_sink([](const QString&) {});
+    a.socket.send_ping();
+    a.socket.set_ping_sink([&sunk] { ++sunk; });
+    a.socket.send_ping();
+    EXPECT_EQ(sunk, 1);
+    EXPECT_EQ(a.socket.bytesToWrite(), 0);
+    settle();
+    EXPECT_EQ(pongs, 1);
+
+    a.socket.set_frame_sink(nullptr);
+    a.socket.send_ping();
+    ASSERT_TRUE(wait_until([&] { return pongs == 2; }, kWaitMs));
+    EXPECT_EQ(sunk, 1);
 }
 
 TEST_F(SocketTest, LoginWelcomeJoinAndBye) {

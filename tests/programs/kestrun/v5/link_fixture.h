@@ -146,8 +146,10 @@ protected:
 
     /// Waits until no rally runs, no press is due and no link holds a byte,
     /// and that has lasted two one-way delays: nothing is on its way. Fails
-    /// naming what still moves.
+    /// naming what still moves. The windows' pings, which would keep a slow
+    /// link busy for good, pause meanwhile.
     ::testing::AssertionResult wait_quiet() {
+        const PingPause pause(members);
         const int hold = 2 * one_way_ms() + 150;
         QElapsedTimer calm;
         const bool quiet = vx::test::wait_until(
@@ -215,6 +217,29 @@ protected:
     std::vector<Member> members;
 
 private:
+    /// Stops the windows' pings while it lives.
+    class PingPause {
+    public:
+        explicit PingPause(const std::vector<Member>& members) {
+            for (const Member& m : members) {
+                if (m.window->timerServerWatch.isActive()) {
+                    m.window->timerServerWatch.stop();
+                    paused.push_back(&m.window->timerServerWatch);
+                }
+            }
+        }
+        ~PingPause() {
+            for (QTimer* timer : paused) {
+                timer->start();
+            }
+        }
+        PingPause(const PingPause&) = delete;
+        PingPause& operator=(const PingPause&) = delete;
+
+    private:
+        std::vector<QTimer*> paused;
+    };
+
     bool is_calm() const {
         return pressesDue == 0 && std::none_of(members.begin(), members.end(), [](const Member& m) {
                    return m.window->playField->is_state_PLAY() || !m.link->idle();

@@ -9,6 +9,7 @@
 
 #include "support/LoggedTest.h"
 
+#include <QAbstractButton>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -63,6 +64,17 @@ protected:
     void pair_with(const QString& user, const QString& opponent) {
         window->on_object(welcome(user, opponent + ", " + user));
         window->on_object(play(opponent, QJsonObject{{"cmd", "orientation"}, {"orient", "RIGHT"}}));
+    }
+
+    /// Clicks the button of `parent` that reads `text`.
+    static void click(QWidget& parent, const QString& text) {
+        for (auto* button : parent.findChildren<QAbstractButton*>()) {
+            if (button->text() == text) {
+                button->click();
+                return;
+            }
+        }
+        FAIL() << "no button " << text.toStdString();
     }
 
     PlayField& field() { return *window->playField; }

@@ -25,7 +25,6 @@
 #include "support/ChatPeer.h"
 #include "support/test_env.h"
 
-#include <QAbstractButton>
 #include <QAbstractSocket>
 #include <QFile>
 #include <QSettings>
@@ -81,16 +80,6 @@ protected:
             }
         }
         return found;
-    }
-
-    static void click(QWidget& parent, const QString& text) {
-        for (auto* button : parent.findChildren<QAbstractButton*>()) {
-            if (button->text() == text) {
-                button->click();
-                return;
-            }
-        }
-        FAIL() << "no button " << text.toStdString();
     }
 };
 
