@@ -229,16 +229,18 @@ void Window::gen_control_panel() {
     buttonSend->setEnabled(false);
     panControl->gen_horz_line(1, Qt::darkGray);
 
-    editChat->listener_return_pressed_text = [this](const QString& text) {
-        if (!text.isEmpty()) {
-            send_message(text);
+    // A line sent stays in the input, selected and with the focus: the next
+    // line typed replaces it, and Return alone sends it again.
+    const auto send_input = [this](const QString& text) {
+        if (text.isEmpty()) {
+            return;
         }
+        send_message(text);
+        editChat->selectAll();
+        editChat->setFocus(Qt::OtherFocusReason);
     };
-    buttonSend->listener_clicked = [this] {
-        if (!editChat->text().isEmpty()) {
-            send_message(editChat->text());
-        }
-    };
+    editChat->listener_return_pressed_text = send_input;
+    buttonSend->listener_clicked = [this, send_input] { send_input(editChat->text()); };
 }
 
 void Window::gen_button_row() {

@@ -20,7 +20,10 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QWidgetAction>
+
+#include <string>
 
 using namespace kestrun::v5;
 using kestrun::v5::test::WindowTest;
@@ -437,19 +440,39 @@ TEST_F(WindowTest, ConnectionDialogIsPrefilledAndOpensOnce) {
     EXPECT_TRUE(wait_until([&] { return !window->diaConn; }));
 }
 
-TEST_F(WindowTest, OkRefusesShortPasswordsAndUnknownServerTypes) {
+TEST_F(WindowTest, OkRefusesShortPasswordsOnScreenAndUnknownServerTypes) {
     window->post_after_ini("g1:alice", "ab", "localhost", false);
     window->on_dialog_connect();
     ASSERT_TRUE(window->diaConn);
-    const auto press_ok = [&] {
-        for (auto* button : window->diaConn->findChildren<vx::qt::GButton*>()) {
-            if (button->text() == "OK") {
-                button->click();
-            }
+    DialogConnection* dialog = window->diaConn;
+    vx::qt::GButton* ok = nullptr;
+    for (auto* button : dialog->findChildren<vx::qt::GButton*>()) {
+        ok = button->text() == "OK" ? button : ok;
+    }
+    ASSERT_NE(ok, nullptr);
+    const auto press_ok = [&] { ok->click(); };
+
+    // Pressed with the mouse, which gives OK the focus: a box over the
+    // dialog says why, and the password field has the focus once it is answered.
+    int refused = 0;
+    for (const char* password : {"ab", ""}) {
+        SCOPED_TRACE(std::string("password '") + password + "'");
+        dialog->editPassword->setText(password);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_EQ(log.count(LEVEL_ERROR, "password toooooo short"), ++refused);
+        vx::qt::GMessageBox* box = nullptr;
+        for (auto* shown : dialog->findChildren<vx::qt::GMessageBox*>()) {
+            box = shown->isVisible() ? shown : box;
         }
-    };
-    press_ok();
-    EXPECT_EQ(log.count(LEVEL_ERROR, "password toooooo short"), 1);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text().toStdString(), "The password needs at least 3 characters.");
+        EXPECT_EQ(box->parentWidget(), dialog);
+        box->accept();
+        EXPECT_TRUE(wait_until([&] { return dialog->findChildren<vx::qt::GMessageBox*>().isEmpty(); }));
+        ASSERT_EQ(window->diaConn, dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->focusWidget(), dialog->editPassword);
+    }
     EXPECT_EQ(log.count(LEVEL_DEBUG, "after try open"), 0);
 
     window->typeUrl = TYPE_URL::NO_TYPE;
@@ -464,7 +487,8 @@ TEST_F(WindowTest, OkRefusesShortPasswordsAndUnknownServerTypes) {
     press_ok();
     EXPECT_EQ(log.count(LEVEL_DEBUG, "Window::try_connect 'localhost'"), 1);
     EXPECT_EQ(log.count(LEVEL_DEBUG, "after try open"), 1);
-    EXPECT_EQ(log.count(LEVEL_ERROR, "password toooooo short"), 1);
+    EXPECT_EQ(log.count(LEVEL_ERROR, "password toooooo short"), refused);
+    EXPECT_TRUE(dialog->findChildren<vx::qt::GMessageBox*>().isEmpty());
 }
 
 TEST_F(WindowTest, UserTextWithoutGroupPrefillsBothFieldsWithIt) {
