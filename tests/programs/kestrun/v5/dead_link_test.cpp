@@ -46,6 +46,20 @@ protected:
         members.erase(members.begin() + (&m - members.data()));
     }
 
+    /// `name`'s link dies, and then its game.
+    void die(const QString& name) {
+        cut(name);
+        end_game(name);
+    }
+
+    /// `name` logs in again, as a restarted game does: whether it is
+    /// welcomed within kBackWithinMs.
+    bool back_in_time(const QString& name) {
+        QElapsedTimer sinceLogin;
+        sinceLogin.start();
+        return join_welcomed(name, 0) && sinceLogin.elapsed() <= kBackWithinMs;
+    }
+
     Member& member_of(const QString& name) {
         // The newest of that name: a restarted game joins under its name.
         for (auto it = members.rbegin(); it != members.rend(); ++it) {
@@ -105,13 +119,8 @@ TEST_F(DeadLink, TheGameWhoseLinkDiedLeavesItsConnectionWithin30Seconds) {
 TEST_F(DeadLink, AGameRestartedUnderItsNameIsWelcomedWithin5SecondsAndAPointAfterCountsAlike) {
     ASSERT_TRUE(pair_up(0, 0, 200));
     Window& alice = window_of("alice");
-    cut("bob");
-    end_game("bob");
-
-    QElapsedTimer sinceLogin;
-    sinceLogin.start();
-    ASSERT_TRUE(join_welcomed("bob", 0));
-    EXPECT_LE(sinceLogin.elapsed(), kBackWithinMs);
+    die("bob");
+    ASSERT_TRUE(back_in_time("bob"));
     Window& bob = window_of("bob");
     EXPECT_EQ(listed("bob"), 1);
     EXPECT_EQ(server->log().filter("dropped"),
@@ -152,8 +161,7 @@ TEST_F(DeadLink, ALiveHolderIsNeverDisplacedByALoginWithItsPassword) {
 TEST_F(DeadLink, AfterTwentyLoginsInTenSecondsEachLeftSilentALoginIsWelcomedWithin5Seconds) {
     ASSERT_TRUE(pair_up(0, 0, 200));
     Window& alice = window_of("alice");
-    cut("bob");
-    end_game("bob");
+    die("bob");
     // Each game logs in and dies at once: its link dies once its login has
     // reached the server. A game refused while another login waits closes
     // its connection itself, as the player sees the box.
@@ -166,8 +174,7 @@ TEST_F(DeadLink, AfterTwentyLoginsInTenSecondsEachLeftSilentALoginIsWelcomedWith
             kWaitMs))
             << "login " << i;
         settle(100);
-        cut("bob");
-        end_game("bob");
+        die("bob");
         const qint64 due = (i + 1) * 500;
         if (tries.elapsed() < due) {
             settle(static_cast<int>(due - tries.elapsed()));
@@ -176,10 +183,7 @@ TEST_F(DeadLink, AfterTwentyLoginsInTenSecondsEachLeftSilentALoginIsWelcomedWith
     EXPECT_LE(tries.elapsed(), 12000);
     // Once the last claim has had its wait.
     settle(2500);
-    QElapsedTimer sinceLogin;
-    sinceLogin.start();
-    ASSERT_TRUE(join_welcomed("bob", 0));
-    EXPECT_LE(sinceLogin.elapsed(), kBackWithinMs);
+    ASSERT_TRUE(back_in_time("bob"));
     EXPECT_EQ(listed("bob"), 1);
     EXPECT_EQ(server->members(kGroup), (QStringList{user("alice"), user("bob")}));
     ASSERT_TRUE(wait_until([&] { return alice.playField->is_state_2_players(); }, kWaitMs));
