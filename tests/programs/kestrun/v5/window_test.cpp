@@ -477,8 +477,9 @@ TEST_F(WindowTest, UserTextWithoutGroupPrefillsBothFieldsWithIt) {
     ASSERT_GE(errors.size(), 2u);
     EXPECT_EQ(errors[0], "Window::get_pure_user, group:user ???");
     EXPECT_EQ(errors[1], "Window::get_group, group:user ???");
-    // No server is called "elsewhere": the local one stays chosen.
-    EXPECT_EQ(window->diaConn->get_url_type(), TYPE_URL::LOCAL);
+    // "elsewhere" names the remote server, which the dialog offers chosen.
+    EXPECT_EQ(window->diaConn->get_url_type(), TYPE_URL::REMOTE);
+    EXPECT_EQ(window->diaConn->get_host(), "elsewhere");
 }
 
 TEST_F(WindowTest, DestroyingTheWindowWithItsDialogOpenIsSafe) {
