@@ -43,7 +43,13 @@ QString read_host(const QString& name, QString* reason) {
         return QString();
     }
     QHostAddress address;
-    if (address.setAddress(name)) {
+    const bool isAddress = address.setAddress(name);
+    // QUrl also takes a future kind of address ("v1.x:y"), which no socket
+    // reaches: a host with a colon is an IPv6 address.
+    if (host.contains(u':') && (!isAddress || address.protocol() != QAbstractSocket::IPv6Protocol)) {
+        return QString();
+    }
+    if (isAddress) {
         // QHostAddress also reads "10.1" or "0x7f.1"; a player who writes
         // one of those has more likely mistyped a name or a port.
         if (address.protocol() == QAbstractSocket::IPv4Protocol && address.toString() != name) {

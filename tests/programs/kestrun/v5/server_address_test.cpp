@@ -64,6 +64,8 @@ TEST(ServerAddressTest, TextsThatNameNoServerSayWhy) {
         {"play..example", noName},
         {"*", noName},
         {"host:port:more", noName},
+        // QUrl takes an "IPvFuture" address; no socket does.
+        {"v1.host:name:8888", noName},
         {"fe80::1%eth0", noName},
         {"999.1.1.1", noName},
         {"example.123:80", noName},
