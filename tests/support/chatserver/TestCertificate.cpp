@@ -58,7 +58,9 @@ bool write_whole(const QString& path, const QByteArray& content, QFileDevice::Pe
 
 /// "DNS:<name>" or "IP:<address>" for openssl's subjectAltName.
 QString alt_name(const QString& host) {
-    const QHostAddress address(host);
+    QHostAddress address(host);
+    // A certificate names an address without its interface.
+    address.setScopeId(QString());
     return address.isNull() ? QStringLiteral("DNS:") + QString::fromLatin1(QUrl::toAce(host))
                             : QStringLiteral("IP:") + address.toString();
 }
