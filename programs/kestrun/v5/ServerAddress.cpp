@@ -33,6 +33,16 @@ int read_port(const QString& text) {
     return port <= 65535 ? port : 0;
 }
 
+/// A name's labels in their ASCII form hold letters, digits, '-' and '_'
+/// only: QUrl also takes a future kind of address ("v1.x"), which no socket
+/// reaches.
+bool is_host_name(const QString& host) {
+    const QByteArray ace = QUrl::toAce(host);
+    return !ace.isEmpty() && std::all_of(ace.begin(), ace.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+    });
+}
+
 /// `name` as QUrl writes a host, or empty with `reason` set.
 QString read_host(const QString& name, QString* reason) {
     *reason = QStringLiteral("not a host name or an address");
@@ -43,13 +53,7 @@ QString read_host(const QString& name, QString* reason) {
         return QString();
     }
     QHostAddress address;
-    const bool isAddress = address.setAddress(name);
-    // QUrl also takes a future kind of address ("v1.x:y"), which no socket
-    // reaches: a host with a colon is an IPv6 address.
-    if (host.contains(u':') && (!isAddress || address.protocol() != QAbstractSocket::IPv6Protocol)) {
-        return QString();
-    }
-    if (isAddress) {
+    if (address.setAddress(name)) {
         // QHostAddress also reads "10.1" or "0x7f.1"; a player who writes
         // one of those has more likely mistyped a name or a port.
         if (address.protocol() == QAbstractSocket::IPv4Protocol && address.toString() != name) {
@@ -63,7 +67,7 @@ QString read_host(const QString& name, QString* reason) {
         labels.chop(1);
     }
     const QString last = labels.mid(labels.lastIndexOf(u'.') + 1).toString();
-    if (labels.size() > hostMax || is_decimal(last)) {
+    if (!is_host_name(host) || labels.size() > hostMax || is_decimal(last)) {
         return QString();
     }
     return host;

@@ -66,6 +66,7 @@ TEST(ServerAddressTest, TextsThatNameNoServerSayWhy) {
         {"host:port:more", noName},
         // QUrl takes an "IPvFuture" address; no socket does.
         {"v1.host:name:8888", noName},
+        {"v1.;", noName},
         {"fe80::1%eth0", noName},
         {"999.1.1.1", noName},
         {"example.123:80", noName},
