@@ -12,6 +12,7 @@
 
 #include "kestrun/v5/MatchRules.h"
 #include "kestrun/v5/Player.h"
+#include "kestrun/v5/ServerAddress.h"
 #include "kestrun/v5/ServerWatch.h"
 #include "vx/math/orient2d.h"
 #include "vx/net/GWebSocket.h"
@@ -76,7 +77,10 @@ public:
     void on_change_theme(unsigned int theme) override;
 
     /// The post-initialisation step: takes over the start-up values and,
-    /// with `login`, connects from the event loop.
+    /// with `login`, connects from the event loop. `host` is the "host"
+    /// option: "localhost" chooses the local server, empty the remote one
+    /// the window was built with, any other text names the remote server
+    /// (ServerAddress.h), whose error, if it names none, is logged.
     void post_after_ini(const QString& user, const QString& password, const QString& host, bool login);
     void check_playfield_size();
     void on_exit_fullscreen_mode();
@@ -129,6 +133,7 @@ public:
     QString user;
     /// For the server login only: never stored, never logged.
     QString password;
+    /// The chosen server: "localhost", or the remote server as it is shown.
     QString host;
     vx::qt::GPanel* panStacked = nullptr;
     vx::qt::GPanel* panPlay = nullptr;
@@ -144,7 +149,9 @@ public:
     /// 0 no server type, 1 local, 2 remote; the window attribute "typeURL".
     int typeUrl = 0;
     QString urlLocal;
-    QString urlRemote;
+    /// The remote server: KESTRUN_REMOTE_HOST's or the built-in one when the
+    /// window is built, the one "host" names from the start-up values on.
+    ServerAddress remote;
     QString title;
     vx::qt::GPanel* panButtons = nullptr;
     vx::qt::GButton* buttonStart = nullptr;
