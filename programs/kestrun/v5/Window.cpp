@@ -199,7 +199,7 @@ void Window::ini() {
             playField->on_mouse_drag(event);
         }
     };
-    playField->fontSize = node.get<unsigned int>(QStringLiteral("fontSize"), 16);
+    playField->fontSize = stored_font_size();
 
     panControl = splitter->gen<GPanel>(vx::qt::GLAYOUT::VBOX);
     gen_control_panel();
@@ -253,6 +253,15 @@ void Window::gen_control_panel() {
     };
     editChat->listener_return_pressed_text = send_input;
     buttonSend->listener_clicked = [this, send_input] { send_input(editChat->text()); };
+}
+
+unsigned int Window::stored_font_size() const {
+    const unsigned int size = node.get<unsigned int>(QStringLiteral("fontSize"), 16);
+    if (std::find(fontSizes.cbegin(), fontSizes.cend(), size) == fontSizes.cend()) {
+        vx::pp_warn("Window::ini, fontSize $ is none of the menu's sizes, 16 taken", size);
+        return 16;
+    }
+    return size;
 }
 
 void Window::gen_button_row() {

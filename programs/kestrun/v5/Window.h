@@ -25,6 +25,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
+
 namespace vx::net {
 class GErrorMsg;
 class GMessage;
@@ -66,6 +68,9 @@ public:
     /// The log line of a received message shows at most this many characters
     /// of its frame, and the frame's size.
     static constexpr int receivedShownMax = 1000;
+    /// The play field's font sizes the options menu offers; a stored size
+    /// must be one of them.
+    static constexpr std::array<unsigned int, 8> fontSizes = {10, 11, 12, 13, 14, 16, 18, 20};
 
     Window();
     ~Window() override;
@@ -197,6 +202,9 @@ private:
 
     void gen_control_panel();
     void gen_button_row();
+    /// The window node's "fontSize", or 16 when it holds none of the menu's
+    /// sizes: a damaged value would make every paint of the field warn.
+    unsigned int stored_font_size() const;
     void bind_socket();
     void bind_play_field();
     /// Lets the socket's read buffer grow for a frame larger than a slice.

@@ -109,6 +109,22 @@ TEST_F(WindowTest, StoredAttributesAreReadAndWrongTypesFallBack) {
     EXPECT_EQ(window->typeUrl, 2);
 }
 
+TEST_F(WindowTest, AStoredFontSizeTheMenuDoesNotOfferFallsBackTo16WithAWarning) {
+    for (const unsigned int stored : {0u, 9u, 15u, 21u, 4294967295u}) {
+        SCOPED_TRACE(stored);
+        window.reset();
+        vx::store::GNode node;
+        node.set(QStringLiteral("fontSize"), stored);
+        vx::qt::GSettings::instance().set_window_node(node, QStringLiteral("DurIdud2_0"));
+        log.clear();
+        window = make_window();
+        EXPECT_EQ(field().fontSize, 16u);
+        EXPECT_EQ(log.count(LEVEL_WARN,
+                            "Window::ini, fontSize " + std::to_string(stored) + " is none of the menu's sizes, 16 taken"),
+                  1);
+    }
+}
+
 TEST_F(WindowTest, WelcomeAloneOrWithAnotherMemberSetsStateAndSides) {
     window->user = "g1:alice";
     field().set_state_CONNECTED1(true);
