@@ -121,8 +121,12 @@ void DialogConnection::ini() {
     GPanel* server = gen_row(rows, "Server");
     radioLocal = server->gen<vx::qt::GRadioButton>("localhost");
     radioLocal->setObjectName(QStringLiteral("localhost"));
-    radioRemote = server->gen<vx::qt::GRadioButton>(config::remote_host());
-    radioRemote->setObjectName(config::remote_host());
+    // The remote server the game window names, shown as it was named.
+    const Window* game = game_window();
+    const QString remote = game != nullptr ? game->remote.shown : config::remote_server().shown;
+    // A '&' in a text that names no server is shown, not a shortcut.
+    radioRemote = server->gen<vx::qt::GRadioButton>(QString(remote).replace(u'&', QStringLiteral("&&")));
+    radioRemote->setObjectName(remote);
     buttonGroup = new vx::qt::GButtonGroup(this, {radioLocal, radioRemote});
     radioLocal->setChecked(true);
 
@@ -224,7 +228,7 @@ QString DialogConnection::get_password() const {
 }
 
 QString DialogConnection::get_host() const {
-    return get_url_type() == TYPE_URL::REMOTE ? config::remote_host() : QStringLiteral("localhost");
+    return get_url_type() == TYPE_URL::REMOTE ? radioRemote->objectName() : QStringLiteral("localhost");
 }
 
 QString DialogConnection::get_full_group_user() const {

@@ -105,7 +105,7 @@ ChatServer::ChatServer(const QSslCertificate& certificate, const QSslKey& key, Q
 
 ChatServer::~ChatServer() { close(); }
 
-bool ChatServer::listen(quint16 port) { return listener->listen(QHostAddress::LocalHost, port); }
+bool ChatServer::listen(quint16 port, const QHostAddress& address) { return listener->listen(address, port); }
 
 quint16 ChatServer::port() const { return listener->serverPort(); }
 

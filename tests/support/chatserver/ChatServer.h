@@ -181,8 +181,9 @@ public:
     ChatServer(const QSslCertificate& certificate, const QSslKey& key, QObject* parent = nullptr);
     ~ChatServer() override;
 
-    /// Listens on 127.0.0.1; port 0 lets the system choose.
-    bool listen(quint16 port = 8888);
+    /// Listens on `address` (127.0.0.1 unless told); port 0 lets the system
+    /// choose.
+    bool listen(quint16 port = 8888, const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
     quint16 port() const;
     /// "wss://localhost:<port>/ws/chat?sessid=play".
     QUrl url() const;

@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include "kestrun/v5/DialogConnection.h"
+#include "kestrun/v5/GameConfig.h"
 #include "kestrun/v5/InfoTexts.h"
 #include "vx/qt/GPanel.h"
 #include "vx/qt/components/GAction.h"
@@ -11,6 +12,7 @@
 #include "vx/qt/components/GLabel.h"
 #include "vx/qt/components/GLineEdit.h"
 #include "vx/qt/components/GListView.h"
+#include "vx/qt/components/GRadioButton.h"
 #include "vx/qt/components/GMenu.h"
 #include "vx/qt/dialogs/GMessageBox.h"
 
@@ -105,6 +107,22 @@ TEST_F(WindowTest, StoredAttributesAreReadAndWrongTypesFallBack) {
     EXPECT_TRUE(window->panControl->isVisibleTo(window.get()));
     EXPECT_TRUE(field().flagSound);
     EXPECT_EQ(window->typeUrl, 2);
+}
+
+TEST_F(WindowTest, AStoredFontSizeTheMenuDoesNotOfferFallsBackTo16WithAWarning) {
+    for (const unsigned int stored : {0u, 9u, 15u, 21u, 4294967295u}) {
+        SCOPED_TRACE(stored);
+        window.reset();
+        vx::store::GNode node;
+        node.set(QStringLiteral("fontSize"), stored);
+        vx::qt::GSettings::instance().set_window_node(node, QStringLiteral("DurIdud2_0"));
+        log.clear();
+        window = make_window();
+        EXPECT_EQ(field().fontSize, 16u);
+        EXPECT_EQ(log.count(LEVEL_WARN,
+                            "Window::ini, fontSize " + std::to_string(stored) + " is none of the menu's sizes, 16 taken"),
+                  1);
+    }
 }
 
 TEST_F(WindowTest, WelcomeAloneOrWithAnotherMemberSetsStateAndSides) {
@@ -501,8 +519,38 @@ TEST_F(WindowTest, UserTextWithoutGroupPrefillsBothFieldsWithIt) {
     ASSERT_GE(errors.size(), 2u);
     EXPECT_EQ(errors[0], "Window::get_pure_user, group:user ???");
     EXPECT_EQ(errors[1], "Window::get_group, group:user ???");
-    // No server is called "elsewhere": the local one stays chosen.
-    EXPECT_EQ(window->diaConn->get_url_type(), TYPE_URL::LOCAL);
+    // "elsewhere" names the remote server, which the dialog offers chosen.
+    EXPECT_EQ(window->diaConn->get_url_type(), TYPE_URL::REMOTE);
+    EXPECT_EQ(window->diaConn->get_host(), "elsewhere");
+}
+
+// The "host" option chooses the server and, for the remote one, names it;
+// the dialog offers that choice and that server.
+TEST_F(WindowTest, TheHostOptionChoosesAndNamesTheServer) {
+    struct Case {
+        const char* option;
+        QString host;
+        int type;
+        QString remote;
+    };
+    const Case cases[] = {
+        {"", config::remote_host(), TYPE_URL::REMOTE, config::remote_host()},
+        {"localhost", "localhost", TYPE_URL::LOCAL, config::remote_host()},
+        // Host names know no case.
+        {"LocalHost", "localhost", TYPE_URL::LOCAL, config::remote_host()},
+        {"Game-Box.lan:9000", "game-box.lan:9000", TYPE_URL::REMOTE, "game-box.lan:9000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        window = make_window();
+        window->post_after_ini("g1:alice", "", c.option, false);
+        EXPECT_EQ(window->host, c.host);
+        window->on_dialog_connect();
+        ASSERT_TRUE(window->diaConn);
+        EXPECT_EQ(window->diaConn->get_url_type(), c.type);
+        EXPECT_EQ(window->diaConn->radioRemote->text(), c.remote);
+    }
+    EXPECT_TRUE(at(LEVEL_ERROR).empty());
 }
 
 TEST_F(WindowTest, DestroyingTheWindowWithItsDialogOpenIsSafe) {
