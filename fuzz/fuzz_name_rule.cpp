@@ -11,7 +11,6 @@
 #include <QStringView>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace name_rule = vx::net::name_rule;
 
@@ -56,8 +55,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     check(QString::fromUtf8(vx::fuzz::bytes_of(data, size)));
-    QString units(static_cast<qsizetype>(size / 2), Qt::Uninitialized);
-    std::memcpy(units.data(), data, size / 2 * 2);
-    check(units);
+    check(vx::fuzz::utf16_units_of(data, size));
     return 0;
 }

@@ -9,7 +9,8 @@
 #   -r  executions per target; the run ends at whichever limit comes first
 #   -p  targets run side by side (default 1)
 #   target: fuzz_node_text, fuzz_play_frame, fuzz_argv, fuzz_tokenizer,
-#           fuzz_convert, fuzz_name_rule, fuzz_peer, fuzz_match (default: all)
+#           fuzz_convert, fuzz_name_rule, fuzz_server_address, fuzz_peer,
+#           fuzz_match (default: all)
 #
 # New inputs a run finds are kept in <build>/corpus/<target>/, findings in
 # <build>/findings/ (reproduce one with: <build>/fuzz/<target> <file>), each
@@ -26,13 +27,14 @@ while getopts "t:r:p:" option; do
     t) seconds="$OPTARG" ;;
     r) runs="$OPTARG" ;;
     p) jobs="$OPTARG" ;;
-    *) sed -n '2,16p' "${BASH_SOURCE[0]}"; exit 2 ;;
+    *) sed -n '2,17p' "${BASH_SOURCE[0]}"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_node_text fuzz_play_frame fuzz_argv fuzz_tokenizer fuzz_convert fuzz_name_rule fuzz_peer fuzz_match)
+  targets=(fuzz_node_text fuzz_play_frame fuzz_argv fuzz_tokenizer fuzz_convert fuzz_name_rule fuzz_server_address
+    fuzz_peer fuzz_match)
 fi
 
 bash "$root/scripts/install-deps.sh" clang libclang-rt-14-dev

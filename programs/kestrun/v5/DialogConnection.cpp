@@ -14,8 +14,15 @@
 #include "vx/qt/components/GLineEdit.h"
 #include "vx/qt/components/GMainPanel.h"
 #include "vx/qt/components/GRadioButton.h"
+#include "vx/qt/dialogs/GMessageBox.h"
 #include "vx/qt/guitools/GGui.h"
 #include "vx/str/xprint.h"
+
+#include <QLayout>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace kestrun::v5 {
 
@@ -26,6 +33,35 @@ using vx::qt::GPanel;
 using vx::str::qprintF;
 
 namespace {
+
+/// A word of the waiting page longer than this many characters (a name or a
+/// password at its bound) may break anywhere.
+constexpr int wordKeptWhole = 16;
+
+/// `text` with a chance to break a line after each character of a long
+/// word, so that a wrapping label fits it to its width. The chance is a
+/// zero-width space, which shows nothing.
+QString with_break_chances(const QString& text) {
+    static const QRegularExpression longWord(qprintF("\\S{$,}", wordKeptWhole + 1));
+    QString out;
+    qsizetype done = 0;
+    QRegularExpressionMatchIterator words = longWord.globalMatch(text);
+    while (words.hasNext()) {
+        const QRegularExpressionMatch word = words.next();
+        out += QStringView(text).mid(done, word.capturedStart() - done);
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, word.capturedView());
+        qsizetype from = 0;
+        for (qsizetype to = characters.toNextBoundary(); to > 0; to = characters.toNextBoundary()) {
+            out += word.capturedView().mid(from, to - from);
+            out += QChar(0x200B);
+            from = to;
+        }
+        out.chop(1);
+        done = word.capturedEnd();
+    }
+    out += QStringView(text).mid(done);
+    return out;
+}
 
 /// One form row: a label of fixed minimum width, then the row's widgets.
 GPanel* gen_row(GPanel* parent, const char* label) {
@@ -85,8 +121,12 @@ void DialogConnection::ini() {
     GPanel* server = gen_row(rows, "Server");
     radioLocal = server->gen<vx::qt::GRadioButton>("localhost");
     radioLocal->setObjectName(QStringLiteral("localhost"));
-    radioRemote = server->gen<vx::qt::GRadioButton>(config::remote_host());
-    radioRemote->setObjectName(config::remote_host());
+    // The remote server the game window names, shown as it was named.
+    const Window* game = game_window();
+    const QString remote = game != nullptr ? game->remote.shown : config::remote_server().shown;
+    // A '&' in a text that names no server is shown, not a shortcut.
+    radioRemote = server->gen<vx::qt::GRadioButton>(QString(remote).replace(u'&', QStringLiteral("&&")));
+    radioRemote->setObjectName(remote);
     buttonGroup = new vx::qt::GButtonGroup(this, {radioLocal, radioRemote});
     radioLocal->setChecked(true);
 
@@ -100,6 +140,7 @@ void DialogConnection::ini() {
 
     panWaiting = panStacked->gen_pan_vert();
     labelWaiting = panWaiting->gen<GLabel>(QString());
+    labelWaiting->setWordWrap(true);
     GPanel* waitingButtons = panWaiting->gen_pan_horz();
     waitingButtons->gen<GButton>("Stop waiting")->listener_clicked = [this] {
         vx::pp("ok, close");
@@ -124,8 +165,13 @@ void DialogConnection::on_ok() {
     if (game == nullptr) {
         return;
     }
-    if (game->flagCheckPasswordLength && editPassword->text().size() <= 2) {
+    if (game->flagCheckPasswordLength && editPassword->text().size() < passwordMin) {
         vx::pp_error("password toooooo short");
+        // The password field has the focus again once the box is answered.
+        editPassword->setFocus(Qt::OtherFocusReason);
+        auto* box = vx::qt::GMessageBox::show_error(this, QStringLiteral("Password too short"),
+                                                    qprintF("The password needs at least $ characters.", passwordMin));
+        box->setAttribute(Qt::WA_DeleteOnClose);
         return;
     }
     game->try_connect();
@@ -133,8 +179,19 @@ void DialogConnection::on_ok() {
 
 void DialogConnection::open_waiting_page() {
     vx::pp("DialogConnection::open_waiting_page");
-    labelWaiting->setText(texts::waiting_page(get_user(), get_host(), get_group(), get_password()));
+    labelWaiting->setText(with_break_chances(texts::waiting_page(get_user(), get_host(), get_group(), get_password())));
     panStacked->show_stacked_widget(panWaiting);
+    fit_to_window();
+}
+
+void DialogConnection::fit_to_window() {
+    if (window) {
+        const int frame = frameGeometry().width() - width();
+        setMaximumWidth(std::max(minimumWidth(), window->frameGeometry().width() - frame));
+    }
+    // The wrapped page's height follows the width it gets.
+    const int fitted = std::min(sizeHint().width(), maximumWidth());
+    resize(fitted, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(fitted) : sizeHint().height());
 }
 
 void DialogConnection::close_programmatic() {
@@ -171,7 +228,7 @@ QString DialogConnection::get_password() const {
 }
 
 QString DialogConnection::get_host() const {
-    return get_url_type() == TYPE_URL::REMOTE ? config::remote_host() : QStringLiteral("localhost");
+    return get_url_type() == TYPE_URL::REMOTE ? radioRemote->objectName() : QStringLiteral("localhost");
 }
 
 QString DialogConnection::get_full_group_user() const {

@@ -30,6 +30,9 @@ class DialogConnection : public vx::qt::GDialog, public ConnData {
     Q_OBJECT
 
 public:
+    /// OK refuses a shorter password, unless the game window takes any.
+    static constexpr int passwordMin = 3;
+
     /// `window` must be the game window; null is fatal.
     explicit DialogConnection(vx::qt::GMainWindow* window);
     ~DialogConnection() override;
@@ -72,6 +75,9 @@ private:
     Window* game_window() const;
     void disconnect_window();
     void on_ok();
+    /// Keeps the dialog within the game window's width, as high as its
+    /// wrapped text needs.
+    void fit_to_window();
 };
 
 }  // namespace kestrun::v5

@@ -5,23 +5,12 @@
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QUrl>
 
 namespace kestrun::v5::config {
 
 namespace {
 
 constexpr quint16 kDefaultLocalPort = 8888;
-
-QString server_url(const QString& host, int port) {
-    QUrl url;
-    url.setScheme(QStringLiteral("wss"));
-    url.setHost(host);
-    url.setPort(port);
-    url.setPath(QStringLiteral("/ws/chat"));
-    url.setQuery(QStringLiteral("sessid=play"));
-    return url.toString();
-}
 
 // Naming any CA certificate turns off Qt's own lookup of the system's when a
 // handshake needs them, so a configuration that adds some names the system's
@@ -78,11 +67,19 @@ quint16 local_port() {
 }
 
 QString url_local() {
-    return server_url(QStringLiteral("localhost"), local_port());
+    return ServerAddress::of(QStringLiteral("localhost"), local_port()).url();
 }
 
 QString url_remote() {
-    return server_url(remote_host(), -1);
+    return ServerAddress::of(remote_host(), -1).url();
+}
+
+ServerAddress remote_server() {
+    const QString text = qEnvironmentVariable("KESTRUN_REMOTE_HOST");
+    if (text.isEmpty()) {
+        return ServerAddress::of(remote_host(), -1);
+    }
+    return ServerAddress::parse(text, QStringLiteral("KESTRUN_REMOTE_HOST"));
 }
 
 QSslConfiguration tls_configuration() {

@@ -8,6 +8,8 @@
 #include "vx/qt/guitools/GDim.h"
 #include "vx/time/clock.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
@@ -27,12 +29,41 @@ const QColor TEXT_WHITE = QColor::fromRgba64(0xFFFF, 0xFFFF, 0xFFFF, 0x8080);
 constexpr float TEXT_MARGIN = 50.0f;
 constexpr float TEXT_HEIGHT = 160.0f;
 
-/// The width of `text` at `pointSize`, the size draw_text gives it; the
-/// painter's own font is left as it was.
-float text_width(vx::qt::GPC& gpc, const QString& text, int pointSize) {
-    vx::qt::GPC_Guard guard(gpc);
-    gpc.set_font_point_size(static_cast<float>(pointSize));
-    return gpc.measure_string(text).width;
+/// The painter's font at `pointSize`, measured as draw_text draws it.
+QFontMetricsF metrics_at(const vx::qt::GPC& gpc, int pointSize) {
+    QFont font = gpc.font();
+    font.setPointSize(pointSize);
+    return QFontMetricsF(font, gpc.get_painter().device());
+}
+
+/// A player's text as it is drawn within its half.
+struct FittedText {
+    QString text;
+    int pointSize;
+    float width;
+};
+
+/// `text` ("name:points", or the points alone) within `room`: the name gives
+/// way to "…" and the points stay whole. Points too wide even beside a bare
+/// "…" are drawn smaller, so that no font size pushes them out of the half.
+FittedText fit_player_text(const vx::qt::GPC& gpc, const QString& text, int pointSize, float room) {
+    QFontMetricsF metrics = metrics_at(gpc, pointSize);
+    const auto width = [&metrics](const QString& part) { return static_cast<float>(metrics.horizontalAdvance(part)); };
+    if (width(text) <= room) {
+        return {text, pointSize, width(text)};
+    }
+    // The points follow the last ":", since a name may hold one too.
+    const qsizetype colon = text.lastIndexOf(u':');
+    const QString name = colon < 0 ? QString() : text.left(colon);
+    const QString points = colon < 0 ? text : text.mid(colon);
+    const QString least = name.isEmpty() ? points : u'\u2026' + points;
+    int size = pointSize;
+    while (width(least) > room && size > 1) {
+        size = std::clamp(static_cast<int>(static_cast<float>(size) * room / width(least)), 1, size - 1);
+        metrics = metrics_at(gpc, size);
+    }
+    const QString fitted = metrics.elidedText(name, Qt::ElideRight, room - width(points)) + points;
+    return {fitted, size, width(fitted)};
 }
 
 }  // namespace
@@ -169,12 +200,14 @@ void PlayField::draw(vx::qt::GPC& gpc, const vx::math::Rect& rect) {
     gpc.fill_rect(rect, colorBackground);
 
     const auto textSize = static_cast<int>(fontSize);
-    const QString& textLeft = text_over(vx::math::ORIENT2D::LEFT);
-    const QString& textRight = text_over(vx::math::ORIENT2D::RIGHT);
-    const float widthRight = text_width(gpc, textRight, textSize);
-    gpc.draw_text({rect.left() + TEXT_MARGIN, TEXT_HEIGHT}, textLeft, textSize, TEXT_LEFT, vx::qt::TextAlignY::BOTTOM);
-    gpc.draw_text({rect.right() - TEXT_MARGIN - widthRight, TEXT_HEIGHT}, textRight, textSize, TEXT_WHITE,
+    // Each text keeps to its half, between the margins of its edge and of the centre line.
+    const float room = std::max(0.0f, rect.width * 0.5f - 2.0f * TEXT_MARGIN);
+    const FittedText textLeft = fit_player_text(gpc, text_over(vx::math::ORIENT2D::LEFT), textSize, room);
+    const FittedText textRight = fit_player_text(gpc, text_over(vx::math::ORIENT2D::RIGHT), textSize, room);
+    gpc.draw_text({rect.left() + TEXT_MARGIN, TEXT_HEIGHT}, textLeft.text, textLeft.pointSize, TEXT_LEFT,
                   vx::qt::TextAlignY::BOTTOM);
+    gpc.draw_text({rect.right() - TEXT_MARGIN - textRight.width, TEXT_HEIGHT}, textRight.text, textRight.pointSize,
+                  TEXT_WHITE, vx::qt::TextAlignY::BOTTOM);
     if (!textMessage.isEmpty()) {
         gpc.draw_text({rect.left() + TEXT_MARGIN, -TEXT_HEIGHT}, textMessage, textSize, TEXT_WHITE,
                       vx::qt::TextAlignY::BOTTOM);

@@ -8,7 +8,7 @@ StartValues StartValues::read(const vx::store::GArgv& argv, const QString& defau
     StartValues values;
     values.user = argv.get<QString>(QStringLiteral("user"), defaultUser);
     values.password = argv.get<QString>(QStringLiteral("pass"), QString());
-    values.host = config::resolve_host(argv.get<QString>(QStringLiteral("host"), config::remote_host()));
+    values.host = config::resolve_host(argv.get<QString>(QStringLiteral("host"), QString()));
     values.login = argv.get<bool>(QStringLiteral("login"), false);
     return values;
 }

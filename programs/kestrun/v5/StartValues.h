@@ -11,7 +11,8 @@ struct StartValues {
     QString user;
     /// Held in memory only; never logged.
     QString password;
-    /// "localhost" selects the local server.
+    /// "localhost" selects the local server, any other text names the
+    /// remote server (ServerAddress.h); empty when the option is not given.
     QString host;
     /// Connect at start, without the dialog.
     bool login = false;

@@ -56,7 +56,7 @@ constexpr qint64 socketReadBufferMax = socketMessageMax + 14;
 }  // namespace
 
 Window::Window()
-    : urlLocal(config::url_local()), urlRemote(config::url_remote()), title(QStringLiteral("kestrun/v5")) {}
+    : urlLocal(config::url_local()), remote(config::remote_server()), title(QStringLiteral("kestrun/v5")) {}
 
 Window::~Window() {
     // Members die before Qt deletes the children: nothing may call back into
@@ -88,7 +88,19 @@ void Window::setup() {
 void Window::post_after_ini(const QString& user, const QString& password, const QString& host, bool login) {
     this->user = user;
     this->password = password;
-    this->host = host;
+    const QString localhost = QStringLiteral("localhost");
+    const ServerAddress named =
+        host.isEmpty() || host == localhost ? remote : ServerAddress::parse(host, QStringLiteral("--host"));
+    // Host names know no case: "LOCALHOST" chooses the local server too.
+    if (host == localhost || named.shown == localhost) {
+        this->host = localhost;
+    } else {
+        remote = named;
+        this->host = remote.shown;
+    }
+    if (!remote.is_valid()) {
+        vx::pp_error("$", remote.error);
+    }
     if (!login) {
         return;
     }
@@ -187,7 +199,7 @@ void Window::ini() {
             playField->on_mouse_drag(event);
         }
     };
-    playField->fontSize = node.get<unsigned int>(QStringLiteral("fontSize"), 16);
+    playField->fontSize = stored_font_size();
 
     panControl = splitter->gen<GPanel>(vx::qt::GLAYOUT::VBOX);
     gen_control_panel();
@@ -229,16 +241,27 @@ void Window::gen_control_panel() {
     buttonSend->setEnabled(false);
     panControl->gen_horz_line(1, Qt::darkGray);
 
-    editChat->listener_return_pressed_text = [this](const QString& text) {
-        if (!text.isEmpty()) {
-            send_message(text);
+    // A line sent stays in the input, selected and with the focus: the next
+    // line typed replaces it, and Return alone sends it again.
+    const auto send_input = [this](const QString& text) {
+        if (text.isEmpty()) {
+            return;
         }
+        send_message(text);
+        editChat->selectAll();
+        editChat->setFocus(Qt::OtherFocusReason);
     };
-    buttonSend->listener_clicked = [this] {
-        if (!editChat->text().isEmpty()) {
-            send_message(editChat->text());
-        }
-    };
+    editChat->listener_return_pressed_text = send_input;
+    buttonSend->listener_clicked = [this, send_input] { send_input(editChat->text()); };
+}
+
+unsigned int Window::stored_font_size() const {
+    const unsigned int size = node.get<unsigned int>(QStringLiteral("fontSize"), 16);
+    if (std::find(fontSizes.cbegin(), fontSizes.cend(), size) == fontSizes.cend()) {
+        vx::pp_warn("Window::ini, fontSize $ is none of the menu's sizes, 16 taken", size);
+        return 16;
+    }
+    return size;
 }
 
 void Window::gen_button_row() {

@@ -12,6 +12,7 @@
 
 #include "kestrun/v5/MatchRules.h"
 #include "kestrun/v5/Player.h"
+#include "kestrun/v5/ServerAddress.h"
 #include "kestrun/v5/ServerWatch.h"
 #include "vx/math/orient2d.h"
 #include "vx/net/GWebSocket.h"
@@ -23,6 +24,8 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+
+#include <array>
 
 namespace vx::net {
 class GErrorMsg;
@@ -65,6 +68,9 @@ public:
     /// The log line of a received message shows at most this many characters
     /// of its frame, and the frame's size.
     static constexpr int receivedShownMax = 1000;
+    /// The play field's font sizes the options menu offers; a stored size
+    /// must be one of them.
+    static constexpr std::array<unsigned int, 8> fontSizes = {10, 11, 12, 13, 14, 16, 18, 20};
 
     Window();
     ~Window() override;
@@ -76,7 +82,10 @@ public:
     void on_change_theme(unsigned int theme) override;
 
     /// The post-initialisation step: takes over the start-up values and,
-    /// with `login`, connects from the event loop.
+    /// with `login`, connects from the event loop. `host` is the "host"
+    /// option: "localhost" chooses the local server, empty the remote one
+    /// the window was built with, any other text names the remote server
+    /// (ServerAddress.h), whose error, if it names none, is logged.
     void post_after_ini(const QString& user, const QString& password, const QString& host, bool login);
     void check_playfield_size();
     void on_exit_fullscreen_mode();
@@ -129,6 +138,7 @@ public:
     QString user;
     /// For the server login only: never stored, never logged.
     QString password;
+    /// The chosen server: "localhost", or the remote server as it is shown.
     QString host;
     vx::qt::GPanel* panStacked = nullptr;
     vx::qt::GPanel* panPlay = nullptr;
@@ -144,7 +154,9 @@ public:
     /// 0 no server type, 1 local, 2 remote; the window attribute "typeURL".
     int typeUrl = 0;
     QString urlLocal;
-    QString urlRemote;
+    /// The remote server: KESTRUN_REMOTE_HOST's or the built-in one when the
+    /// window is built, the one "host" names from the start-up values on.
+    ServerAddress remote;
     QString title;
     vx::qt::GPanel* panButtons = nullptr;
     vx::qt::GButton* buttonStart = nullptr;
@@ -190,6 +202,9 @@ private:
 
     void gen_control_panel();
     void gen_button_row();
+    /// The window node's "fontSize", or 16 when it holds none of the menu's
+    /// sizes: a damaged value would make every paint of the field warn.
+    unsigned int stored_font_size() const;
     void bind_socket();
     void bind_play_field();
     /// Lets the socket's read buffer grow for a frame larger than a slice.

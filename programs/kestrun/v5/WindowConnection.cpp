@@ -127,9 +127,14 @@ void Window::try_connect() {
         return;
     }
     const bool local = diaConn->get_url_type() == TYPE_URL::LOCAL;
-    host = local ? QStringLiteral("localhost") : config::remote_host();
+    if (!local && !remote.is_valid()) {
+        vx::pp_error("Window::try_connect, nothing connected: $", remote.error);
+        show_login_box(QStringLiteral("No server"), remote.error + QStringLiteral("\nNothing is connected."));
+        return;
+    }
+    host = local ? QStringLiteral("localhost") : remote.shown;
     vx::pp("Window::try_connect '$'", host);
-    open_socket(webSocket, local ? urlLocal : urlRemote);
+    open_socket(webSocket, local ? urlLocal : remote.url());
     vx::pp("after try open");
 }
 
@@ -138,8 +143,12 @@ void Window::try_connect_via_cmd() {
         vx::pp("Window::try_connect - play mode - connection not possible");
         return;
     }
+    if (!is_local_host() && !remote.is_valid()) {
+        vx::pp_error("Window::try_connect_via_cmd, nothing connected: $", remote.error);
+        return;
+    }
     vx::pp("Window::try_connect_via_cmd '$'", host);
-    open_socket(webSocket, is_local_host() ? urlLocal : urlRemote);
+    open_socket(webSocket, is_local_host() ? urlLocal : remote.url());
 }
 
 void Window::disconnect() {

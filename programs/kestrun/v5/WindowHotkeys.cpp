@@ -35,7 +35,6 @@ constexpr std::pair<const char*, int> kTravelKeys[] = {
 };
 
 constexpr int kTravelTimes[] = {100, 200, 300, 400, 500, 700, 1000, 1200, 1400, 1600, 1800, 2000, 3000, 4000, 5000, 10000};
-constexpr unsigned int kFontSizes[] = {10, 11, 12, 13, 14, 16, 18, 20};
 constexpr int kRefreshRates[] = {10, 16, 20, 25, 30, 33, 40, 50, 80, 100, 150, 200, 250, 300};
 
 }  // namespace
@@ -122,7 +121,7 @@ void Window::on_menu_options() {
     themes->gen_separator();
 
     GMenu* fonts = menu->gen_sub_menu(QStringLiteral("Font-Size"), kMenuWidth);
-    for (const unsigned int size : kFontSizes) {
+    for (const unsigned int size : fontSizes) {
         fonts->gen_action(qprintF("$", size), true, size == playField->fontSize, true, 0)->listener_triggered =
             [this, size] {
                 playField->fontSize = size;

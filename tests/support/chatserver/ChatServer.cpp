@@ -105,7 +105,7 @@ ChatServer::ChatServer(const QSslCertificate& certificate, const QSslKey& key, Q
 
 ChatServer::~ChatServer() { close(); }
 
-bool ChatServer::listen(quint16 port) { return listener->listen(QHostAddress::LocalHost, port); }
+bool ChatServer::listen(quint16 port, const QHostAddress& address) { return listener->listen(address, port); }
 
 quint16 ChatServer::port() const { return listener->serverPort(); }
 
@@ -529,7 +529,7 @@ void ChatServer::login(Client& client, Roster::Login attempt) {
     if (refusal.isEmpty()) {
         const QStringList present = roster.names(attempt.group);
         const QString list = (QStringList(present) << attempt.member).join(QLatin1String(", "));
-        welcome = chat(QStringLiteral("welcome"), QStringLiteral("+"), attempt.member, list);
+        welcome = greeting(QStringLiteral("welcome"), QStringLiteral("+"), attempt.member, list);
         // The joins differ from one another only in "to": the one to the
         // longest name is the largest.
         const auto widest = std::max_element(present.cbegin(), present.cend(), [](const QString& a, const QString& b) {
@@ -539,7 +539,7 @@ void ChatServer::login(Client& client, Roster::Login attempt) {
             return static_cast<quint64>(compact(obj).size()) <= outgoingFrameSize;
         };
         if (!fits(welcome) ||
-            (widest != present.cend() && !fits(chat(QStringLiteral("join"), attempt.member, *widest, list)))) {
+            (widest != present.cend() && !fits(greeting(QStringLiteral("join"), attempt.member, *widest, list)))) {
             refusal = QStringLiteral("the members of %1 would not fit into one frame of %2 bytes")
                           .arg(quoted(attempt.group), QString::number(outgoingFrameSize));
         }
@@ -559,7 +559,7 @@ void ChatServer::login(Client& client, Roster::Login attempt) {
     for (const Roster::Member& other : roster.all()) {
         Client* receiver = other.id != client.id && other.group == attempt.group ? find(other.id) : nullptr;
         if (receiver != nullptr) {
-            send(*receiver, chat(QStringLiteral("join"), attempt.member, other.name, list));
+            send(*receiver, greeting(QStringLiteral("join"), attempt.member, other.name, list));
         }
     }
 }
@@ -715,7 +715,7 @@ void ChatServer::say_bye(ConnectionId id) {
     for (const Roster::Member& other : roster.all()) {
         Client* receiver = other.group == gone->group ? find(other.id) : nullptr;
         if (receiver != nullptr) {
-            send(*receiver, chat(QStringLiteral("bye"), gone->name, other.name, list));
+            send(*receiver, greeting(QStringLiteral("bye"), gone->name, other.name, list));
         }
     }
 }
@@ -727,10 +727,20 @@ ChatServer::Client* ChatServer::find(ConnectionId id) {
 
 QByteArray ChatServer::compact(const QJsonObject& obj) { return QJsonDocument(obj).toJson(QJsonDocument::Compact); }
 
-QJsonObject ChatServer::chat(const QString& subType, const QString& from, const QString& to,
-                             const QString& extraData) {
+QJsonObject ChatServer::greeting(const QString& subType, const QString& from, const QString& to,
+                                 const QString& extraData) {
+    // A client lists a message as "from:text": the joiner and the leaver are
+    // named by "from", the welcome names the newcomer and who is there.
+    QString text;
+    if (subType == QLatin1String("welcome")) {
+        text = QStringLiteral("welcome %1, here now: %2").arg(to, extraData);
+    } else if (subType == QLatin1String("join")) {
+        text = QStringLiteral("has joined");
+    } else {
+        text = QStringLiteral("has left");
+    }
     return QJsonObject{{"type", "CHAT"}, {"subType", subType}, {"from", from}, {"to", to},
-                       {"ident", 0},     {"text", ""},         {"extraData", extraData}};
+                       {"ident", 0},     {"text", text},       {"extraData", extraData}};
 }
 
 QJsonObject ChatServer::error(const QString& to, int code, const QString& text) {

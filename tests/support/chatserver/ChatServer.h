@@ -17,7 +17,10 @@
 //   unless the roster refuses it, or its welcome or the joins to its group
 //   would not fit into one frame: the newcomer gets a "CHAT"/"welcome" to
 //   its name listing the members present in "extraData" (", " between
-//   names), the others a "CHAT"/"join" from it. A refused connection gets an
+//   names), the others a "CHAT"/"join" from it. A greeting's "text" reads
+//   well after its sender in a chat list ("+:welcome g1:bob, here now:
+//   g1:alice, g1:bob", "g1:bob:has joined", "g1:bob:has left"), see
+//   greeting(). A refused connection gets an
 //   "ERROR" from "+" to the name it claimed (cut to member_name::quotedMax
 //   characters), with code loginRefused and a text saying why; nothing is
 //   announced, and it stays open to try again. Texts and log lines quote at
@@ -178,8 +181,9 @@ public:
     ChatServer(const QSslCertificate& certificate, const QSslKey& key, QObject* parent = nullptr);
     ~ChatServer() override;
 
-    /// Listens on 127.0.0.1; port 0 lets the system choose.
-    bool listen(quint16 port = 8888);
+    /// Listens on `address` (127.0.0.1 unless told); port 0 lets the system
+    /// choose.
+    bool listen(quint16 port = 8888, const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
     quint16 port() const;
     /// "wss://localhost:<port>/ws/chat?sessid=play".
     QUrl url() const;
@@ -322,7 +326,10 @@ private:
     QString who(const Client& client) const;
 
     static QByteArray compact(const QJsonObject& obj);
-    static QJsonObject chat(const QString& subType, const QString& from, const QString& to, const QString& extraData);
+    /// The server's own "welcome", "join" or "bye" from `from` to `to`, the
+    /// members of the group in `extraData`, and a text saying what happened.
+    static QJsonObject greeting(const QString& subType, const QString& from, const QString& to,
+                                const QString& extraData);
     static QJsonObject error(const QString& to, int code, const QString& text);
 
     QTcpServer* listener;

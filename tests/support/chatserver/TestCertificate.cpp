@@ -3,10 +3,15 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
 #include <QSaveFile>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QUrl>
+
+#include <algorithm>
+#include <cctype>
 
 #include <cstdio>
 
@@ -51,9 +56,55 @@ bool write_whole(const QString& path, const QByteArray& content, QFileDevice::Pe
     return true;
 }
 
+/// "DNS:<name>" or "IP:<address>" for openssl's subjectAltName.
+QString alt_name(const QString& host) {
+    QHostAddress address(host);
+    // A certificate names an address without its interface.
+    address.setScopeId(QString());
+    return address.isNull() ? QStringLiteral("DNS:") + QString::fromLatin1(QUrl::toAce(host))
+                            : QStringLiteral("IP:") + address.toString();
+}
+
 }  // namespace
 
-TestCertificate TestCertificate::generate() {
+bool TestCertificate::is_certificate_host(const QString& host) {
+    if (!QHostAddress(host).isNull()) {
+        return true;
+    }
+    QUrl url;
+    url.setHost(host, QUrl::StrictMode);
+    // The ASCII form holds no ',' or ':' that openssl would read as the
+    // start of another name.
+    const QByteArray ace = QUrl::toAce(host);
+    return url.isValid() && !url.host().isEmpty() && std::all_of(ace.begin(), ace.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
+           });
+}
+
+bool TestCertificate::names(const QSslCertificate& certificate, const QString& host) {
+    const auto entries = certificate.subjectAlternativeNames();
+    const QHostAddress address(host);
+    if (!address.isNull()) {
+        const QList<QString> ips = entries.values(QSsl::IpAddressEntry);
+        return std::any_of(ips.begin(), ips.end(), [&](const QString& ip) { return QHostAddress(ip) == address; });
+    }
+    const QString ace = QString::fromLatin1(QUrl::toAce(host));
+    const QList<QString> dns = entries.values(QSsl::DnsEntry);
+    return std::any_of(dns.begin(), dns.end(),
+                       [&](const QString& name) { return name.compare(ace, Qt::CaseInsensitive) == 0; });
+}
+
+TestCertificate TestCertificate::generate(const QString& host) {
+    QStringList altNames{QStringLiteral("DNS:localhost"), QStringLiteral("IP:127.0.0.1")};
+    if (!host.isEmpty()) {
+        if (!is_certificate_host(host)) {
+            std::fprintf(stderr, "TestCertificate: '%s' is no host name or address\n", qPrintable(host));
+            return TestCertificate();
+        }
+        if (!altNames.contains(alt_name(host))) {
+            altNames.append(alt_name(host));
+        }
+    }
     QTemporaryDir dir;
     if (!dir.isValid()) {
         std::fprintf(stderr, "TestCertificate: no temporary folder\n");
@@ -68,7 +119,7 @@ TestCertificate TestCertificate::generate() {
                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
                    QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"), certPath, QStringLiteral("-days"),
                    QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=DNS:localhost,IP:127.0.0.1")});
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=") + altNames.join(u',')});
     if (!openssl.waitForFinished(20000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
         std::fprintf(stderr, "TestCertificate: openssl failed: %s\n", openssl.readAll().constData());
         return TestCertificate();
@@ -79,7 +130,8 @@ TestCertificate TestCertificate::generate() {
     return result;
 }
 
-TestCertificate TestCertificate::load(const QString& certPath, const QString& keyPath, QString* problem) {
+TestCertificate TestCertificate::load(const QString& certPath, const QString& keyPath, QString* problem,
+                                      const QString& host) {
     problem->clear();
     const bool haveCert = QFileInfo::exists(certPath);
     const bool haveKey = QFileInfo::exists(keyPath);
@@ -100,9 +152,11 @@ TestCertificate TestCertificate::load(const QString& certPath, const QString& ke
         *problem = QStringLiteral("the certificate of '%1' is not valid now").arg(certPath);
         return TestCertificate();
     }
-    if (!certificate.subjectAlternativeNames().values(QSsl::DnsEntry).contains(QStringLiteral("localhost"))) {
-        *problem = QStringLiteral("the certificate of '%1' is not for localhost").arg(certPath);
-        return TestCertificate();
+    for (const QString& named : {QStringLiteral("localhost"), host}) {
+        if (!named.isEmpty() && !names(certificate, named)) {
+            *problem = QStringLiteral("the certificate of '%1' is not for %2").arg(certPath, named);
+            return TestCertificate();
+        }
     }
     const QSslKey key = private_key(read_file(keyPath));
     if (key.isNull()) {

@@ -95,7 +95,7 @@ size_t lines_of(const Client& reader) {
 using ServerLimitsTest = vx::test::ChatServerTest;
 
 TEST_F(ServerLimitsTest, TheServersOwnMessagesGoInOneFrameOrNotAtAll) {
-    constexpr int frame = 600;
+    constexpr int frame = 800;
     server->set_outgoing_frame_size(frame);
     // Members of the longest names join until the list of them would not fit
     // into a welcome.

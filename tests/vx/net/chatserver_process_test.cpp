@@ -63,8 +63,8 @@ struct Member {
     }
 };
 
-QUrl chat_url(quint16 port) {
-    return QUrl(QStringLiteral("wss://localhost:%1/ws/chat?sessid=play").arg(port));
+QUrl chat_url(quint16 port, const QString& host = QStringLiteral("localhost")) {
+    return QUrl(QStringLiteral("wss://%1:%2/ws/chat?sessid=play").arg(host).arg(port));
 }
 
 QByteArray read_file(const QString& path) {
@@ -79,13 +79,14 @@ void write_file(const QString& path, const QByteArray& content) {
 }
 
 /// Whether a member that trusts only the certificate of `certPath` logs in
-/// on `port`: the server serves that certificate with its key.
-bool serves(quint16 port, const QString& certPath) {
+/// on `port` of `host`: the server serves that certificate with its key,
+/// and the certificate names `host`.
+bool serves(quint16 port, const QString& certPath, const QString& host = QStringLiteral("localhost")) {
     Member member;
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setCaCertificates(QSslCertificate::fromData(read_file(certPath), QSsl::Pem));
     member.socket.setSslConfiguration(tls);
-    return member.join(chat_url(port), "group1:A");
+    return member.join(chat_url(port, host), "group1:A");
 }
 
 /// A file as the test saw it: content and modification time to the
@@ -114,7 +115,9 @@ class ServerFiles {
 public:
     QString cert() const { return dir.filePath("server.pem"); }
     QString key() const { return cert() + ".key"; }
-    QStringList args(quint16 port) const { return {"--port", QString::number(port), "--cert-out", cert()}; }
+    QStringList args(quint16 port, const QStringList& more = {}) const {
+        return QStringList{"--port", QString::number(port), "--cert-out", cert()} + more;
+    }
     std::pair<FileState, FileState> state() const { return {FileState::of(cert()), FileState::of(key())}; }
 
 private:
@@ -323,5 +326,66 @@ TEST(ChatServerProcess, AServerThatCannotListenLeavesTheFilesAsTheyWere) {
         EXPECT_EQ(blocked.exit_code(), 1);
         EXPECT_TRUE(blocked.errors().contains("cannot listen on port")) << blocked.errors().constData();
         EXPECT_TRUE(files.state() == before);
+    }
+}
+
+// A server for a LAN, tried on a second loopback address: it listens where it
+// is told, and its certificate names the address the players use.
+TEST(ChatServerProcess, ListensOnTheAddressItIsToldWithACertificateForIt) {
+    ServerFiles files;
+    const QStringList lan{"--listen", "127.0.0.2", "--cert-host", "127.0.0.2"};
+    auto server = std::make_unique<ChatServerProcess>(VX_CHATSERVER_EXE, files.args(0, lan));
+    const quint16 port = server->port();
+    ASSERT_GT(port, 0) << server->errors().constData();
+    QString problem;
+    const TestCertificate made = TestCertificate::load(files.cert(), files.key(), &problem, "127.0.0.2");
+    ASSERT_TRUE(made.is_valid()) << problem.toStdString();
+    for (const char* host : {"localhost", "127.0.0.1", "127.0.0.2"}) {
+        EXPECT_TRUE(TestCertificate::names(made.certificate, host)) << host;
+    }
+    EXPECT_FALSE(TestCertificate::names(made.certificate, "127.0.0.3"));
+    EXPECT_TRUE(serves(port, files.cert(), "127.0.0.2"));
+    const auto written = files.state();
+    server.reset();
+
+    // The same name again: the kept pair serves.
+    server = std::make_unique<ChatServerProcess>(VX_CHATSERVER_EXE, files.args(port, lan));
+    ASSERT_EQ(server->port(), port) << server->errors().constData();
+    EXPECT_TRUE(files.state() == written);
+    EXPECT_TRUE(server->errors().isEmpty()) << server->errors().constData();
+    server.reset();
+
+    // Another name: the kept certificate does not name it and is replaced.
+    server = std::make_unique<ChatServerProcess>(
+        VX_CHATSERVER_EXE, files.args(port, {"--listen", "127.0.0.2", "--cert-host", "Game-Box.test"}));
+    ASSERT_EQ(server->port(), port) << server->errors().constData();
+    const QByteArray errors = server->errors();
+    EXPECT_TRUE(errors.contains("is not for Game-Box.test; making a new key and certificate")) << errors.constData();
+    const TestCertificate renamed = TestCertificate::load(files.cert(), files.key(), &problem, "game-box.test");
+    ASSERT_TRUE(renamed.is_valid()) << problem.toStdString();
+    EXPECT_FALSE(TestCertificate::names(renamed.certificate, "127.0.0.2"));
+    // A member that reaches it by an address the certificate does not name
+    // is refused.
+    EXPECT_FALSE(serves(port, files.cert(), "127.0.0.2"));
+}
+
+TEST(ChatServerProcess, ABadListenAddressOrCertificateHostIsRefusedAtStart) {
+    struct Case {
+        QStringList args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--listen", "game-box"}, "chatserver: bad listen address 'game-box'"},
+        {{"--listen", "127.0.0.1:8888"}, "chatserver: bad listen address '127.0.0.1:8888'"},
+        {{"--cert-host", "a,IP:10.0.0.1"}, "chatserver: bad certificate host 'a,IP:10.0.0.1'"},
+        {{"--cert-host", ""}, "chatserver: bad certificate host ''"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ServerFiles files;
+        ChatServerProcess server(VX_CHATSERVER_EXE, files.args(0, c.args));
+        EXPECT_EQ(server.exit_code(), 2);
+        EXPECT_EQ(server.errors().trimmed().toStdString(), c.message);
+        EXPECT_FALSE(QFile::exists(files.cert()));
     }
 }

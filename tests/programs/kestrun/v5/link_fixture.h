@@ -2,9 +2,9 @@
 // Game windows that reach the test chat server each through a slow link of
 // its own (a DelayLink with its own one-way delay), as players far from the
 // server and from each other would. The receiving player always misses the
-// ball on the screen that computes it, so every rally ends in an out after
-// about one ball travel time.
+// ball (dodge.h).
 
+#include "dodge.h"
 #include "window_fixture.h"
 
 #include "chatserver/ChatServer.h"
@@ -246,18 +246,9 @@ private:
                });
     }
 
-    /// On every screen that computes a rally, the paddle the ball heads for
-    /// keeps to the half of the field the ball is not in: the serve aims at
-    /// that paddle, and it is never there when the ball arrives.
     void dodge() {
         for (const Member& m : members) {
-            PlayField& f = *m.window->playField;
-            if (!f.is_state_PLAY() || !f.is_master()) {
-                continue;
-            }
-            Paddle& paddle = f.ball.dir.x > 0.0f ? f.paddleRight : f.paddleLeft;
-            const float reach = f.top() - paddle.size.y * 0.5f;
-            paddle.pos.y = f.ball.pos.y > 0.0f ? -reach : reach;
+            test::dodge(*m.window->playField);
         }
     }
 

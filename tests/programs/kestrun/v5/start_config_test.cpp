@@ -47,13 +47,14 @@ TEST_F(StartValuesTest, OptionTable) {
         bool login;
     };
     const Case cases[] = {
-        {{}, "group1:Ulvar", "", config::remote_host(), false},
+        {{}, "group1:Ulvar", "", "", false},
         {{"--user", "g1:alice", "--pass", "pw1", "--host", "localhost", "--login"}, "g1:alice", "pw1", "localhost", true},
         {{"--host", config::host_alias().toStdString()}, "group1:Ulvar", "", "localhost", false},
         {{"--host", "Local"}, "group1:Ulvar", "", "Local", false},
-        {{"--login", "yes"}, "group1:Ulvar", "", config::remote_host(), false},
-        {{"--user", "--login"}, "group1:Ulvar", "", config::remote_host(), true},
-        {{"--pass", "--host"}, "group1:Ulvar", "", config::remote_host(), false},
+        {{"--host", "192.168.1.20:8888"}, "group1:Ulvar", "", "192.168.1.20:8888", false},
+        {{"--login", "yes"}, "group1:Ulvar", "", "", false},
+        {{"--user", "--login"}, "group1:Ulvar", "", "", true},
+        {{"--pass", "--host"}, "group1:Ulvar", "", "", false},
     };
     for (const Case& c : cases) {
         const StartValues values = read(c.args);
@@ -82,6 +83,22 @@ TEST_F(GameConfigTest, ServerUrlsAndTheLocalPortFromTheEnvironment) {
     }
     EXPECT_EQ(at(vx::log::LEVEL_WARN).size(), 4u);
     EXPECT_EQ(at(vx::log::LEVEL_WARN).front(), "KESTRUN_LOCAL_PORT '0' is no port, using 8888");
+}
+
+TEST_F(GameConfigTest, RemoteServerFromTheEnvironmentOrBuiltIn) {
+    EXPECT_EQ(config::remote_server().url(), config::url_remote());
+    EXPECT_EQ(config::remote_server().shown, config::remote_host());
+    {
+        EnvVar host("KESTRUN_REMOTE_HOST", "Game-Box.lan:9000");
+        EXPECT_EQ(config::remote_server().url(), "wss://game-box.lan:9000/ws/chat?sessid=play");
+        EXPECT_EQ(config::remote_server().shown, "game-box.lan:9000");
+    }
+    {
+        EnvVar host("KESTRUN_REMOTE_HOST", "");
+        EXPECT_EQ(config::remote_server().shown, config::remote_host());
+    }
+    EnvVar host("KESTRUN_REMOTE_HOST", "game box");
+    EXPECT_EQ(config::remote_server().error, "KESTRUN_REMOTE_HOST 'game box': not a host name or an address");
 }
 
 // The CA file as a player's server changes it between connection attempts:

@@ -1,15 +1,21 @@
 // The game window's chat list under a flood of chat frames handed to
 // on_object: bounded, newest lines kept in order, the last one in view; under
 // one very long line: kept cut, shown cut on one line, logged as a summary;
-// and its rows, which nobody edits.
+// and its rows, which nobody edits; and lines typed into the input, as the
+// other member of the test chat server gets them.
 
+#include "server_fixture.h"
 #include "window_fixture.h"
 
 #include "kestrun/v5/NameBounds.h"
 #include "vx/qt/GPanel.h"
+#include "vx/qt/components/GButton.h"
 #include "vx/qt/components/GLineEdit.h"
 #include "vx/qt/components/GListView.h"
 #include "vx/qt/guitools/ShownLine.h"
+
+#include "support/ChatPeer.h"
+#include "support/test_env.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -23,7 +29,9 @@
 #include <vector>
 
 using kestrun::v5::Window;
+using kestrun::v5::test::ServerWindowTest;
 using kestrun::v5::test::WindowTest;
+using vx::test::wait_until;
 
 TEST_F(WindowTest, ChatFloodKeepsTheNewestLinesInOrderWithTheLastInView) {
     window->panControl->setVisible(true);
@@ -137,4 +145,48 @@ TEST_F(WindowTest, ChatRowsKeepAtMostWhatThePlayerCanTypeAndAreNotEditable) {
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, list.visualRect(row).center());
     EXPECT_EQ(editors(), 0);
     EXPECT_TRUE(list.string_at(0) == "g1:bob:hi\nthere");
+}
+
+TEST_F(ServerWindowTest, EachTypedChatLineGoesOutAloneAndStaysSelectedToGoAgain) {
+    vx::test::ChatPeer bob;
+    window->post_after_ini("g1:alice", "pw-alice", "localhost", true);
+    ASSERT_TRUE(wait_until([&] { return window->playField->is_state_CONNECTED1(); }));
+    ASSERT_TRUE(bob.login(server->url(), "g1:bob"));
+    ASSERT_TRUE(wait_until([&] { return window->playField->is_state_2_players(); }));
+    window->panControl->setVisible(true);
+    vx::qt::GLineEdit& input = *window->editChat;
+    ASSERT_TRUE(input.isEnabled());
+    const auto bobs_lines = [&] {
+        QStringList lines;
+        for (const QJsonObject& obj : bob.objects) {
+            if (obj.value("type").toString() == "CHAT" && obj.value("subType").toString() == "text") {
+                lines << obj.value("text").toString();
+            }
+        }
+        return lines;
+    };
+    const auto bob_got = [&] { return bobs_lines().join(" | ").toStdString(); };
+
+    QTest::keyClicks(&input, "one");
+    QTest::keyClick(&input, Qt::Key_Return);
+    QTest::keyClicks(&input, "two");
+    QTest::keyClick(&input, Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return bobs_lines().size() == 2; }));
+    EXPECT_EQ(bob_got(), "one | two");
+    EXPECT_EQ(input.selectedText().toStdString(), "two");
+    EXPECT_EQ(window->focusWidget(), &input);
+
+    // Return alone sends the line again, and so does ">>", which hands the
+    // focus back to the input.
+    QTest::keyClick(&input, Qt::Key_Return);
+    QTest::mouseClick(window->buttonSend, Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return bobs_lines().size() == 4; }));
+    EXPECT_EQ(bob_got(), "one | two | two | two");
+    EXPECT_EQ(input.selectedText().toStdString(), "two");
+    EXPECT_EQ(window->focusWidget(), &input);
+    vx::qt::GListView& list = *window->listChat;
+    const int rows = list.model()->rowCount();
+    ASSERT_GE(rows, 4);
+    EXPECT_EQ(list.string_at(rows - 4).toStdString(), "me:one");
+    EXPECT_EQ(list.string_at(rows - 1).toStdString(), "me:two");
 }

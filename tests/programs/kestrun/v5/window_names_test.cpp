@@ -1,6 +1,7 @@
 // Names and their bounds: the connection dialog's fields keep to what a
 // server takes in a name, typed, pasted or prefilled; a name of any length
-// from a peer shows and logs cut, on one line.
+// from a peer shows and logs cut, on one line; one at the bound is logged
+// whole, and the dialog's waiting page shows it within the game window.
 
 #include "window_fixture.h"
 
@@ -8,6 +9,7 @@
 #include "kestrun/v5/NameBounds.h"
 #include "kestrun/v5/NameValidator.h"
 #include "support/NameSamples.h"
+#include "support/test_env.h"
 #include "vx/net/NameRule.h"
 #include "vx/qt/GPanel.h"
 #include "vx/qt/components/GLabel.h"
@@ -22,6 +24,7 @@
 using namespace kestrun::v5;
 using kestrun::v5::test::WindowTest;
 using vx::log::LEVEL_INFO;
+using vx::test::wait_until;
 
 TEST(NameValidatorTest, KeepsWhatAServerTakesInAName) {
     // Outside the Basic Multilingual Plane: two UTF-16 units each.
@@ -157,4 +160,41 @@ TEST_F(WindowTest, AWelcomeWithAMillionCharacterNameShowsItCut) {
     const QString invitation = window->labelInvitation->text();
     EXPECT_TRUE(invitation.startsWith("Hello '" + shown_name(QString(1'000'000, u'a')) + "'  !"));
     EXPECT_LT(invitation.size(), 3 * shownNameMax + 1000);
+}
+
+TEST_F(WindowTest, ANameAtTheBoundIsLoggedWholeAndTheWaitingPageFitsTheWindow) {
+    // Of the widest letters.
+    const QString group = QString("MW").repeated(namePartMax / 2);
+    const QString name = QString("WM").repeated(namePartMax / 2);
+    const QString user = group + ":" + name;
+    ASSERT_EQ(user.size(), 2 * namePartMax + 1);
+    window->post_after_ini(user, "pw-long", "localhost", false);
+    field().set_state_CONNECTED1(true);
+    pair_with(user, group + ":xena");
+    // The field holds the whole name; only its drawing shortens it.
+    EXPECT_TRUE(field().text_over(vx::math::ORIENT2D::LEFT) == name + ":0");
+    EXPECT_TRUE(log.contains(LEVEL_INFO, "me: {" + user.toStdString() + ", LEFT, countPoints:0}, opponent{" +
+                                             group.toStdString() + ":xena, RIGHT, countPoints:0}"));
+
+    field().set_state_CONNECTED1(false);
+    field().set_state_CONNECTED2(false);
+    for (const int width : {800, 400}) {
+        SCOPED_TRACE("window width " + std::to_string(width));
+        window->resize(width, 600);
+        window->on_dialog_connect();
+        ASSERT_TRUE(window->diaConn);
+        DialogConnection& dialog = *window->diaConn;
+        dialog.open_waiting_page();
+        QApplication::processEvents();
+        EXPECT_LE(dialog.frameGeometry().width(), window->frameGeometry().width());
+        // Every line of the page shows, the names whole.
+        const vx::qt::GLabel& page = *dialog.labelWaiting;
+        EXPECT_GE(page.height(), page.heightForWidth(page.width()));
+        EXPECT_LE(page.geometry().right(), dialog.width());
+        const QString shown = QString(page.text()).remove(QChar(0x200B));
+        EXPECT_TRUE(shown.contains("Hello " + name + "!"));
+        EXPECT_TRUE(shown.contains("  group: " + group + "\n"));
+        dialog.close_programmatic();
+        ASSERT_TRUE(wait_until([&] { return !window->diaConn; }));
+    }
 }

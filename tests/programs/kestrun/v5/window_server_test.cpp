@@ -107,7 +107,7 @@ protected:
     static QString last_chat_row(Window& w) { return w.listChat->string_at(chat_rows(w) - 1); }
 
     /// The server's join of carol is the newest chat row.
-    static bool carol_listed(Window& w) { return chat_rows(w) > 0 && last_chat_row(w) == "g1:carol:"; }
+    static bool carol_listed(Window& w) { return chat_rows(w) > 0 && last_chat_row(w) == "g1:carol:has joined"; }
 
     std::unique_ptr<Window> other;
 };
@@ -149,6 +149,22 @@ TEST_F(WindowServerTest, LinesOfSeveralByteCharactersReachBothPlayersWhoKeepThei
     }
     settle();
     expect_match_as_it_was();
+}
+
+TEST_F(WindowServerTest, TheServersGreetingsSayWhoCameAndWhoLeft) {
+    ASSERT_TRUE(log_in(alice(), "g1:alice"));
+    ASSERT_TRUE(wait_until([&] { return chat_rows(alice()) == 1; }, kWaitMs));
+    EXPECT_EQ(last_chat_row(alice()), "+:welcome g1:alice, here now: g1:alice");
+
+    other = make_window();
+    ASSERT_TRUE(log_in(bob(), "g1:bob"));
+    ASSERT_TRUE(wait_until([&] { return chat_rows(alice()) == 2 && chat_rows(bob()) == 1; }, kWaitMs));
+    EXPECT_EQ(last_chat_row(alice()), "g1:bob:has joined");
+    EXPECT_EQ(last_chat_row(bob()), "+:welcome g1:bob, here now: g1:alice, g1:bob");
+
+    other.reset();
+    ASSERT_TRUE(wait_until([&] { return chat_rows(alice()) == 3; }, kWaitMs));
+    EXPECT_EQ(last_chat_row(alice()), "g1:bob:has left");
 }
 
 TEST_F(WindowServerTest, AJoinFromAnotherGroupLeavesAWaitingPlayerWaiting) {

@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include "kestrun/v5/DialogConnection.h"
+#include "kestrun/v5/GameConfig.h"
 #include "kestrun/v5/InfoTexts.h"
 #include "vx/qt/GPanel.h"
 #include "vx/qt/components/GAction.h"
@@ -11,6 +12,7 @@
 #include "vx/qt/components/GLabel.h"
 #include "vx/qt/components/GLineEdit.h"
 #include "vx/qt/components/GListView.h"
+#include "vx/qt/components/GRadioButton.h"
 #include "vx/qt/components/GMenu.h"
 #include "vx/qt/dialogs/GMessageBox.h"
 
@@ -20,7 +22,10 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QWidgetAction>
+
+#include <string>
 
 using namespace kestrun::v5;
 using kestrun::v5::test::WindowTest;
@@ -102,6 +107,22 @@ TEST_F(WindowTest, StoredAttributesAreReadAndWrongTypesFallBack) {
     EXPECT_TRUE(window->panControl->isVisibleTo(window.get()));
     EXPECT_TRUE(field().flagSound);
     EXPECT_EQ(window->typeUrl, 2);
+}
+
+TEST_F(WindowTest, AStoredFontSizeTheMenuDoesNotOfferFallsBackTo16WithAWarning) {
+    for (const unsigned int stored : {0u, 9u, 15u, 21u, 4294967295u}) {
+        SCOPED_TRACE(stored);
+        window.reset();
+        vx::store::GNode node;
+        node.set(QStringLiteral("fontSize"), stored);
+        vx::qt::GSettings::instance().set_window_node(node, QStringLiteral("DurIdud2_0"));
+        log.clear();
+        window = make_window();
+        EXPECT_EQ(field().fontSize, 16u);
+        EXPECT_EQ(log.count(LEVEL_WARN,
+                            "Window::ini, fontSize " + std::to_string(stored) + " is none of the menu's sizes, 16 taken"),
+                  1);
+    }
 }
 
 TEST_F(WindowTest, WelcomeAloneOrWithAnotherMemberSetsStateAndSides) {
@@ -437,19 +458,39 @@ TEST_F(WindowTest, ConnectionDialogIsPrefilledAndOpensOnce) {
     EXPECT_TRUE(wait_until([&] { return !window->diaConn; }));
 }
 
-TEST_F(WindowTest, OkRefusesShortPasswordsAndUnknownServerTypes) {
+TEST_F(WindowTest, OkRefusesShortPasswordsOnScreenAndUnknownServerTypes) {
     window->post_after_ini("g1:alice", "ab", "localhost", false);
     window->on_dialog_connect();
     ASSERT_TRUE(window->diaConn);
-    const auto press_ok = [&] {
-        for (auto* button : window->diaConn->findChildren<vx::qt::GButton*>()) {
-            if (button->text() == "OK") {
-                button->click();
-            }
+    DialogConnection* dialog = window->diaConn;
+    vx::qt::GButton* ok = nullptr;
+    for (auto* button : dialog->findChildren<vx::qt::GButton*>()) {
+        ok = button->text() == "OK" ? button : ok;
+    }
+    ASSERT_NE(ok, nullptr);
+    const auto press_ok = [&] { ok->click(); };
+
+    // Pressed with the mouse, which gives OK the focus: a box over the
+    // dialog says why, and the password field has the focus once it is answered.
+    int refused = 0;
+    for (const char* password : {"ab", ""}) {
+        SCOPED_TRACE(std::string("password '") + password + "'");
+        dialog->editPassword->setText(password);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_EQ(log.count(LEVEL_ERROR, "password toooooo short"), ++refused);
+        vx::qt::GMessageBox* box = nullptr;
+        for (auto* shown : dialog->findChildren<vx::qt::GMessageBox*>()) {
+            box = shown->isVisible() ? shown : box;
         }
-    };
-    press_ok();
-    EXPECT_EQ(log.count(LEVEL_ERROR, "password toooooo short"), 1);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text().toStdString(), "The password needs at least 3 characters.");
+        EXPECT_EQ(box->parentWidget(), dialog);
+        box->accept();
+        EXPECT_TRUE(wait_until([&] { return dialog->findChildren<vx::qt::GMessageBox*>().isEmpty(); }));
+        ASSERT_EQ(window->diaConn, dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->focusWidget(), dialog->editPassword);
+    }
     EXPECT_EQ(log.count(LEVEL_DEBUG, "after try open"), 0);
 
     window->typeUrl = TYPE_URL::NO_TYPE;
@@ -464,7 +505,8 @@ TEST_F(WindowTest, OkRefusesShortPasswordsAndUnknownServerTypes) {
     press_ok();
     EXPECT_EQ(log.count(LEVEL_DEBUG, "Window::try_connect 'localhost'"), 1);
     EXPECT_EQ(log.count(LEVEL_DEBUG, "after try open"), 1);
-    EXPECT_EQ(log.count(LEVEL_ERROR, "password toooooo short"), 1);
+    EXPECT_EQ(log.count(LEVEL_ERROR, "password toooooo short"), refused);
+    EXPECT_TRUE(dialog->findChildren<vx::qt::GMessageBox*>().isEmpty());
 }
 
 TEST_F(WindowTest, UserTextWithoutGroupPrefillsBothFieldsWithIt) {
@@ -477,8 +519,38 @@ TEST_F(WindowTest, UserTextWithoutGroupPrefillsBothFieldsWithIt) {
     ASSERT_GE(errors.size(), 2u);
     EXPECT_EQ(errors[0], "Window::get_pure_user, group:user ???");
     EXPECT_EQ(errors[1], "Window::get_group, group:user ???");
-    // No server is called "elsewhere": the local one stays chosen.
-    EXPECT_EQ(window->diaConn->get_url_type(), TYPE_URL::LOCAL);
+    // "elsewhere" names the remote server, which the dialog offers chosen.
+    EXPECT_EQ(window->diaConn->get_url_type(), TYPE_URL::REMOTE);
+    EXPECT_EQ(window->diaConn->get_host(), "elsewhere");
+}
+
+// The "host" option chooses the server and, for the remote one, names it;
+// the dialog offers that choice and that server.
+TEST_F(WindowTest, TheHostOptionChoosesAndNamesTheServer) {
+    struct Case {
+        const char* option;
+        QString host;
+        int type;
+        QString remote;
+    };
+    const Case cases[] = {
+        {"", config::remote_host(), TYPE_URL::REMOTE, config::remote_host()},
+        {"localhost", "localhost", TYPE_URL::LOCAL, config::remote_host()},
+        // Host names know no case.
+        {"LocalHost", "localhost", TYPE_URL::LOCAL, config::remote_host()},
+        {"Game-Box.lan:9000", "game-box.lan:9000", TYPE_URL::REMOTE, "game-box.lan:9000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        window = make_window();
+        window->post_after_ini("g1:alice", "", c.option, false);
+        EXPECT_EQ(window->host, c.host);
+        window->on_dialog_connect();
+        ASSERT_TRUE(window->diaConn);
+        EXPECT_EQ(window->diaConn->get_url_type(), c.type);
+        EXPECT_EQ(window->diaConn->radioRemote->text(), c.remote);
+    }
+    EXPECT_TRUE(at(LEVEL_ERROR).empty());
 }
 
 TEST_F(WindowTest, DestroyingTheWindowWithItsDialogOpenIsSafe) {
