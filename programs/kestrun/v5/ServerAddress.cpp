@@ -46,6 +46,10 @@ bool is_host_name(const QString& host) {
 /// `name` as QUrl writes a host, or empty with `reason` set.
 QString read_host(const QString& name, QString* reason) {
     *reason = QStringLiteral("not a host name or an address");
+    // QUrl and QHostAddress read a zone ("%25eth0"), which the rule leaves out.
+    if (name.contains(u'%')) {
+        return QString();
+    }
     QUrl url;
     url.setHost(name, QUrl::StrictMode);
     const QString host = url.host();

@@ -68,6 +68,9 @@ TEST(ServerAddressTest, TextsThatNameNoServerSayWhy) {
         {"v1.host:name:8888", noName},
         {"v1.;", noName},
         {"fe80::1%eth0", noName},
+        // QUrl reads a zone written as a URL writes it; the game takes none.
+        {"fe80::1%25eth0", noName},
+        {"[fe80::1%25eth0]:8888", noName},
         {"999.1.1.1", noName},
         {"example.123:80", noName},
         {"10.1", fourNumbers},
