@@ -510,6 +510,13 @@ void ChatServer::record(const QJsonObject& obj, qint64 bytes) {
 }
 
 void ChatServer::login(Client& client, Roster::Login attempt) {
+    // Its waiting login is answered for the name it claimed, whatever else
+    // it asks meanwhile.
+    if (client.claiming) {
+        refuse_login(client, attempt,
+                     QStringLiteral("this connection's login as %1 waits already").arg(quoted(client.claiming->member)));
+        return;
+    }
     const Roster::Verdict verdict = roster.weigh(client.id, client.address, attempt);
     if (verdict.holder) {
         // Whether the holder is still there, it answers for itself.
