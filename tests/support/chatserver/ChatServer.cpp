@@ -530,7 +530,7 @@ void ChatServer::login(Client& client, Roster::Login attempt) {
     }
     QString refusal = verdict.refusal;
     if (verdict.holder) {
-        refusal = QStringLiteral("%1 is logged in already").arg(quoted(attempt.member));
+        refusal = Roster::held_refusal(attempt.member);
     }
     QJsonObject welcome;
     if (refusal.isEmpty()) {
@@ -585,7 +585,7 @@ void ChatServer::heard(ConnectionId id) {
         return;
     }
     const Roster::Login attempt = *std::exchange(claimant->claiming, std::nullopt);
-    refuse_login(*claimant, attempt, QStringLiteral("%1 is logged in already").arg(quoted(attempt.member)));
+    refuse_login(*claimant, attempt, Roster::held_refusal(attempt.member));
 }
 
 void ChatServer::on_watch_due() {
