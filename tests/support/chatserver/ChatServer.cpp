@@ -510,6 +510,13 @@ void ChatServer::record(const QJsonObject& obj, qint64 bytes) {
 }
 
 void ChatServer::login(Client& client, Roster::Login attempt) {
+    // Its waiting login is answered for the name it claimed, whatever else
+    // it asks meanwhile.
+    if (client.claiming) {
+        refuse_login(client, attempt,
+                     QStringLiteral("this connection's login as %1 waits already").arg(quoted(client.claiming->member)));
+        return;
+    }
     const Roster::Verdict verdict = roster.weigh(client.id, client.address, attempt);
     if (verdict.holder) {
         // Whether the holder is still there, it answers for itself.
@@ -523,7 +530,7 @@ void ChatServer::login(Client& client, Roster::Login attempt) {
     }
     QString refusal = verdict.refusal;
     if (verdict.holder) {
-        refusal = QStringLiteral("%1 is logged in already").arg(quoted(attempt.member));
+        refusal = Roster::held_refusal(attempt.member);
     }
     QJsonObject welcome;
     if (refusal.isEmpty()) {
@@ -578,7 +585,7 @@ void ChatServer::heard(ConnectionId id) {
         return;
     }
     const Roster::Login attempt = *std::exchange(claimant->claiming, std::nullopt);
-    refuse_login(*claimant, attempt, QStringLiteral("%1 is logged in already").arg(quoted(attempt.member)));
+    refuse_login(*claimant, attempt, Roster::held_refusal(attempt.member));
 }
 
 void ChatServer::on_watch_due() {

@@ -23,7 +23,9 @@
 //   greeting(). A refused connection gets an
 //   "ERROR" from "+" to the name it claimed (cut to member_name::quotedMax
 //   characters), with code loginRefused and a text saying why; nothing is
-//   announced, and it stays open to try again. Texts and log lines quote at
+//   announced, and it stays open to try again. A connection whose login
+//   waits for the holder of its name gets each further LOGIN refused
+//   meanwhile. Texts and log lines quote at
 //   most member_name::quotedMax characters of a name, escaped (see
 //   member_name::quoted()).
 // - A member that leaves, or is dropped, makes the others of its group get
@@ -229,7 +231,7 @@ private:
         QHostAddress address;
         Allowance allowance;
         /// The login that waits for the holder of its name to show a sign of
-        /// life.
+        /// life; a further LOGIN of the connection meanwhile is refused.
         std::optional<Roster::Login> claiming;
         /// A check of its bounds waits for the next pass of the event loop.
         bool checkPending = false;

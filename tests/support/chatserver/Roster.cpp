@@ -39,6 +39,10 @@ Roster::Login Roster::login(const QString& member, const QString& password) cons
     return Login{member, member.section(QLatin1Char(':'), 0, 0), hash.result(), {}};
 }
 
+QString Roster::held_refusal(const QString& member) {
+    return QStringLiteral("%1 is logged in already").arg(quoted(member));
+}
+
 Roster::Verdict Roster::weigh(ConnectionId id, const QHostAddress& address, Login& login) const {
     if (const Member* self = find(id)) {
         return {QStringLiteral("this connection is logged in as %1").arg(quoted(self->name)), {}};
@@ -67,7 +71,7 @@ Roster::Verdict Roster::weigh(ConnectionId id, const QHostAddress& address, Logi
         if (!other.leaving && bound != nullptr && bound->passwordHash == login.passwordHash) {
             return {QString(), other.id};
         }
-        return {QStringLiteral("%1 is logged in already").arg(quoted(login.member)), {}};
+        return {held_refusal(login.member), {}};
     }
     if (bound != nullptr) {
         if (bound->name != login.member) {

@@ -89,6 +89,9 @@ public:
         /// other bounds are weighed once the holder has gone.
         std::optional<ConnectionId> holder;
     };
+    /// Why a login for `member` is refused while another connection holds
+    /// the name and keeps it.
+    static QString held_refusal(const QString& member);
     /// Weighs whether connection `id` from `address` may log in as `login`.
     /// Sets the login's skeletons once its name is one.
     Verdict weigh(ConnectionId id, const QHostAddress& address, Login& login) const;

@@ -180,3 +180,24 @@ TEST_F(ServerLinksTest, OneLoginAtATimeWaitsForANameAndTheWaitBlocksNothingElse)
     EXPECT_EQ(server->members("g1"), QStringList{"g1:b"});
     EXPECT_TRUE(second.chats("welcome").empty());
 }
+
+TEST_F(ServerLinksTest, AConnectionWhoseLoginWaitsForANameClaimsNoOtherMeanwhile) {
+    constexpr int reclaimMs = 800;
+    lower([](ChatServer::Limits& limits) { limits.reclaimWaitMs = reclaimMs; });
+    Client b, c, back;
+    ASSERT_TRUE(b.open(linked_url()) && b.login("g1:b", "bob's"));
+    ASSERT_TRUE(c.open(server->url()) && c.login("g1:c", "cy's"));
+    link->cut();
+    ASSERT_TRUE(back.open(server->url()));
+
+    back.send_login("g1:b", "bob's");
+    settle(50);
+    back.send_login("g1:c", "cy's");
+    ASSERT_TRUE(wait_until([&] { return back.server_errors().size() == 1; }, kWaitMs));
+    EXPECT_EQ(back.server_errors().back().text, "login refused: this connection's login as 'g1:b' waits already");
+    // Its first login is answered as if the second had never come.
+    ASSERT_TRUE(wait_until([&] { return !back.chats("welcome").empty(); }, reclaimMs + kWaitMs));
+    EXPECT_EQ(server->members("g1"), (QStringList{"g1:c", "g1:b"}));
+    EXPECT_TRUE(c.socket.is_connected());
+    EXPECT_EQ(back.server_errors().size(), 1u);
+}
