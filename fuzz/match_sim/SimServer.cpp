@@ -50,10 +50,6 @@ int SimServer::open(int member) {
 }
 
 void SimServer::send_up(int connection, const QString& text) {
-    const Connection& c = at(connection);
-    if (c.dead) {
-        return;
-    }
     const VirtualClock::Kind kind = kind_of(text);
     const auto arrival = [this, connection, text, kind] {
         // What reaches a server that dropped the connection meanwhile is lost.
@@ -66,27 +62,20 @@ void SimServer::send_up(int connection, const QString& text) {
             on_frame(connection, text);
         }
     };
-    if (c.second) {
-        clock.at(clock.now(), arrival, kind);
-        return;
-    }
-    link(c.member).send(SimLink::Way::UP, arrival, kind);
+    send_way(SimLink::Way::UP, connection, arrival, kind);
 }
 
 void SimServer::ping_up(int connection) {
-    if (at(connection).dead) {
-        return;
-    }
     // Any server answers a ping by itself, with a pong that takes the way back.
-    link(member_of(connection)).send(
-        SimLink::Way::UP,
+    send_way(
+        SimLink::Way::UP, connection,
         [this, connection] {
             if (!at(connection).openAtServer) {
                 return;
             }
             on_arrival(connection);
-            send_way_down(
-                connection,
+            send_way(
+                SimLink::Way::DOWN, connection,
                 [this, connection] {
                     if (at(connection).openAtClient) {
                         clients.pong(connection);
@@ -98,16 +87,8 @@ void SimServer::ping_up(int connection) {
 }
 
 void SimServer::close(int connection) {
-    Connection& c = at(connection);
-    c.openAtClient = false;
-    if (c.dead) {
-        return;
-    }
-    if (c.second) {
-        clock.at(clock.now(), [this, connection] { on_gone(connection); });
-        return;
-    }
-    link(c.member).send(SimLink::Way::UP, [this, connection] { on_gone(connection); });
+    at(connection).openAtClient = false;
+    send_way(SimLink::Way::UP, connection, [this, connection] { on_gone(connection); }, FOREGROUND);
 }
 
 void SimServer::restart() {
@@ -123,8 +104,8 @@ void SimServer::restart() {
 }
 
 void SimServer::tell_dropped(int connection) {
-    send_way_down(
-        connection,
+    send_way(
+        SimLink::Way::DOWN, connection,
         [this, connection] {
             if (at(connection).openAtClient) {
                 clients.dropped(connection);
@@ -168,7 +149,8 @@ QStringList SimServer::members() const {
     return names;
 }
 
-void SimServer::send_way_down(int connection, const std::function<void()>& arrival, VirtualClock::Kind kind) {
+void SimServer::send_way(SimLink::Way way, int connection, const std::function<void()>& arrival,
+                         VirtualClock::Kind kind) {
     const Connection& c = at(connection);
     if (c.dead) {
         return;
@@ -177,7 +159,7 @@ void SimServer::send_way_down(int connection, const std::function<void()>& arriv
         clock.at(clock.now(), arrival, kind);
         return;
     }
-    link(c.member).send(SimLink::Way::DOWN, arrival, kind);
+    link(c.member).send(way, arrival, kind);
 }
 
 void SimServer::on_arrival(int connection) {
@@ -366,8 +348,8 @@ void SimServer::send_chat(int connection, const QJsonObject& frame) {
 }
 
 void SimServer::send_down(int connection, const QString& text, const QJsonObject& object, VirtualClock::Kind kind) {
-    send_way_down(
-        connection,
+    send_way(
+        SimLink::Way::DOWN, connection,
         [this, connection, text, object] {
             // A connection the client ended takes nothing more.
             if (!at(connection).openAtClient) {

@@ -111,8 +111,9 @@ private:
     const Connection& at(int connection) const { return connections.at(static_cast<std::size_t>(connection)); }
     Connection& at(int connection) { return connections.at(static_cast<std::size_t>(connection)); }
     SimLink& link(int member) { return links.at(static_cast<std::size_t>(member)); }
-    /// Sends down the connection's way: on its link, or at once to a second game.
-    void send_way_down(int connection, const std::function<void()>& arrival, VirtualClock::Kind kind);
+    /// Sends on the connection, `way` up or down: on its link, at once for
+    /// a second game, and nowhere once its link died.
+    void send_way(SimLink::Way way, int connection, const std::function<void()>& arrival, VirtualClock::Kind kind);
     /// What reached the server on the connection, at the server.
     void on_arrival(int connection);
     void on_frame(int connection, const QString& text);
