@@ -1,5 +1,9 @@
 #include "match_sim/SimServer.h"
 
+#include "vx/net/GErrorMsg.h"
+#include "vx/net/GKeepAlive.h"
+#include "vx/net/GLogin.h"
+
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -126,8 +130,10 @@ void SimServer::cut(int member) {
 void SimServer::second_game(int member) {
     const int connection = open(member);
     at(connection).second = true;
-    const QString name = member_name(member);
-    send_up(connection, compact(QJsonObject{{"type", "LOGIN"}, {"from", name}, {"to", SERVER}}));
+    vx::net::GLogin login;
+    login.from = member_name(member);
+    login.to = SERVER;
+    send_up(connection, compact(login));
 }
 
 bool SimServer::holds_dead() const {
@@ -301,13 +307,12 @@ void SimServer::welcome(int connection) {
 }
 
 void SimServer::refuse(int connection, const QString& why) {
-    send_chat(connection, QJsonObject{{"type", "ERROR"},
-                                      {"subType", ""},
-                                      {"from", SERVER},
-                                      {"to", member_name(member_of(connection))},
-                                      {"ident", 0},
-                                      {"code", LOGIN_REFUSED},
-                                      {"text", QStringLiteral("login refused: ") + why}});
+    vx::net::GErrorMsg refusal;
+    refusal.from = SERVER;
+    refusal.to = member_name(member_of(connection));
+    refusal.code = LOGIN_REFUSED;
+    refusal.text = QStringLiteral("login refused: ") + why;
+    send_chat(connection, json_of(refusal));
 }
 
 void SimServer::drop(int connection, Drop why) {
@@ -337,9 +342,17 @@ void SimServer::on_gone(int connection) {
     }
 }
 
+QJsonObject SimServer::json_of(const vx::net::GAbstractMessage& message) {
+    QJsonObject object;
+    message.to_json(object);
+    return object;
+}
+
 QString SimServer::compact(const QJsonObject& frame) {
     return QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
 }
+
+QString SimServer::compact(const vx::net::GAbstractMessage& message) { return compact(json_of(message)); }
 
 void SimServer::send_chat(int connection, const QJsonObject& frame) {
     const QString text = compact(frame);
@@ -385,8 +398,9 @@ void SimServer::send_ping(int connection) {
     static const std::array<Frame, MEMBERS_MAX> pings = [] {
         std::array<Frame, MEMBERS_MAX> made;
         for (int m = 0; m < MEMBERS_MAX; ++m) {
-            const QJsonObject ping{
-                {"type", "PING"}, {"subType", ""}, {"from", SERVER}, {"to", member_name(m)}, {"ident", 0}};
+            vx::net::GPing ping;
+            ping.from = SERVER;
+            ping.to = member_name(m);
             const QString text = compact(ping);
             made.at(static_cast<std::size_t>(m)) = Frame{text, QJsonDocument::fromJson(text.toUtf8()).object()};
         }

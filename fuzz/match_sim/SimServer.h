@@ -23,6 +23,8 @@
 #include "match_sim/SimLink.h"
 #include "match_sim/VirtualClock.h"
 
+#include "vx/net/GAbstractMessage.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -138,7 +140,9 @@ private:
     void send_chat(int connection, const QJsonObject& frame);
     void send_down(int connection, const QString& text, const QJsonObject& object, VirtualClock::Kind kind);
     void on_second_game_frame(int connection, const QJsonObject& object);
+    static QJsonObject json_of(const vx::net::GAbstractMessage& message);
     static QString compact(const QJsonObject& frame);
+    static QString compact(const vx::net::GAbstractMessage& message);
     /// Pings the member of the connection ("PING"), in the background.
     void send_ping(int connection);
     static QJsonObject chat(const QString& subType, const QString& from, const QString& to, const QString& extraData);
