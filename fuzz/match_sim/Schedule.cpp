@@ -82,7 +82,7 @@ int rejoin_ms(int byte) {
     if (byte < REJOIN_AFTER_FROM) {
         return byte * REJOIN_BEFORE_STEP_MS;
     }
-    return byte < NEVER_FROM ? REJOIN_AFTER_MS_MIN + (byte - REJOIN_AFTER_FROM) * REJOIN_AFTER_STEP_MS : NEVER;
+    return byte < NEVER_FROM ? REJOIN_AFTER_MS_MIN + (byte - REJOIN_AFTER_FROM) * REJOIN_AFTER_STEP_MS : NEVER_BACK;
 }
 
 const char* action_text(Action action) {
@@ -159,7 +159,7 @@ QString Event::text(int members) const {
             line += QStringLiteral(" %1 times, every %2 travel times").arg(value).arg(burstEvery);
             break;
         case Action::DIE:
-            line += value == NEVER ? QStringLiteral(", never to log in again")
+            line += value == NEVER_BACK ? QStringLiteral(", never to log in again")
                                    : QStringLiteral(", to log in again %1 ms later").arg(value);
             break;
         default:

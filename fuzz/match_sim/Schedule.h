@@ -35,7 +35,7 @@ inline constexpr int REJOIN_BEFORE_MS_MAX = 17780;
 /// ... or this late or later, after it did.
 inline constexpr int REJOIN_AFTER_MS_MIN = 31000;
 /// DIE's value for a member that never logs in again.
-inline constexpr int NEVER = -1;
+inline constexpr int NEVER_BACK = -1;
 
 /// The member's "group:name" on the server.
 QString member_name(int member);
@@ -70,7 +70,7 @@ enum class Action {
     /// its connection sends later, both ways, without a close at either
     /// end. A member online then logs in again from its window's dialog
     /// `value` milliseconds later (as a player does after restarting the
-    /// game), or never for NEVER.
+    /// game), or never for NEVER_BACK.
     DIE,
     /// A second game of the member logs in under its name while the first
     /// is logged in, and closes as soon as its login is answered.

@@ -220,7 +220,7 @@ void SimMatch::die(const Event& event) {
         return;
     }
     deaths.at(static_cast<std::size_t>(m)) = true;
-    if (event.value == NEVER) {
+    if (event.value == NEVER_BACK) {
         return;
     }
     const std::int64_t at = clock.now() + event.value;

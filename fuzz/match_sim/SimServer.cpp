@@ -1,5 +1,9 @@
 #include "match_sim/SimServer.h"
 
+#include "vx/net/GErrorMsg.h"
+#include "vx/net/GKeepAlive.h"
+#include "vx/net/GLogin.h"
+
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -50,10 +54,6 @@ int SimServer::open(int member) {
 }
 
 void SimServer::send_up(int connection, const QString& text) {
-    const Connection& c = at(connection);
-    if (c.dead) {
-        return;
-    }
     const VirtualClock::Kind kind = kind_of(text);
     const auto arrival = [this, connection, text, kind] {
         // What reaches a server that dropped the connection meanwhile is lost.
@@ -66,27 +66,20 @@ void SimServer::send_up(int connection, const QString& text) {
             on_frame(connection, text);
         }
     };
-    if (c.second) {
-        clock.at(clock.now(), arrival, kind);
-        return;
-    }
-    link(c.member).send(SimLink::Way::UP, arrival, kind);
+    send_way(SimLink::Way::UP, connection, arrival, kind);
 }
 
 void SimServer::ping_up(int connection) {
-    if (at(connection).dead) {
-        return;
-    }
     // Any server answers a ping by itself, with a pong that takes the way back.
-    link(member_of(connection)).send(
-        SimLink::Way::UP,
+    send_way(
+        SimLink::Way::UP, connection,
         [this, connection] {
             if (!at(connection).openAtServer) {
                 return;
             }
             on_arrival(connection);
-            send_way_down(
-                connection,
+            send_way(
+                SimLink::Way::DOWN, connection,
                 [this, connection] {
                     if (at(connection).openAtClient) {
                         clients.pong(connection);
@@ -98,16 +91,8 @@ void SimServer::ping_up(int connection) {
 }
 
 void SimServer::close(int connection) {
-    Connection& c = at(connection);
-    c.openAtClient = false;
-    if (c.dead) {
-        return;
-    }
-    if (c.second) {
-        clock.at(clock.now(), [this, connection] { on_gone(connection); });
-        return;
-    }
-    link(c.member).send(SimLink::Way::UP, [this, connection] { on_gone(connection); });
+    at(connection).openAtClient = false;
+    send_way(SimLink::Way::UP, connection, [this, connection] { on_gone(connection); }, FOREGROUND);
 }
 
 void SimServer::restart() {
@@ -123,8 +108,8 @@ void SimServer::restart() {
 }
 
 void SimServer::tell_dropped(int connection) {
-    send_way_down(
-        connection,
+    send_way(
+        SimLink::Way::DOWN, connection,
         [this, connection] {
             if (at(connection).openAtClient) {
                 clients.dropped(connection);
@@ -145,8 +130,10 @@ void SimServer::cut(int member) {
 void SimServer::second_game(int member) {
     const int connection = open(member);
     at(connection).second = true;
-    const QString name = member_name(member);
-    send_up(connection, compact(QJsonObject{{"type", "LOGIN"}, {"from", name}, {"to", SERVER}}));
+    vx::net::GLogin login;
+    login.from = member_name(member);
+    login.to = SERVER;
+    send_up(connection, compact(login));
 }
 
 bool SimServer::holds_dead() const {
@@ -168,7 +155,8 @@ QStringList SimServer::members() const {
     return names;
 }
 
-void SimServer::send_way_down(int connection, const std::function<void()>& arrival, VirtualClock::Kind kind) {
+void SimServer::send_way(SimLink::Way way, int connection, const std::function<void()>& arrival,
+                         VirtualClock::Kind kind) {
     const Connection& c = at(connection);
     if (c.dead) {
         return;
@@ -177,7 +165,7 @@ void SimServer::send_way_down(int connection, const std::function<void()>& arriv
         clock.at(clock.now(), arrival, kind);
         return;
     }
-    link(c.member).send(SimLink::Way::DOWN, arrival, kind);
+    link(c.member).send(way, arrival, kind);
 }
 
 void SimServer::on_arrival(int connection) {
@@ -319,13 +307,12 @@ void SimServer::welcome(int connection) {
 }
 
 void SimServer::refuse(int connection, const QString& why) {
-    send_chat(connection, QJsonObject{{"type", "ERROR"},
-                                      {"subType", ""},
-                                      {"from", SERVER},
-                                      {"to", member_name(member_of(connection))},
-                                      {"ident", 0},
-                                      {"code", LOGIN_REFUSED},
-                                      {"text", QStringLiteral("login refused: ") + why}});
+    vx::net::GErrorMsg refusal;
+    refusal.from = SERVER;
+    refusal.to = member_name(member_of(connection));
+    refusal.code = LOGIN_REFUSED;
+    refusal.text = QStringLiteral("login refused: ") + why;
+    send_chat(connection, json_of(refusal));
 }
 
 void SimServer::drop(int connection, Drop why) {
@@ -355,9 +342,17 @@ void SimServer::on_gone(int connection) {
     }
 }
 
+QJsonObject SimServer::json_of(const vx::net::GAbstractMessage& message) {
+    QJsonObject object;
+    message.to_json(object);
+    return object;
+}
+
 QString SimServer::compact(const QJsonObject& frame) {
     return QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
 }
+
+QString SimServer::compact(const vx::net::GAbstractMessage& message) { return compact(json_of(message)); }
 
 void SimServer::send_chat(int connection, const QJsonObject& frame) {
     const QString text = compact(frame);
@@ -366,8 +361,8 @@ void SimServer::send_chat(int connection, const QJsonObject& frame) {
 }
 
 void SimServer::send_down(int connection, const QString& text, const QJsonObject& object, VirtualClock::Kind kind) {
-    send_way_down(
-        connection,
+    send_way(
+        SimLink::Way::DOWN, connection,
         [this, connection, text, object] {
             // A connection the client ended takes nothing more.
             if (!at(connection).openAtClient) {
@@ -403,8 +398,9 @@ void SimServer::send_ping(int connection) {
     static const std::array<Frame, MEMBERS_MAX> pings = [] {
         std::array<Frame, MEMBERS_MAX> made;
         for (int m = 0; m < MEMBERS_MAX; ++m) {
-            const QJsonObject ping{
-                {"type", "PING"}, {"subType", ""}, {"from", SERVER}, {"to", member_name(m)}, {"ident", 0}};
+            vx::net::GPing ping;
+            ping.from = SERVER;
+            ping.to = member_name(m);
             const QString text = compact(ping);
             made.at(static_cast<std::size_t>(m)) = Frame{text, QJsonDocument::fromJson(text.toUtf8()).object()};
         }

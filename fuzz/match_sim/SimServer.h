@@ -23,6 +23,8 @@
 #include "match_sim/SimLink.h"
 #include "match_sim/VirtualClock.h"
 
+#include "vx/net/GAbstractMessage.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -111,8 +113,9 @@ private:
     const Connection& at(int connection) const { return connections.at(static_cast<std::size_t>(connection)); }
     Connection& at(int connection) { return connections.at(static_cast<std::size_t>(connection)); }
     SimLink& link(int member) { return links.at(static_cast<std::size_t>(member)); }
-    /// Sends down the connection's way: on its link, or at once to a second game.
-    void send_way_down(int connection, const std::function<void()>& arrival, VirtualClock::Kind kind);
+    /// Sends on the connection, `way` up or down: on its link, at once for
+    /// a second game, and nowhere once its link died.
+    void send_way(SimLink::Way way, int connection, const std::function<void()>& arrival, VirtualClock::Kind kind);
     /// What reached the server on the connection, at the server.
     void on_arrival(int connection);
     void on_frame(int connection, const QString& text);
@@ -137,7 +140,9 @@ private:
     void send_chat(int connection, const QJsonObject& frame);
     void send_down(int connection, const QString& text, const QJsonObject& object, VirtualClock::Kind kind);
     void on_second_game_frame(int connection, const QJsonObject& object);
+    static QJsonObject json_of(const vx::net::GAbstractMessage& message);
     static QString compact(const QJsonObject& frame);
+    static QString compact(const vx::net::GAbstractMessage& message);
     /// Pings the member of the connection ("PING"), in the background.
     void send_ping(int connection);
     static QJsonObject chat(const QString& subType, const QString& from, const QString& to, const QString& extraData);
