@@ -24,12 +24,20 @@ bool is_decimal(const QString& text) {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-/// The port of ":PORT", or 0 when it is none.
+/// The port of ":PORT", or 0 when it is none. Leading zeros are taken, as
+/// many as there are: a value kept in a profile may have some.
 int read_port(const QString& text) {
-    if (!is_decimal(text) || text.size() > 5) {
+    if (!is_decimal(text)) {
         return 0;
     }
-    const int port = text.toInt();
+    QStringView digits(text);
+    while (digits.startsWith(u'0')) {
+        digits = digits.sliced(1);
+    }
+    if (digits.size() > 5) {
+        return 0;
+    }
+    const int port = digits.toInt();
     return port <= 65535 ? port : 0;
 }
 
@@ -66,6 +74,8 @@ QString read_host(const QString& name, QString* reason) {
         }
         return host;
     }
+    // The name a certificate carries has no trailing dot, and Qt checks the
+    // certificate against the name connected to.
     QStringView labels(host);
     if (labels.endsWith(u'.')) {
         labels.chop(1);
@@ -74,7 +84,16 @@ QString read_host(const QString& name, QString* reason) {
     if (!is_host_name(host) || labels.size() > hostMax || is_decimal(last)) {
         return QString();
     }
-    return host;
+    return labels.toString();
+}
+
+/// Whether a bare IPv6 address could also be read as an address and a port
+/// ("fd00::20:8888"): its last group is decimal and what comes before its
+/// last colon is an address as well.
+bool could_be_address_and_port(const QString& text) {
+    const qsizetype colon = text.lastIndexOf(u':');
+    return text.count(u':') > 1 && !text.contains(u'%') && is_decimal(text.mid(colon + 1)) &&
+           QHostAddress(text.left(colon)).protocol() == QAbstractSocket::IPv6Protocol;
 }
 
 QString shown_of(const QString& host, int port) {
@@ -97,18 +116,23 @@ QString ServerAddress::url() const {
     return url.toString();
 }
 
-ServerAddress ServerAddress::parse(const QString& text, const QString& origin) {
+ServerAddress ServerAddress::parse(const QString& given, const QString& origin) {
     const auto refused = [&](const QString& reason) {
         ServerAddress result;
-        result.shown = vx::qt::shown_line(text, shownMax);
+        result.shown = vx::qt::shown_line(given, shownMax);
         result.error = vx::str::qprintF("$ '$': $", origin, result.shown, reason);
         return result;
     };
+    // A value from a file edited elsewhere may end in a space or a line break.
+    const QString text = given.trimmed();
     if (text.isEmpty()) {
         return refused(QStringLiteral("no server named"));
     }
     if (text.size() > textMax) {
         return refused(vx::str::qprintF("more than $ characters", textMax));
+    }
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); })) {
+        return refused(QStringLiteral("white space inside"));
     }
     QString name = text;
     QString portText;
@@ -134,6 +158,8 @@ ServerAddress ServerAddress::parse(const QString& text, const QString& origin) {
         name = text.left(colon);
         portText = text.mid(colon + 1);
         hasPort = true;
+    } else if (could_be_address_and_port(text)) {
+        return refused(QStringLiteral("write [ADDRESS]:PORT, or [ADDRESS] for the address as it stands"));
     }
     QString reason;
     const QString host = read_host(name, &reason);

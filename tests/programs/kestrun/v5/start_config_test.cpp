@@ -98,7 +98,7 @@ TEST_F(GameConfigTest, RemoteServerFromTheEnvironmentOrBuiltIn) {
         EXPECT_EQ(config::remote_server().shown, config::remote_host());
     }
     EnvVar host("KESTRUN_REMOTE_HOST", "game box");
-    EXPECT_EQ(config::remote_server().error, "KESTRUN_REMOTE_HOST 'game box': not a host name or an address");
+    EXPECT_EQ(config::remote_server().error, "KESTRUN_REMOTE_HOST 'game box': white space inside");
 }
 
 // The CA file as a player's server changes it between connection attempts:

@@ -190,7 +190,7 @@ TEST_F(RemoteServerTest, ABadHostOrPortIsAnErrorAndConnectsNothing) {
         {"127.0.0.2:0", "--host '127.0.0.2:0': port '0' is not 1-65535"},
         {"127.0.0.2:65536", "--host '127.0.0.2:65536': port '65536' is not 1-65535"},
         {"127.0.0.2:", "--host '127.0.0.2:': no port after ':'"},
-        {"game box:8888", "--host 'game box:8888': not a host name or an address"},
+        {"game box:8888", "--host 'game box:8888': white space inside"},
         {"wss://127.0.0.2:8888", "--host 'wss://127.0.0.2:8888': not a host name or an address"},
         {"[::1:8888", "--host '[::1:8888': an IPv6 address without its ']'"},
     };
