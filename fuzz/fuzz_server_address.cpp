@@ -1,8 +1,9 @@
 // The server a player names with --host or KESTRUN_REMOTE_HOST, fed as UTF-8
 // and as raw UTF-16 units (lone surrogate halves among them). A text names a
-// server or says why not, never both; a server named has a host and a port
-// in range, and its URL reads back as that host and port with the game's
-// path and query; what is shown of it names the same server again; what is
+// server or says why not, never both; a server named has a host without a
+// trailing dot and a port in range, and its URL reads back as that host and
+// port with the game's path and query; what is shown of it names the same
+// server again, and so does the text with white space around it; what is
 // shown of a text that names none is one line of bounded length.
 
 #include "fuzz_support.h"
@@ -26,7 +27,8 @@ void check(const QString& text) {
         }
         return;
     }
-    if (server.host.isEmpty() || server.port == 0 || server.port < -1 || server.port > 65535) {
+    if (server.host.isEmpty() || server.host.endsWith(u'.') || server.port == 0 || server.port < -1 ||
+        server.port > 65535) {
         std::abort();
     }
     const QUrl url(server.url(), QUrl::StrictMode);
@@ -35,9 +37,12 @@ void check(const QString& text) {
         url.query() != QLatin1String("sessid=play") || !url.userInfo().isEmpty() || url.hasFragment()) {
         std::abort();
     }
-    const ServerAddress again = ServerAddress::parse(server.shown, QStringLiteral("--host"));
-    if (!again.is_valid() || again.host != server.host || again.port != server.port || again.shown != server.shown) {
-        std::abort();
+    for (const QString& text : {server.shown, QStringLiteral(" \t") + text + QStringLiteral("\r\n")}) {
+        const ServerAddress again = ServerAddress::parse(text, QStringLiteral("--host"));
+        if (!again.is_valid() || again.host != server.host || again.port != server.port ||
+            again.shown != server.shown) {
+            std::abort();
+        }
     }
 }
 

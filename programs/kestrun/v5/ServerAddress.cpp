@@ -51,17 +51,18 @@ bool is_host_name(const QString& host) {
     });
 }
 
+/// `name` as QUrl writes a host, or empty.
+QString url_host(const QString& name) {
+    QUrl url;
+    url.setHost(name, QUrl::StrictMode);
+    return url.isValid() ? url.host() : QString();
+}
+
 /// `name` as QUrl writes a host, or empty with `reason` set.
 QString read_host(const QString& name, QString* reason) {
     *reason = QStringLiteral("not a host name or an address");
     // QUrl and QHostAddress read a zone ("%25eth0"), which the rule leaves out.
     if (name.contains(u'%')) {
-        return QString();
-    }
-    QUrl url;
-    url.setHost(name, QUrl::StrictMode);
-    const QString host = url.host();
-    if (!url.isValid() || host.isEmpty()) {
         return QString();
     }
     QHostAddress address;
@@ -72,19 +73,18 @@ QString read_host(const QString& name, QString* reason) {
             *reason = QStringLiteral("an IPv4 address is four decimal numbers");
             return QString();
         }
-        return host;
+        return url_host(name);
     }
     // The name a certificate carries has no trailing dot, and Qt checks the
-    // certificate against the name connected to.
-    QStringView labels(host);
-    if (labels.endsWith(u'.')) {
-        labels.chop(1);
-    }
-    const QString last = labels.mid(labels.lastIndexOf(u'.') + 1).toString();
-    if (!is_host_name(host) || labels.size() > hostMax || is_decimal(last)) {
+    // certificate against the name connected to. The dot goes before QUrl
+    // reads the name: whether QUrl writes an international name in its
+    // ASCII form depends on the last label.
+    const QString host = url_host(name.endsWith(u'.') ? name.chopped(1) : name);
+    const QString last = host.mid(host.lastIndexOf(u'.') + 1);
+    if (!is_host_name(host) || host.size() > hostMax || last.isEmpty() || is_decimal(last)) {
         return QString();
     }
-    return labels.toString();
+    return host;
 }
 
 /// Whether a bare IPv6 address could also be read as an address and a port

@@ -40,6 +40,8 @@ TEST(ServerAddressTest, NamesAndAddressesWithAndWithoutAPort) {
         // domain does not say otherwise.
         {"bücher.example:65535", "xn--bcher-kva.example", 65535, "xn--bcher-kva.example:65535",
          "wss://xn--bcher-kva.example:65535/ws/chat?sessid=play"},
+        {"bücher.example.", "xn--bcher-kva.example", -1, "xn--bcher-kva.example",
+         "wss://xn--bcher-kva.example/ws/chat?sessid=play"},
         {"192.168.1.20:8888", "192.168.1.20", 8888, "192.168.1.20:8888",
          "wss://192.168.1.20:8888/ws/chat?sessid=play"},
         {"127.0.0.2", "127.0.0.2", -1, "127.0.0.2", "wss://127.0.0.2/ws/chat?sessid=play"},
