@@ -218,6 +218,8 @@ private:
     /// What the running attempt's first failure shows, once the reports of
     /// the same failure are all in.
     std::optional<texts::Box> attemptFailure;
+    /// The running attempt's connection ended; its failure is about to be said.
+    bool attemptLost = false;
     /// This side closes the connection: its end is no news to the player.
     bool flagCloseAsked = false;
 

@@ -202,8 +202,9 @@ void Window::disconnect() {
 void Window::on_connected() {
     vx::pp("Window::on_connected **");
     // A connection that no attempt of this window opened (a driver of its
-    // own) gets the limit for its login all the same.
-    if (attemptStep == AttemptStep::None) {
+    // own, which may also connect again before a lost attempt is said) gets
+    // the limit for its login all the same.
+    if (attemptStep == AttemptStep::None || attemptLost) {
         begin_attempt(server_shown(is_local_host()), QString());
     }
     set_attempt_step(AttemptStep::LoggingIn);
@@ -231,6 +232,7 @@ void Window::on_disconnected() {
     vx::pp("Window::disconnected");
     // An attempt's end is said once Qt's reports of it are all in.
     if (attemptStep != AttemptStep::None) {
+        attemptLost = true;
         queue_attempt_failed();
     }
     const bool closeAsked = std::exchange(flagCloseAsked, false);
@@ -312,6 +314,7 @@ void Window::begin_attempt(const QString& server, const QString& host) {
     attemptHost = host;
     attemptSslErrors.clear();
     attemptFailure.reset();
+    attemptLost = false;
     flagCloseAsked = false;
     timerAttempt.start(msAttemptMax);
     show_attempt_in_dialog();
@@ -435,6 +438,7 @@ void Window::end_attempt() {
     timerAttempt.stop();
     attemptSslErrors.clear();
     attemptFailure.reset();
+    attemptLost = false;
     clear_field_hint(texts::logging_in());
     show_attempt_in_dialog();
 }
