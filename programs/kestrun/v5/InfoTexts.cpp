@@ -72,6 +72,10 @@ QString attempt_step(AttemptStep step) {
     return QString();
 }
 
+Box no_server(const QString& error) {
+    return {QStringLiteral("No server"), error + QStringLiteral("\nNothing is connected.")};
+}
+
 Box server_unknown(const QString& server) {
     return {QStringLiteral("Server not found"),
             qprintF("The name of the server $ is not known on this machine.\n"

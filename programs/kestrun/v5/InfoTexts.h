@@ -45,6 +45,8 @@ QString attempt_running(AttemptStep step, const QString& server);
 /// The step as the "No answer" box and its log line name it.
 QString attempt_step(AttemptStep step);
 
+/// The server the player named is none: `error` says why.
+Box no_server(const QString& error);
 // Why an attempt to `server` (as the player named it, with its port) failed,
 // and what to do. A `reason` is Qt's, on one line.
 Box server_unknown(const QString& server);

@@ -307,7 +307,7 @@ private:
     /// The dialog says whether an attempt runs, and to which server.
     void show_attempt_in_dialog();
     /// Tells why a login failed, in a box over the dialog or else the window.
-    void show_login_box(const QString& title, const QString& text);
+    void show_login_box(const texts::Box& box);
 };
 
 }  // namespace kestrun::v5

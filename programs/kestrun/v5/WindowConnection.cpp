@@ -161,7 +161,7 @@ void Window::try_connect() {
     const bool local = diaConn->get_url_type() == TYPE_URL::LOCAL;
     if (!local && !remote.is_valid()) {
         vx::pp_error("Window::try_connect, nothing connected: $", remote.error);
-        show_login_box(QStringLiteral("No server"), remote.error + QStringLiteral("\nNothing is connected."));
+        show_login_box(texts::no_server(remote.error));
         return;
     }
     host = local ? QStringLiteral("localhost") : remote.shown;
@@ -181,6 +181,7 @@ void Window::try_connect_via_cmd() {
     }
     if (!is_local_host() && !remote.is_valid()) {
         vx::pp_error("Window::try_connect_via_cmd, nothing connected: $", remote.error);
+        show_login_box(texts::no_server(remote.error));
         return;
     }
     vx::pp("Window::try_connect_via_cmd '$'", host);
@@ -298,7 +299,7 @@ void Window::on_error_message(const vx::net::GErrorMsg& error) {
     const QString reason = vx::qt::shown_line(error.text, loginRefusalShownMax);
     const QString name = shown_name(user);
     vx::pp_warn("Window::on_error_message, login of '$' refused: $", name, reason);
-    show_login_box(QStringLiteral("Login refused"), qprintF("The server refused the login of '$':\n$", name, reason));
+    show_login_box({QStringLiteral("Login refused"), qprintF("The server refused the login of '$':\n$", name, reason)});
     disconnect();
 }
 
@@ -411,7 +412,7 @@ void Window::on_attempt_failed() {
     if (webSocket.state() != QAbstractSocket::UnconnectedState) {
         webSocket.abort();
     }
-    show_login_box(box.title, box.text);
+    show_login_box(box);
 }
 
 void Window::on_login_unanswered() {
@@ -429,8 +430,7 @@ void Window::on_login_unanswered() {
                     texts::attempt_step(step));
     }
     disconnect();
-    const texts::Box box = texts::no_answer(server, step, seconds);
-    show_login_box(box.title, box.text);
+    show_login_box(texts::no_answer(server, step, seconds));
 }
 
 void Window::end_attempt() {
@@ -449,12 +449,11 @@ void Window::show_attempt_in_dialog() {
     }
 }
 
-void Window::show_login_box(const QString& title, const QString& text) {
+void Window::show_login_box(const texts::Box& box) {
     // Over the dialog when the player logged in from it: it stays open on
     // its form to try again.
     QWidget* parent = diaConn ? static_cast<QWidget*>(diaConn.data()) : this;
-    auto* box = vx::qt::GMessageBox::show_error(parent, title, text);
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    vx::qt::GMessageBox::show_error(parent, box.title, box.text)->setAttribute(Qt::WA_DeleteOnClose);
 }
 
 }  // namespace kestrun::v5
