@@ -287,7 +287,7 @@ private:
     /// player named it, with its port.
     QString server_shown(bool local) const;
     /// Opens the socket on `url` for an attempt to `server`.
-    void start_attempt(const QString& url, const QString& server);
+    void open_attempt(const QString& url, const QString& server);
     void begin_attempt(const QString& server, const QString& host);
     /// Follows the attempt's steps through the signals of its TCP socket.
     void follow_attempt_steps();

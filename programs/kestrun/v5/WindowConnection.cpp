@@ -135,7 +135,7 @@ QString Window::server_shown(bool local) const {
     return qprintF("$:$", url.host(), url.port());
 }
 
-void Window::start_attempt(const QString& url, const QString& server) {
+void Window::open_attempt(const QString& url, const QString& server) {
     begin_attempt(server, QUrl(url).host());
     open_socket(webSocket, url);
     follow_attempt_steps();
@@ -166,7 +166,7 @@ void Window::try_connect() {
     }
     host = local ? QStringLiteral("localhost") : remote.shown;
     vx::pp("Window::try_connect '$'", host);
-    start_attempt(local ? urlLocal : remote.url(), server_shown(local));
+    open_attempt(local ? urlLocal : remote.url(), server_shown(local));
     vx::pp("after try open");
 }
 
@@ -185,7 +185,7 @@ void Window::try_connect_via_cmd() {
         return;
     }
     vx::pp("Window::try_connect_via_cmd '$'", host);
-    start_attempt(is_local_host() ? urlLocal : remote.url(), server_shown(is_local_host()));
+    open_attempt(is_local_host() ? urlLocal : remote.url(), server_shown(is_local_host()));
 }
 
 void Window::disconnect() {

@@ -168,6 +168,10 @@ TEST_F(AttemptTest, EachFailureIsOneBoxOverTheDialogWhichStaysUsableForTheNextAt
     struct Case {
         const char* name;
         std::function<Peer()> start;
+        /// The attempt's limit: lowered where nothing answers. The others
+        /// fail at once, or, where the name service does not answer, when it
+        /// gives up (10 s for glibc's defaults).
+        int msLimit;
         /// The step the dialog names before the failure; empty: none checked.
         QString stepShown;
         QString title;
@@ -185,34 +189,34 @@ TEST_F(AttemptTest, EachFailureIsOneBoxOverTheDialogWhichStaysUsableForTheNextAt
         {"a listener that accepts and never answers",
          [&] { return at_loopback(std::make_unique<SilentListener>(SilentListener::Stage::Tcp, trusted.certificate,
                                                                    trusted.key)); },
-         "Securing the connection to HOST\u2026", "No answer",
+         2000, "Securing the connection to HOST\u2026", "No answer",
          "No answer from HOST within 2 s while securing the connection.\n" + againNoAnswer, LEVEL_WARN,
          "Window::on_login_unanswered, no answer from 'HOST' within 2 s while securing the connection", goLocal},
         {"a listener that finishes TLS and never upgrades",
          [&] { return at_loopback(std::make_unique<SilentListener>(SilentListener::Stage::Tls, trusted.certificate,
                                                                    trusted.key)); },
-         "Logging in to HOST\u2026", "No answer",
+         2000, "Logging in to HOST\u2026", "No answer",
          "No answer from HOST within 2 s while logging in.\n" + againNoAnswer, LEVEL_WARN,
          "Window::on_login_unanswered, no answer from 'HOST' within 2 s while logging in", goLocal},
         {"a listener that closes after TLS",
          [&] { return at_loopback(std::make_unique<SilentListener>(SilentListener::Stage::TlsThenClose,
                                                                    trusted.certificate, trusted.key)); },
-         QString(), "Connection closed",
+         11000, QString(), "Connection closed",
          "HOST closed the connection before it welcomed the login.\n"
          "Try again; if it happens again, the server's log says why.",
          LEVEL_ERROR, "GWebSocket error 1 => <", goLocal},
         {"a closed port", [] { return Peer{nullptr, nullptr, QStringLiteral("127.0.0.1:%1").arg(closed_port())}; },
-         QString(), "Connection refused",
+         11000, QString(), "Connection refused",
          "HOST refused the connection: no server runs there, or a firewall refuses it.\n"
          "Start the server (with --listen for other machines) or open its port, then try again.",
          LEVEL_ERROR, "GWebSocket error <Connection refused> - server running ?", goLocal},
         {"a name nobody knows", [] { return Peer{nullptr, nullptr, QStringLiteral("kestrun-test.invalid:8888")}; },
-         QString(), "Server not found",
+         11000, QString(), "Server not found",
          "The name of the server HOST is not known on this machine.\n"
          "Check how it is written, or give the server's address instead.",
          LEVEL_ERROR, "GWebSocket error 2 => <Host not found>", goLocal},
         {"a certificate that is not trusted", [&] { return serving(chat_server(untrusted, "127.0.0.1"), "127.0.0.1"); },
-         QString(), "Certificate not trusted",
+         11000, QString(), "Certificate not trusted",
          "The certificate of HOST is not trusted: \"The certificate is self-signed, and untrusted\".\n"
          "Set KESTRUN_CA_FILE to a copy of the server's certificate file, then try again.",
          LEVEL_ERROR, "GWebSocket error 13 => <The certificate is self-signed, and untrusted>",
@@ -221,7 +225,7 @@ TEST_F(AttemptTest, EachFailureIsOneBoxOverTheDialogWhichStaysUsableForTheNextAt
              return true;
          }},
         {"a certificate made for another name", [&] { return serving(chat_server(trusted, "127.0.0.2"), "127.0.0.2"); },
-         QString(), "Certificate for another name",
+         11000, QString(), "Certificate for another name",
          "The certificate of HOST is made for another name.\n"
          "Start the server with --cert-host 127.0.0.2, copy its new certificate file, then try again.",
          LEVEL_ERROR,
@@ -234,7 +238,7 @@ TEST_F(AttemptTest, EachFailureIsOneBoxOverTheDialogWhichStaysUsableForTheNextAt
         const Peer peer = c.start();
         const auto named = [&](QString text) { return text.replace(QStringLiteral("HOST"), peer.host); };
         name_server(peer.host);
-        window->msAttemptMax = 2000;
+        window->msAttemptMax = c.msLimit;
 
         // While it runs, the dialog names the server, and waits.
         DialogConnection& dialog = connect_through_dialog(true);
