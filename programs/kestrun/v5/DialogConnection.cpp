@@ -102,23 +102,23 @@ void DialogConnection::ini() {
 
     panStacked = main->gen_pan_stacked();
     panForm = panStacked->gen_pan_vert();
-    GPanel* rows = panForm->gen_pan_vert();
+    panFields = panForm->gen_pan_vert();
 
-    editUser = gen_row(rows, "User")->gen<GLineEdit>(QString());
+    editUser = gen_row(panFields, "User")->gen<GLineEdit>(QString());
     editUser->setPlaceholderText(QStringLiteral("user name"));
     editUser->setToolTip(
         qprintF("User name: at most $ characters, letters and digits\nof one script, and '_', '-', ''' or '.'",
                 namePartMax));
     editUser->setValidator(new NameValidator(editUser));
-    editGroup = gen_row(rows, "Group")->gen<GLineEdit>(QString());
+    editGroup = gen_row(panFields, "Group")->gen<GLineEdit>(QString());
     editGroup->setToolTip(
         qprintF("Group name: at most $ characters, letters and digits\nof one script, and '_', '-', ''' or '.'",
                 namePartMax));
     editGroup->setValidator(new NameValidator(editGroup));
-    editPassword = gen_row(rows, "Password")->gen<GLineEdit>(QString());
+    editPassword = gen_row(panFields, "Password")->gen<GLineEdit>(QString());
     editPassword->setEchoMode(QLineEdit::Password);
 
-    GPanel* server = gen_row(rows, "Server");
+    GPanel* server = gen_row(panFields, "Server");
     radioLocal = server->gen<vx::qt::GRadioButton>("localhost");
     radioLocal->setObjectName(QStringLiteral("localhost"));
     // The remote server the game window names, shown as it was named.
@@ -130,8 +130,12 @@ void DialogConnection::ini() {
     buttonGroup = new vx::qt::GButtonGroup(this, {radioLocal, radioRemote});
     radioLocal->setChecked(true);
 
+    labelAttempt = panForm->gen<GLabel>(QString());
+    labelAttempt->setWordWrap(true);
+    labelAttempt->setVisible(false);
     GPanel* formButtons = panForm->gen_pan_horz();
-    formButtons->gen<GButton>("OK")->listener_clicked = [this] { on_ok(); };
+    buttonOk = formButtons->gen<GButton>("OK");
+    buttonOk->listener_clicked = [this] { on_ok(); };
     formButtons->gen<GButton>("Cancel")->listener_clicked = [this] {
         vx::pp("cancel, close");
         close();
@@ -182,6 +186,14 @@ void DialogConnection::open_waiting_page() {
     labelWaiting->setText(with_break_chances(texts::waiting_page(get_user(), get_host(), get_group(), get_password())));
     panStacked->show_stacked_widget(panWaiting);
     fit_to_window();
+}
+
+void DialogConnection::show_attempt(const QString& text) {
+    const bool running = !text.isEmpty();
+    labelAttempt->setText(text);
+    labelAttempt->setVisible(running);
+    panFields->setEnabled(!running);
+    buttonOk->setEnabled(!running);
 }
 
 void DialogConnection::fit_to_window() {

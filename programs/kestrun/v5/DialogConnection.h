@@ -14,6 +14,7 @@
 #include <QString>
 
 namespace vx::qt {
+class GButton;
 class GButtonGroup;
 class GLabel;
 class GLineEdit;
@@ -39,6 +40,9 @@ public:
 
     void ini() override;
     void open_waiting_page();
+    /// While an attempt to connect runs, the form says so in `text`, and its
+    /// fields and OK wait; an empty text frees them again.
+    void show_attempt(const QString& text);
     /// Closes without disconnecting.
     void close_programmatic();
     void reject() override;
@@ -59,6 +63,11 @@ public:
     vx::qt::GPanel* panStacked = nullptr;
     vx::qt::GPanel* panForm = nullptr;
     vx::qt::GPanel* panWaiting = nullptr;
+    /// The form's rows: user, group, password and server.
+    vx::qt::GPanel* panFields = nullptr;
+    /// Below the rows: the running attempt, hidden while none runs.
+    vx::qt::GLabel* labelAttempt = nullptr;
+    vx::qt::GButton* buttonOk = nullptr;
     vx::qt::GLineEdit* editUser = nullptr;
     vx::qt::GLineEdit* editGroup = nullptr;
     vx::qt::GLineEdit* editPassword = nullptr;

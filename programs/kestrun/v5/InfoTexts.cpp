@@ -40,6 +40,92 @@ QString server_silent() {
     return QStringLiteral("the server stopped answering\u2026");
 }
 
+QString server_closed() {
+    return QStringLiteral("the server closed the connection\u2026");
+}
+
+QString attempt_running(AttemptStep step, const QString& server) {
+    switch (step) {
+    case AttemptStep::None:
+        break;
+    case AttemptStep::Connecting:
+        return qprintF("Connecting to $\u2026", server);
+    case AttemptStep::Securing:
+        return qprintF("Securing the connection to $\u2026", server);
+    case AttemptStep::LoggingIn:
+        return qprintF("Logging in to $\u2026", server);
+    }
+    return QString();
+}
+
+QString attempt_step(AttemptStep step) {
+    switch (step) {
+    case AttemptStep::None:
+        break;
+    case AttemptStep::Connecting:
+        return QStringLiteral("connecting");
+    case AttemptStep::Securing:
+        return QStringLiteral("securing the connection");
+    case AttemptStep::LoggingIn:
+        return QStringLiteral("logging in");
+    }
+    return QString();
+}
+
+Box no_server(const QString& error) {
+    return {QStringLiteral("No server"), error + QStringLiteral("\nNothing is connected.")};
+}
+
+Box server_unknown(const QString& server) {
+    return {QStringLiteral("Server not found"),
+            qprintF("The name of the server $ is not known on this machine.\n"
+                    "Check how it is written, or give the server's address instead.",
+                    server)};
+}
+
+Box connection_refused(const QString& server) {
+    return {QStringLiteral("Connection refused"),
+            qprintF("$ refused the connection: no server runs there, or a firewall refuses it.\n"
+                    "Start the server (with --listen for other machines) or open its port, then try again.",
+                    server)};
+}
+
+Box no_answer(const QString& server, AttemptStep step, const QString& seconds) {
+    const char* whatToDo = step == AttemptStep::Connecting
+                               ? "Check the address, and that no firewall drops the port; then try again."
+                               : "Check that it is the chat server's address and port, and that the server "
+                                 "runs; then try again.";
+    return {QStringLiteral("No answer"),
+            qprintF("No answer from $ within $ s while $.\n$", server, seconds, attempt_step(step), whatToDo)};
+}
+
+Box certificate_untrusted(const QString& server, const QString& reason) {
+    return {QStringLiteral("Certificate not trusted"),
+            qprintF("The certificate of $ is not trusted: \"$\".\n"
+                    "Set KESTRUN_CA_FILE to a copy of the server's certificate file, then try again.",
+                    server, reason)};
+}
+
+Box certificate_other_name(const QString& server, const QString& host) {
+    return {QStringLiteral("Certificate for another name"),
+            qprintF("The certificate of $ is made for another name.\n"
+                    "Start the server with --cert-host $, copy its new certificate file, then try again.",
+                    server, host)};
+}
+
+Box connection_closed(const QString& server) {
+    return {QStringLiteral("Connection closed"),
+            qprintF("$ closed the connection before it welcomed the login.\n"
+                    "Try again; if it happens again, the server's log says why.",
+                    server)};
+}
+
+Box connection_failed(const QString& server, const QString& reason) {
+    return {QStringLiteral("Connection failed"),
+            qprintF("The connection to $ failed: \"$\".\nCheck the server's address and port, then try again.", server,
+                    reason)};
+}
+
 QString waiting_page(const QString& user, const QString& host, const QString& group, const QString& password) {
     return qprintF("Hello $!\n\nYou are online.\n\nYour friend can join at:\n$\n\nLogin:\n"
                    "  username: any name ( not '$')\n  group: $\n  password: $\n\n"

@@ -1,13 +1,28 @@
 #pragma once
 // The texts the game window shows the player: the invitation while waiting
-// for an opponent, the hint about the offline mode and the connection
-// dialog's waiting page.
+// for an opponent, the hint about the offline mode, the connection dialog's
+// waiting page, the hints on the play field and the boxes that say why an
+// attempt to connect failed.
 
 #include "kestrun/v5/Player.h"
 
 #include <QString>
 
+namespace kestrun::v5 {
+
+/// How far an attempt to connect and log in got: the name lookup and the
+/// connection, the TLS handshake, then the WebSocket upgrade and the login.
+enum class AttemptStep { None, Connecting, Securing, LoggingIn };
+
+}  // namespace kestrun::v5
+
 namespace kestrun::v5::texts {
+
+/// A box's title and text.
+struct Box {
+    QString title;
+    QString text;
+};
 
 /// Filled with the player's pure name, full name and group, each as
 /// `shown_name` shows it.
@@ -21,6 +36,28 @@ QString sides_hint();
 QString logging_in();
 /// The play field's hint once the server was given up for its silence.
 QString server_silent();
+/// The play field's hint once the server closed a welcomed connection.
+QString server_closed();
+
+/// The connection dialog's line while an attempt runs: the step and the
+/// server it goes to.
+QString attempt_running(AttemptStep step, const QString& server);
+/// The step as the "No answer" box and its log line name it.
+QString attempt_step(AttemptStep step);
+
+/// The server the player named is none: `error` says why.
+Box no_server(const QString& error);
+// Why an attempt to `server` (as the player named it, with its port) failed,
+// and what to do. A `reason` is Qt's, on one line.
+Box server_unknown(const QString& server);
+Box connection_refused(const QString& server);
+Box no_answer(const QString& server, AttemptStep step, const QString& seconds);
+Box certificate_untrusted(const QString& server, const QString& reason);
+/// `host`: the server's name or address as the game writes it, without the port.
+Box certificate_other_name(const QString& server, const QString& host);
+Box connection_closed(const QString& server);
+/// Any other failure, in Qt's words.
+Box connection_failed(const QString& server, const QString& reason);
 /// Tells a friend how to join the waiting player's group; the names as
 /// `shown_name` shows them.
 QString waiting_page(const QString& user, const QString& host, const QString& group, const QString& password);

@@ -120,13 +120,13 @@ void Window::let_large_frames_through() {
     // so a frame larger than one slice would wait for good: the buffer grows
     // while it is full, up to one frame of the largest message, and shrinks
     // back to a slice once it is empty.
-    auto* transport = webSocket.findChild<QAbstractSocket*>();
-    if (transport == nullptr) {
+    QAbstractSocket* socket = transport();
+    if (socket == nullptr) {
         webSocket.setReadBufferSize(0);
         return;
     }
-    connect(transport, &QIODevice::readyRead, this, [this, transport] {
-        const qint64 buffered = transport->bytesAvailable();
+    connect(socket, &QIODevice::readyRead, this, [this, socket] {
+        const qint64 buffered = socket->bytesAvailable();
         const qint64 size = webSocket.readBufferSize();
         if (buffered >= size) {
             webSocket.setReadBufferSize(std::min(2 * size, socketReadBufferMax));
@@ -299,8 +299,8 @@ void Window::bind_socket() {
                          : qprintF("code $ <$>", static_cast<int>(code),
                                    vx::qt::shown_line(webSocket.closeReason(), receivedShownMax));
     });
-    timerLoginAnswer.setSingleShot(true);
-    connect(&timerLoginAnswer, &QTimer::timeout, this, &Window::on_login_unanswered);
+    timerAttempt.setSingleShot(true);
+    connect(&timerAttempt, &QTimer::timeout, this, &Window::on_login_unanswered);
     // Precise: the pings keep their beat, a coarse timer may tick early.
     timerServerWatch.setTimerType(Qt::PreciseTimer);
     timerServerWatch.setInterval(1000);
@@ -323,8 +323,11 @@ void Window::bind_socket() {
     };
     webSocket.listener_pong = [this] { serverWatch.on_sign_of_life(); };
     webSocket.listener_json = [this](const QJsonObject& object) { on_object(object); };
-    webSocket.listener_ssl_errors = [](const QList<QSslError>& errors) {
+    webSocket.listener_ssl_errors = [this](const QList<QSslError>& errors) {
         vx::pp_trace("SSL Errors: $", errors.size());
+        if (attemptStep != AttemptStep::None) {
+            attemptSslErrors = errors;
+        }
     };
     webSocket.listener_socket_error = [this](const QAbstractSocket::SocketError& error) {
         // The text may quote the server's answer to the handshake.
@@ -334,6 +337,7 @@ void Window::bind_socket() {
         } else {
             vx::pp_error("GWebSocket error <$> - server running ?", text);
         }
+        on_attempt_error(error, text);
     };
     vx::qt::gApp->listener_delta = [guard = QPointer<Window>(this)](const QPointF& delta) {
         if (guard) {
@@ -356,6 +360,7 @@ void Window::bind_play_field() {
         buttonStart->setText(QStringLiteral("stop"));
         // A rally offline: the player has read why the server was left.
         clear_field_hint(texts::server_silent());
+        clear_field_hint(texts::server_closed());
         // The opponent's serve takes the place of a press still held.
         if (owner == vx::net::REMOTE) {
             drop_held_press();

@@ -10,6 +10,7 @@
 // (connecting, disconnecting, the connection dialog) and WindowHotkeys.cpp
 // (hot keys, options menu, invitation and offline hint).
 
+#include "kestrun/v5/InfoTexts.h"
 #include "kestrun/v5/MatchRules.h"
 #include "kestrun/v5/Player.h"
 #include "kestrun/v5/ServerAddress.h"
@@ -22,10 +23,12 @@
 #include <QKeyEvent>
 #include <QPointF>
 #include <QPointer>
+#include <QSslError>
 #include <QString>
 #include <QTimer>
 
 #include <array>
+#include <optional>
 
 namespace vx::net {
 class GErrorMsg;
@@ -178,9 +181,12 @@ public:
     MatchIdentity match;
     /// A press that came before the sides were settled, served once they are.
     bool flagServeHeld = false;
-    /// A login that the server has neither welcomed nor refused this many
-    /// milliseconds after it was sent is given up.
-    int msLoginAnswer = 10000;
+    /// An attempt to connect and log in that has not been welcomed this many
+    /// milliseconds after it began (OK in the dialog, or the start with
+    /// "login") is given up, whichever step it waits at.
+    int msAttemptMax = 10000;
+    /// How far the running attempt got; None while none runs.
+    AttemptStep attemptStep = AttemptStep::None;
     /// Whether the server still answers: every text frame and every pong
     /// is a sign of life.
     ServerWatch serverWatch;
@@ -197,8 +203,25 @@ private:
     /// The text of the frame being handled, for its log line; the socket
     /// hands it over just before the frame's object.
     QString frameText;
-    /// Runs from the login to its answer.
-    QTimer timerLoginAnswer;
+    /// Runs from the start of an attempt to its welcome.
+    QTimer timerAttempt;
+    /// Counts the attempts: a report queued for one is dropped once another
+    /// began.
+    quint64 attemptSerial = 0;
+    /// The server the running attempt goes to, as the player named it, with
+    /// its port; and its name or address alone, as its certificate must name it.
+    QString attemptServer;
+    QString attemptHost;
+    /// The certificate errors of the running attempt's TLS handshake, which
+    /// Qt reports before the handshake's failure.
+    QList<QSslError> attemptSslErrors;
+    /// What the running attempt's first failure shows, once the reports of
+    /// the same failure are all in.
+    std::optional<texts::Box> attemptFailure;
+    /// The running attempt's connection ended; its failure is about to be said.
+    bool attemptLost = false;
+    /// This side closes the connection: its end is no news to the player.
+    bool flagCloseAsked = false;
 
     void gen_control_panel();
     void gen_button_row();
@@ -209,6 +232,9 @@ private:
     void bind_play_field();
     /// Lets the socket's read buffer grow for a frame larger than a slice.
     void let_large_frames_through();
+    /// The TCP socket under the WebSocket, the one of its newest opening;
+    /// null when there is none.
+    QAbstractSocket* transport() const;
     /// Runs the operation from the event loop, unless the window is gone by then.
     void queue_call(void (Window::*operation)());
     /// Applies a play action to the own field, then sends it when connected.
@@ -256,13 +282,32 @@ private:
     void on_travel_time_shown(int ms);
     /// Creates, prefills and shows the modal connection dialog.
     void open_dialog();
-    /// Gives up a login the server did not answer in time (WindowConnection.cpp).
+    // An attempt to connect and log in (WindowConnection.cpp).
+    /// The server the dialog's choice or the start-up host names, as the
+    /// player named it, with its port.
+    QString server_shown(bool local) const;
+    /// Opens the socket on `url` for an attempt to `server`.
+    void open_attempt(const QString& url, const QString& server);
+    void begin_attempt(const QString& server, const QString& host);
+    /// Follows the attempt's steps through the signals of its TCP socket.
+    void follow_attempt_steps();
+    /// Moves the running attempt on to `step`, never back.
+    void set_attempt_step(AttemptStep step);
+    /// A socket error of the running attempt: the first says what failed.
+    void on_attempt_error(QAbstractSocket::SocketError error, const QString& reason);
+    /// Says the running attempt's failure once every report of it came in.
+    void queue_attempt_failed();
+    void on_attempt_failed();
+    /// Gives up an attempt that did not reach the welcome in time.
     void on_login_unanswered();
-    /// The login was answered, given up or its connection ended: the timer
-    /// stops and the play field's hint about the login goes.
-    void end_login_wait();
+    /// The attempt was welcomed, refused, given up or failed: its timer stops,
+    /// the play field's hint about the login goes, and the dialog is free
+    /// for the next one.
+    void end_attempt();
+    /// The dialog says whether an attempt runs, and to which server.
+    void show_attempt_in_dialog();
     /// Tells why a login failed, in a box over the dialog or else the window.
-    void show_login_box(const QString& title, const QString& text);
+    void show_login_box(const texts::Box& box);
 };
 
 }  // namespace kestrun::v5

@@ -1,6 +1,14 @@
 // Connecting the game window to the chat-and-play server: the connection
 // dialog, the connection from the command line, the login once the socket is
 // up and the clean-up when it goes down.
+//
+// An attempt runs from OK (or the start with "login") to the server's
+// welcome, under one time limit, through its steps: the name lookup and the
+// connection, the TLS handshake, the WebSocket upgrade and the login. Its
+// failure is said once, in a box naming the server and what to do; Qt may
+// report one failure several times (an error, then the disconnection, or the
+// other way round), so the box waits until the reports of one pass of the
+// event loop are in.
 
 #include "kestrun/v5/DialogConnection.h"
 #include "kestrun/v5/GameConfig.h"
@@ -17,11 +25,14 @@
 #include "vx/qt/components/GButtonGroup.h"
 #include "vx/qt/components/GLineEdit.h"
 #include "vx/qt/dialogs/GMessageBox.h"
+#include "vx/qt/guitools/GGui.h"
 #include "vx/qt/guitools/ShownLine.h"
 #include "vx/str/xprint.h"
 
+#include <QSslSocket>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 namespace kestrun::v5 {
@@ -69,6 +80,7 @@ void Window::open_dialog() {
     diaConn->editPassword->setText(password);
     diaConn->buttonGroup->set_checked(host);
     diaConn->setModal(true);
+    show_attempt_in_dialog();
     diaConn->show();
     // Forgotten inside the dialog's destruction, before anything else runs.
     diaConn->listener_destroyed = [this] { diaConn = nullptr; };
@@ -101,16 +113,32 @@ void Window::on_dialog_already_connected() {
     }
     // Queued: a join or a disconnect may have come in since.
     if (!playField->is_state_CONNECTED1() || playField->is_state_CONNECTED2()) {
-        vx::pp_warn("Window::on_dialog_already_connected, waiting dialog not opened: the window is no longer "
-                    "connected alone");
+        vx::pp("Window::on_dialog_already_connected, waiting dialog not opened: the window is no longer "
+               "connected alone");
         return;
     }
-    if (diaConn) {
-        vx::pp_warn("Window::on_dialog_connect, diaConn ?");
+    // Each state change that leaves the window alone queues this call: the
+    // first opens the page, the others find it open.
+    if (!diaConn) {
+        open_dialog();
+    } else if (diaConn->panStacked->current_stacked_widget() == diaConn->panWaiting) {
         return;
     }
-    open_dialog();
     diaConn->open_waiting_page();
+}
+
+QString Window::server_shown(bool local) const {
+    if (!local) {
+        return remote.shown;
+    }
+    const QUrl url(urlLocal);
+    return qprintF("$:$", url.host(), url.port());
+}
+
+void Window::open_attempt(const QString& url, const QString& server) {
+    begin_attempt(server, QUrl(url).host());
+    open_socket(webSocket, url);
+    follow_attempt_steps();
 }
 
 void Window::try_connect() {
@@ -126,15 +154,19 @@ void Window::try_connect() {
         vx::pp("Window::try_connect - play mode - connection not possible");
         return;
     }
+    if (attemptStep != AttemptStep::None) {
+        vx::pp("Window::try_connect, an attempt to '$' runs already", attemptServer);
+        return;
+    }
     const bool local = diaConn->get_url_type() == TYPE_URL::LOCAL;
     if (!local && !remote.is_valid()) {
         vx::pp_error("Window::try_connect, nothing connected: $", remote.error);
-        show_login_box(QStringLiteral("No server"), remote.error + QStringLiteral("\nNothing is connected."));
+        show_login_box(texts::no_server(remote.error));
         return;
     }
     host = local ? QStringLiteral("localhost") : remote.shown;
     vx::pp("Window::try_connect '$'", host);
-    open_socket(webSocket, local ? urlLocal : remote.url());
+    open_attempt(local ? urlLocal : remote.url(), server_shown(local));
     vx::pp("after try open");
 }
 
@@ -143,25 +175,45 @@ void Window::try_connect_via_cmd() {
         vx::pp("Window::try_connect - play mode - connection not possible");
         return;
     }
+    if (attemptStep != AttemptStep::None) {
+        vx::pp("Window::try_connect_via_cmd, an attempt to '$' runs already", attemptServer);
+        return;
+    }
     if (!is_local_host() && !remote.is_valid()) {
         vx::pp_error("Window::try_connect_via_cmd, nothing connected: $", remote.error);
+        show_login_box(texts::no_server(remote.error));
         return;
     }
     vx::pp("Window::try_connect_via_cmd '$'", host);
-    open_socket(webSocket, is_local_host() ? urlLocal : remote.url());
+    open_attempt(is_local_host() ? urlLocal : remote.url(), server_shown(is_local_host()));
 }
 
 void Window::disconnect() {
     vx::pp("Window::disconnect");
+    flagCloseAsked = true;
+    end_attempt();
+    // Before the upgrade there is no close handshake to wait for.
+    if (!webSocket.is_connected() && webSocket.state() != QAbstractSocket::UnconnectedState) {
+        webSocket.abort();
+        return;
+    }
     webSocket.close(QWebSocketProtocol::CloseCodeNormal, QString());
 }
 
 void Window::on_connected() {
     vx::pp("Window::on_connected **");
+    // A connection that no attempt of this window opened (a driver of its
+    // own, which may also connect again before a lost attempt is said) gets
+    // the limit for its login all the same.
+    if (attemptStep == AttemptStep::None || attemptLost) {
+        begin_attempt(server_shown(is_local_host()), QString());
+    }
+    set_attempt_step(AttemptStep::LoggingIn);
     flagLoggedIn = false;
     serverWatch.start();
     timerServerWatch.start();
     clear_field_hint(texts::server_silent());
+    clear_field_hint(texts::server_closed());
     playField->set_state_CONNECTED1(true);
     buttonSend->setEnabled(true);
     if (diaConn) {
@@ -174,13 +226,17 @@ void Window::on_connected() {
     login.to = QStringLiteral("+");
     login.pw = password;
     login.send(webSocket);
-    timerLoginAnswer.start(msLoginAnswer);
     setWindowTitle(user);
 }
 
 void Window::on_disconnected() {
     vx::pp("Window::disconnected");
-    end_login_wait();
+    // An attempt's end is said once Qt's reports of it are all in.
+    if (attemptStep != AttemptStep::None) {
+        attemptLost = true;
+        queue_attempt_failed();
+    }
+    const bool closeAsked = std::exchange(flagCloseAsked, false);
     serverWatch.stop();
     timerServerWatch.stop();
     if (!closedWith.isEmpty()) {
@@ -201,6 +257,11 @@ void Window::on_disconnected() {
     panStacked->show_stacked_widget(panPlay);
     if (diaConn && hadLoggedIn) {
         diaConn->close_programmatic();
+    }
+    // The player did not ask for this end: the field says why the match is gone.
+    if (hadLoggedIn && !closeAsked) {
+        vx::pp_info("Window::on_disconnected, the server closed the connection");
+        playField->textMessage = texts::server_closed();
     }
     update_player_info();
 }
@@ -234,38 +295,165 @@ void Window::on_error_message(const vx::net::GErrorMsg& error) {
         vx::pp_error("Window::on_object, xmsg, type:<<<$>>> ?", error.type);
         return;
     }
-    end_login_wait();
+    end_attempt();
     const QString reason = vx::qt::shown_line(error.text, loginRefusalShownMax);
     const QString name = shown_name(user);
     vx::pp_warn("Window::on_error_message, login of '$' refused: $", name, reason);
-    show_login_box(QStringLiteral("Login refused"), qprintF("The server refused the login of '$':\n$", name, reason));
+    show_login_box({QStringLiteral("Login refused"), qprintF("The server refused the login of '$':\n$", name, reason)});
     disconnect();
+}
+
+QAbstractSocket* Window::transport() const {
+    const QList<QAbstractSocket*> sockets = webSocket.findChildren<QAbstractSocket*>(Qt::FindDirectChildrenOnly);
+    return sockets.isEmpty() ? nullptr : sockets.last();
+}
+
+void Window::begin_attempt(const QString& server, const QString& host) {
+    ++attemptSerial;
+    attemptStep = AttemptStep::Connecting;
+    attemptServer = server;
+    attemptHost = host;
+    attemptSslErrors.clear();
+    attemptFailure.reset();
+    attemptLost = false;
+    flagCloseAsked = false;
+    timerAttempt.start(msAttemptMax);
+    show_attempt_in_dialog();
+}
+
+void Window::follow_attempt_steps() {
+    // Qt's WebSocket tells only of the upgrade; its TCP socket, the newest
+    // of its children, tells of the connection and the handshake.
+    QAbstractSocket* socket = transport();
+    if (socket == nullptr) {
+        return;
+    }
+    const quint64 serial = attemptSerial;
+    connect(socket, &QAbstractSocket::connected, this, [this, serial] {
+        if (serial == attemptSerial) {
+            set_attempt_step(AttemptStep::Securing);
+        }
+    });
+    if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+        connect(tls, &QSslSocket::encrypted, this, [this, serial] {
+            if (serial == attemptSerial) {
+                set_attempt_step(AttemptStep::LoggingIn);
+            }
+        });
+    }
+}
+
+void Window::set_attempt_step(AttemptStep step) {
+    if (attemptStep == AttemptStep::None || step <= attemptStep) {
+        return;
+    }
+    attemptStep = step;
+    show_attempt_in_dialog();
+}
+
+void Window::on_attempt_error(QAbstractSocket::SocketError error, const QString& reason) {
+    if (attemptStep == AttemptStep::None || attemptFailure) {
+        return;
+    }
+    using Socket = QAbstractSocket;
+    switch (error) {
+    case Socket::HostNotFoundError:
+        attemptFailure = texts::server_unknown(attemptServer);
+        break;
+    case Socket::ConnectionRefusedError:
+        // Later, Qt says so of an upgrade the server refused.
+        attemptFailure = attemptStep == AttemptStep::Connecting ? texts::connection_refused(attemptServer)
+                                                                : texts::connection_failed(attemptServer, reason);
+        break;
+    case Socket::RemoteHostClosedError:
+        attemptFailure = texts::connection_closed(attemptServer);
+        break;
+    case Socket::SslHandshakeFailedError: {
+        const auto otherName = [](const QSslError& e) { return e.error() == QSslError::HostNameMismatch; };
+        const auto untrusted = std::find_if_not(attemptSslErrors.cbegin(), attemptSslErrors.cend(), otherName);
+        if (untrusted != attemptSslErrors.cend()) {
+            attemptFailure = texts::certificate_untrusted(attemptServer, untrusted->errorString());
+        } else if (!attemptSslErrors.isEmpty()) {
+            attemptFailure = texts::certificate_other_name(attemptServer, attemptHost);
+        } else {
+            attemptFailure = texts::connection_failed(attemptServer, reason);
+        }
+        break;
+    }
+    default:
+        attemptFailure = texts::connection_failed(attemptServer, reason);
+        break;
+    }
+    queue_attempt_failed();
+}
+
+void Window::queue_attempt_failed() {
+    vx::qt::invoke_later(
+        [guard = QPointer<Window>(this), serial = attemptSerial]() {
+            if (guard && guard->attemptSerial == serial) {
+                guard->on_attempt_failed();
+            }
+        },
+        0);
+}
+
+void Window::on_attempt_failed() {
+    if (attemptStep == AttemptStep::None) {
+        return;
+    }
+    // A connection that ends without an error of its own has no line yet.
+    if (!attemptFailure) {
+        vx::pp_warn("Window::on_attempt_failed, '$' closed the connection while $", attemptServer,
+                    texts::attempt_step(attemptStep));
+    }
+    const texts::Box box = attemptFailure.value_or(texts::connection_closed(attemptServer));
+    end_attempt();
+    // Qt leaves the socket of a refused upgrade open.
+    if (webSocket.state() != QAbstractSocket::UnconnectedState) {
+        webSocket.abort();
+    }
+    show_login_box(box);
 }
 
 void Window::on_login_unanswered() {
-    if (flagLoggedIn) {
+    if (attemptStep == AttemptStep::None) {
         return;
     }
-    end_login_wait();
-    const QString name = shown_name(user);
-    const QString seconds = QString::number(msLoginAnswer / 1000.0);
-    vx::pp_warn("Window::on_login_unanswered, the server did not answer the login of '$' within $ s", name, seconds);
-    show_login_box(QStringLiteral("No answer"),
-                   qprintF("The server did not answer the login of '$' within $ s.", name, seconds));
+    const AttemptStep step = attemptStep;
+    const QString server = attemptServer;
+    const QString seconds = QString::number(msAttemptMax / 1000.0);
+    if (webSocket.is_connected()) {
+        vx::pp_warn("Window::on_login_unanswered, the server did not answer the login of '$' within $ s",
+                    shown_name(user), seconds);
+    } else {
+        vx::pp_warn("Window::on_login_unanswered, no answer from '$' within $ s while $", server, seconds,
+                    texts::attempt_step(step));
+    }
     disconnect();
+    show_login_box(texts::no_answer(server, step, seconds));
 }
 
-void Window::end_login_wait() {
-    timerLoginAnswer.stop();
+void Window::end_attempt() {
+    attemptStep = AttemptStep::None;
+    timerAttempt.stop();
+    attemptSslErrors.clear();
+    attemptFailure.reset();
+    attemptLost = false;
     clear_field_hint(texts::logging_in());
+    show_attempt_in_dialog();
 }
 
-void Window::show_login_box(const QString& title, const QString& text) {
+void Window::show_attempt_in_dialog() {
+    if (diaConn) {
+        diaConn->show_attempt(texts::attempt_running(attemptStep, attemptServer));
+    }
+}
+
+void Window::show_login_box(const texts::Box& box) {
     // Over the dialog when the player logged in from it: it stays open on
     // its form to try again.
     QWidget* parent = diaConn ? static_cast<QWidget*>(diaConn.data()) : this;
-    auto* box = vx::qt::GMessageBox::show_error(parent, title, text);
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    vx::qt::GMessageBox::show_error(parent, box.title, box.text)->setAttribute(Qt::WA_DeleteOnClose);
 }
 
 }  // namespace kestrun::v5

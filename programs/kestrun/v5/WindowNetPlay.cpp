@@ -279,7 +279,7 @@ void Window::on_login(const GMessage& message) {
     vx::pp("WELCOME: '$'", vx::qt::shown_line(message.extraData, receivedShownMax));
     me.name = user;
     // The welcome ends the wait for an answer to the login.
-    end_login_wait();
+    end_attempt();
     roster.on_welcome(user, message.get_user_from_extra_data());
     update_pair();
     if (opponent.name.isEmpty()) {

@@ -72,7 +72,8 @@ protected:
         ASSERT_TRUE(server->listen(QHostAddress::LocalHost, 0));
         qputenv("KESTRUN_LOCAL_PORT", QByteArray::number(server->serverPort()));
         WindowTest::SetUp();
-        window->msLoginAnswer = 300;
+        // The whole attempt, TLS handshake and all, must fit in it.
+        window->msAttemptMax = 1000;
     }
 
     void TearDown() override {
@@ -93,7 +94,7 @@ protected:
 
 TEST_F(LoginAnswerTest, ALoginNobodyAnswersIsGivenUpWithABoxAndItsConnectionClosed) {
     const std::string warning =
-        "Window::on_login_unanswered, the server did not answer the login of 'g1:alice' within 0.3 s";
+        "Window::on_login_unanswered, the server did not answer the login of 'g1:alice' within 1 s";
 
     // From the command line: Space before the welcome keeps the play page,
     // with a hint, and the box comes over the window.
@@ -107,7 +108,10 @@ TEST_F(LoginAnswerTest, ALoginNobodyAnswersIsGivenUpWithABoxAndItsConnectionClos
 
     vx::qt::GMessageBox* box = nullptr;
     ASSERT_TRUE(wait_until([&] { return (box = box_over(*window, "No answer")) != nullptr; }));
-    EXPECT_EQ(box->text(), "The server did not answer the login of 'g1:alice' within 0.3 s.");
+    EXPECT_EQ(box->text(), QStringLiteral("No answer from localhost:%1 within 1 s while logging in.\n"
+                                          "Check that it is the chat server's address and port, and that the "
+                                          "server runs; then try again.")
+                               .arg(server->serverPort()));
     ASSERT_TRUE(wait_until([&] { return !field().is_state_CONNECTED1(); }));
     settle();
     EXPECT_EQ(window->indicator->text(), "0");
@@ -153,7 +157,7 @@ TEST_F(LoginAnswerTest, AWelcomeEndsTheWaitAndOnlyThenTheInvitationShows) {
     EXPECT_TRUE(window->labelInvitation->text().startsWith("Hello 'alice'  !\nYou are online as 'g1:alice'"));
 
     // Well past the time for an answer: still online, and nothing given up.
-    settle(2 * window->msLoginAnswer);
+    settle(2 * window->msAttemptMax);
     EXPECT_TRUE(field().is_state_CONNECTED1());
     EXPECT_EQ(window->indicator->text(), "1");
     EXPECT_TRUE(window->findChildren<vx::qt::GMessageBox*>().isEmpty());

@@ -948,7 +948,9 @@ TEST_F(HostileMember, TheQueuedWaitingDialogOpensOnlyWhileStillAlone) {
     EXPECT_FALSE(window->diaConn);
     EXPECT_TRUE(field().is_state_2_players());
     EXPECT_EQ(window->opponent.name, "g1:carol");
-    EXPECT_TRUE(log.contains(LEVEL_WARN, refused));
+    // Nothing is wrong: the join only came first.
+    EXPECT_TRUE(log.contains(LEVEL_DEBUG, refused));
+    EXPECT_TRUE(at(LEVEL_WARN).empty());
 
     // Left alone for good, the dialog waits for the next member.
     window->on_object(chat("bye", "g1:carol", "g1:alice"));

@@ -72,6 +72,10 @@ protected:
         server.reset();
         qunsetenv("KESTRUN_CA_FILE");
         qunsetenv("KESTRUN_REMOTE_HOST");
+        close_boxes();
+    }
+
+    static void close_boxes() {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (qobject_cast<QMessageBox*>(widget) != nullptr) {
                 delete widget;
@@ -204,13 +208,17 @@ TEST_F(RemoteServerTest, ABadHostOrPortIsAnErrorAndConnectsNothing) {
             kWaitMs));
         EXPECT_EQ(log.count(LEVEL_ERROR, c.error), 1);
         expect_nothing_connected(w);
+        // The start says so in a box over the window too.
+        const std::vector<std::string> shown{std::string(c.error) + "\nNothing is connected."};
+        EXPECT_EQ(boxes(), shown);
+        close_boxes();
 
         // The dialog shows the text on its remote choice, and OK on it says
         // why in a box.
         connect_through_dialog(w, true);
         EXPECT_EQ(w.diaConn->radioRemote->text().toStdString(), c.host);
         EXPECT_EQ(log.count(LEVEL_ERROR, std::string("Window::try_connect, nothing connected: ") + c.error), 1);
-        EXPECT_EQ(boxes(), std::vector<std::string>{std::string(c.error) + "\nNothing is connected."});
+        EXPECT_EQ(boxes(), shown);
         expect_nothing_connected(w);
         windows.clear();
     }

@@ -1,0 +1,357 @@
+// An attempt to connect and log in, against what answers at the address
+// the player chose: a listener that answers nothing, one that stops after
+// the TLS handshake or closes there, no listener at all, a name nobody
+// knows, a certificate that is not trusted or made for another name. Each
+// failure shows once, in words, over the dialog (or the window), and the
+// next attempt reaches the test chat server. Then what the field says when
+// the server closes a welcomed connection, and the waiting page that two
+// state changes ask for.
+
+#include "server_fixture.h"
+
+#include "kestrun/v5/DialogConnection.h"
+#include "vx/qt/GPanel.h"
+#include "vx/qt/components/GButton.h"
+#include "vx/qt/components/GLabel.h"
+#include "vx/qt/components/GLineEdit.h"
+#include "vx/qt/components/GRadioButton.h"
+#include "vx/qt/dialogs/GMessageBox.h"
+
+#include "chatserver/ChatServer.h"
+#include "chatserver/TestCertificate.h"
+#include "support/SilentListener.h"
+#include "support/test_env.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace kestrun::v5;
+using kestrun::v5::test::ServerWindowTest;
+using kestrun::v5::test::WindowTest;
+using vx::log::LEVEL_DEBUG;
+using vx::log::LEVEL_ERROR;
+using vx::log::LEVEL_INFO;
+using vx::log::LEVEL_WARN;
+using vx::test::ChatServer;
+using vx::test::settle;
+using vx::test::SilentListener;
+using vx::test::TestCertificate;
+using vx::test::wait_until;
+
+namespace {
+
+/// A failure's box comes within this many milliseconds of OK.
+constexpr int kBoxMs = 12000;
+
+/// The visible boxes over `parent`.
+QList<vx::qt::GMessageBox*> boxes_over(QWidget& parent) {
+    QList<vx::qt::GMessageBox*> shown;
+    for (auto* box : parent.findChildren<vx::qt::GMessageBox*>()) {
+        if (box->isVisible() && box->parentWidget() == &parent) {
+            shown << box;
+        }
+    }
+    return shown;
+}
+
+/// A port on 127.0.0.1 nothing listens on.
+quint16 closed_port() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+/// What answers at the address an attempt goes to.
+struct Peer {
+    std::unique_ptr<SilentListener> listener;
+    std::unique_ptr<ChatServer> server;
+    /// The address as the player writes it.
+    QString host;
+};
+
+Peer at_loopback(std::unique_ptr<SilentListener> listener) {
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(listener->port());
+    return Peer{std::move(listener), nullptr, host};
+}
+
+Peer serving(std::unique_ptr<ChatServer> server, const QString& address) {
+    const QString host = QStringLiteral("%1:%2").arg(address).arg(server->port());
+    return Peer{nullptr, std::move(server), host};
+}
+
+std::unique_ptr<ChatServer> chat_server(const TestCertificate& cert, const QString& address) {
+    auto server = std::make_unique<ChatServer>(cert.certificate, cert.key);
+    server->listen(0, QHostAddress(address));
+    return server;
+}
+
+}  // namespace
+
+class AttemptTest : public ServerWindowTest {
+protected:
+    void TearDown() override {
+        ServerWindowTest::TearDown();
+        qunsetenv("KESTRUN_CA_FILE");
+    }
+
+    /// The window names `host` as its remote server.
+    void name_server(const QString& host) { window->post_after_ini("g1:alice", "pw-alice", host, false); }
+
+    /// "connect", then OK on the local server or the remote one.
+    DialogConnection& connect_through_dialog(bool remote) {
+        if (!window->diaConn) {
+            window->on_dialog_connect();
+        }
+        DialogConnection& dialog = *window->diaConn;
+        (remote ? dialog.radioRemote : dialog.radioLocal)->setChecked(true);
+        dialog.buttonOk->click();
+        return dialog;
+    }
+
+    /// The one box over `parent` within kBoxMs, and no second one after.
+    vx::qt::GMessageBox* one_box_over(QWidget& parent) {
+        if (!wait_until([&] { return !boxes_over(parent).isEmpty(); }, kBoxMs)) {
+            return nullptr;
+        }
+        settle(300);
+        const QList<vx::qt::GMessageBox*> shown = boxes_over(parent);
+        EXPECT_EQ(shown.size(), 1);
+        return shown.value(0);
+    }
+
+    /// Offline, the dialog on its form, free for the next attempt.
+    void expect_ready_again(const DialogConnection& dialog) {
+        EXPECT_EQ(window->attemptStep, AttemptStep::None);
+        EXPECT_FALSE(field().is_state_CONNECTED1());
+        EXPECT_EQ(window->indicator->text(), "0");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.panStacked->current_stacked_widget(), dialog.panForm);
+        EXPECT_TRUE(dialog.labelAttempt->isHidden());
+        EXPECT_TRUE(dialog.buttonOk->isEnabled());
+        EXPECT_TRUE(dialog.panFields->isEnabled());
+    }
+
+    /// The next attempt, from the same dialog, is welcomed; then the player
+    /// leaves again.
+    void expect_welcomed_then_leave(bool remote) {
+        window->msAttemptMax = 10000;
+        connect_through_dialog(remote);
+        ASSERT_TRUE(wait_until([&] { return window->flagLoggedIn; }, 10000));
+        EXPECT_EQ(window->attemptStep, AttemptStep::None);
+        window->disconnect();
+        ASSERT_TRUE(wait_until([&] { return !field().is_state_CONNECTED1(); }));
+        settle();
+    }
+};
+
+TEST_F(AttemptTest, EachFailureIsOneBoxOverTheDialogWhichStaysUsableForTheNextAttempt) {
+    const TestCertificate& trusted = TestCertificate::trusted();
+    const TestCertificate untrusted = TestCertificate::generate();
+    ASSERT_TRUE(untrusted.is_valid());
+    QTemporaryDir dir;
+    const QString caFile = dir.filePath("untrusted.pem");
+    {
+        QFile file(caFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(untrusted.certificate.toPem());
+    }
+    const QString againNoAnswer =
+        "Check that it is the chat server's address and port, and that the server runs; then try again.";
+
+    struct Case {
+        const char* name;
+        std::function<Peer()> start;
+        /// The attempt's limit: lowered where nothing answers. The others
+        /// fail at once, or, where the name service does not answer, when it
+        /// gives up (10 s for glibc's defaults).
+        int msLimit;
+        /// The step the dialog names before the failure; empty: none checked.
+        QString stepShown;
+        QString title;
+        /// The box's text, "HOST" standing for the address.
+        QString text;
+        /// The start of a line the log keeps.
+        vx::log::LOG_LEVEL level;
+        std::string line;
+        /// Done before the next attempt: false, the local server; true, the
+        /// same address again.
+        std::function<bool()> mend;
+    };
+    const std::function<bool()> goLocal = [] { return false; };
+    const Case cases[] = {
+        {"a listener that accepts and never answers",
+         [&] { return at_loopback(std::make_unique<SilentListener>(SilentListener::Stage::Tcp, trusted.certificate,
+                                                                   trusted.key)); },
+         2000, "Securing the connection to HOST\u2026", "No answer",
+         "No answer from HOST within 2 s while securing the connection.\n" + againNoAnswer, LEVEL_WARN,
+         "Window::on_login_unanswered, no answer from 'HOST' within 2 s while securing the connection", goLocal},
+        {"a listener that finishes TLS and never upgrades",
+         [&] { return at_loopback(std::make_unique<SilentListener>(SilentListener::Stage::Tls, trusted.certificate,
+                                                                   trusted.key)); },
+         2000, "Logging in to HOST\u2026", "No answer",
+         "No answer from HOST within 2 s while logging in.\n" + againNoAnswer, LEVEL_WARN,
+         "Window::on_login_unanswered, no answer from 'HOST' within 2 s while logging in", goLocal},
+        {"a listener that closes after TLS",
+         [&] { return at_loopback(std::make_unique<SilentListener>(SilentListener::Stage::TlsThenClose,
+                                                                   trusted.certificate, trusted.key)); },
+         11000, QString(), "Connection closed",
+         "HOST closed the connection before it welcomed the login.\n"
+         "Try again; if it happens again, the server's log says why.",
+         LEVEL_ERROR, "GWebSocket error 1 => <", goLocal},
+        {"a closed port", [] { return Peer{nullptr, nullptr, QStringLiteral("127.0.0.1:%1").arg(closed_port())}; },
+         11000, QString(), "Connection refused",
+         "HOST refused the connection: no server runs there, or a firewall refuses it.\n"
+         "Start the server (with --listen for other machines) or open its port, then try again.",
+         LEVEL_ERROR, "GWebSocket error <Connection refused> - server running ?", goLocal},
+        {"a name nobody knows", [] { return Peer{nullptr, nullptr, QStringLiteral("kestrun-test.invalid:8888")}; },
+         11000, QString(), "Server not found",
+         "The name of the server HOST is not known on this machine.\n"
+         "Check how it is written, or give the server's address instead.",
+         LEVEL_ERROR, "GWebSocket error 2 => <Host not found>", goLocal},
+        {"a certificate that is not trusted", [&] { return serving(chat_server(untrusted, "127.0.0.1"), "127.0.0.1"); },
+         11000, QString(), "Certificate not trusted",
+         "The certificate of HOST is not trusted: \"The certificate is self-signed, and untrusted\".\n"
+         "Set KESTRUN_CA_FILE to a copy of the server's certificate file, then try again.",
+         LEVEL_ERROR, "GWebSocket error 13 => <The certificate is self-signed, and untrusted>",
+         [&] {
+             qputenv("KESTRUN_CA_FILE", caFile.toUtf8());
+             return true;
+         }},
+        {"a certificate made for another name", [&] { return serving(chat_server(trusted, "127.0.0.2"), "127.0.0.2"); },
+         11000, QString(), "Certificate for another name",
+         "The certificate of HOST is made for another name.\n"
+         "Start the server with --cert-host 127.0.0.2, copy its new certificate file, then try again.",
+         LEVEL_ERROR,
+         "GWebSocket error 13 => <The host name did not match any of the valid hosts for this certificate>", goLocal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        qunsetenv("KESTRUN_CA_FILE");
+        const Peer peer = c.start();
+        const auto named = [&](QString text) { return text.replace(QStringLiteral("HOST"), peer.host); };
+        name_server(peer.host);
+        window->msAttemptMax = c.msLimit;
+
+        // While it runs, the dialog names the server, and waits.
+        DialogConnection& dialog = connect_through_dialog(true);
+        EXPECT_EQ(dialog.labelAttempt->text(), named("Connecting to HOST\u2026"));
+        EXPECT_FALSE(dialog.labelAttempt->isHidden());
+        EXPECT_FALSE(dialog.buttonOk->isEnabled());
+        EXPECT_FALSE(dialog.panFields->isEnabled());
+        window->try_connect();
+        EXPECT_EQ(log.count(LEVEL_DEBUG, "Window::try_connect, an attempt to '" + peer.host.toStdString() +
+                                             "' runs already"),
+                  1);
+        if (!c.stepShown.isEmpty()) {
+            EXPECT_TRUE(wait_until([&] { return dialog.labelAttempt->text() == named(c.stepShown); }));
+        }
+
+        vx::qt::GMessageBox* box = one_box_over(dialog);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), c.title);
+        EXPECT_EQ(box->text(), named(c.text));
+        const std::string line = named(QString::fromStdString(c.line)).toStdString();
+        const auto lines = at(c.level);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; }))
+            << line;
+        EXPECT_EQ(log.count(LEVEL_DEBUG, "Window::try_connect '" + peer.host.toStdString() + "'"), 1);
+        if (peer.listener) {
+            EXPECT_LE(peer.listener->taken(), 1);
+        }
+        expect_ready_again(dialog);
+        box->accept();
+
+        expect_welcomed_then_leave(c.mend ? c.mend() : false);
+        EXPECT_FALSE(window->diaConn);
+    }
+}
+
+// The limit as the game has it, from the start with "login": the box comes
+// over the window, and "connect" then works as ever.
+TEST_F(AttemptTest, AnAttemptFromTheStartIsGivenUpAfterTenSecondsWithABoxOverTheWindow) {
+    const TestCertificate& trusted = TestCertificate::trusted();
+    SilentListener listener(SilentListener::Stage::Tcp, trusted.certificate, trusted.key);
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(listener.port());
+    QElapsedTimer clock;
+    clock.start();
+    window->post_after_ini("g1:alice", "pw-alice", host, true);
+    vx::qt::GMessageBox* box = one_box_over(*window);
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(clock.elapsed(), 9500);
+    EXPECT_EQ(box->windowTitle(), "No answer");
+    EXPECT_EQ(box->text(), "No answer from " + host +
+                               " within 10 s while securing the connection.\nCheck that it is the chat server's "
+                               "address and port, and that the server runs; then try again.");
+    EXPECT_EQ(window->attemptStep, AttemptStep::None);
+    EXPECT_FALSE(window->diaConn);
+    box->accept();
+
+    expect_welcomed_then_leave(false);
+}
+
+TEST_F(AttemptTest, AWelcomedConnectionTheServerClosesIsSaidOnTheFieldUntilTheNextConnectionOrRally) {
+    const QString closed = QStringLiteral("the server closed the connection\u2026");
+    const std::string closedLine = "Window::on_disconnected, the server closed the connection";
+    const quint16 port = server->port();
+    window->post_after_ini("g1:alice", "pw-alice", "localhost", true);
+    ASSERT_TRUE(wait_until([&] { return window->flagLoggedIn; }, 10000));
+
+    server->close();
+    ASSERT_TRUE(wait_until([&] { return !field().is_state_CONNECTED1(); }));
+    settle();
+    EXPECT_EQ(field().textMessage, closed);
+    EXPECT_EQ(log.count(LEVEL_INFO, closedLine), 1);
+    EXPECT_TRUE(boxes_over(*window).isEmpty());
+    EXPECT_FALSE(window->diaConn);
+
+    // The next connection takes the hint away.
+    ASSERT_TRUE(server->listen(port));
+    connect_through_dialog(false);
+    ASSERT_TRUE(wait_until([&] { return window->flagLoggedIn; }, 10000));
+    EXPECT_TRUE(field().textMessage.isEmpty());
+
+    // A disconnect the player asked for says nothing.
+    window->disconnect();
+    ASSERT_TRUE(wait_until([&] { return !field().is_state_CONNECTED1(); }));
+    settle();
+    EXPECT_TRUE(field().textMessage.isEmpty());
+    EXPECT_EQ(log.count(LEVEL_INFO, closedLine), 1);
+
+    // A rally takes it away too.
+    connect_through_dialog(false);
+    ASSERT_TRUE(wait_until([&] { return window->flagLoggedIn; }, 10000));
+    server->close();
+    ASSERT_TRUE(wait_until([&] { return field().textMessage == closed; }));
+    window->flagSeeOfflineHintAgain = false;
+    window->on_start_stop();
+    EXPECT_TRUE(field().is_state_PLAY());
+    EXPECT_TRUE(field().textMessage.isEmpty());
+    EXPECT_TRUE(at(LEVEL_WARN).empty());
+}
+
+// A bye during a rally changes two state bits, and each change asks for the
+// waiting page: it opens once, and nothing is wrong.
+TEST_F(WindowTest, TheOpponentLeavingMidRallyOpensTheWaitingPageOnceWithoutAWarning) {
+    window->post_after_ini("g1:alice", "pw-alice", "localhost", false);
+    field().set_state_CONNECTED1(true);
+    pair_with("g1:alice", "g1:bob");
+    window->on_start_stop();
+    ASSERT_TRUE(field().is_state_PLAY());
+    log.clear();
+
+    window->on_object(chat("bye", "g1:bob", "g1:alice"));
+    settle();
+    ASSERT_TRUE(window->diaConn);
+    EXPECT_EQ(window->findChildren<DialogConnection*>().size(), 1);
+    EXPECT_EQ(window->diaConn->panStacked->current_stacked_widget(), window->diaConn->panWaiting);
+    EXPECT_EQ(log.count(LEVEL_DEBUG, "DialogConnection::open_waiting_page"), 1);
+    EXPECT_TRUE(at(LEVEL_WARN).empty());
+}
