@@ -65,7 +65,7 @@ public:
     float right() const { return fieldWidth * 0.5f; }
     float top() const { return fieldHeight * 0.5f; }
     float bottom() const { return -fieldHeight * 0.5f; }
-    /// The whole ball lies beyond the edge.
+    /// The whole ball lies beyond the edge: its centre reached the exit line.
     bool is_ball_beyond_left() const;
     bool is_ball_beyond_right() const;
     bool is_out_of_field() const { return is_ball_beyond_left() || is_ball_beyond_right(); }

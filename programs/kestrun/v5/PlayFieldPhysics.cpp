@@ -50,8 +50,7 @@ void PlayField::next_frame(float dt) {
         vx::pp("ONE HIT, ball:$", ball);
         listener_one_hit.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
     }
-    const std::optional<vx::math::ORIENT2D::Type> side =
-        ball_exit(ball, move.posBefore, fieldWidth, flagMaster, travelDistance);
+    const std::optional<vx::math::ORIENT2D::Type> side = ball_exit(ball, move, fieldWidth, flagMaster);
     if (!side) {
         return;
     }
