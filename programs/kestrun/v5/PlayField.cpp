@@ -218,7 +218,9 @@ void PlayField::draw(vx::qt::GPC& gpc, const vx::math::Rect& rect) {
     paddleRight.color = ownLeft ? Qt::white : Qt::yellow;
     paddleLeft.draw(gpc);
     paddleRight.draw(gpc);
-    ball.draw(gpc);
+    if (draws_ball()) {
+        ball.draw(gpc);
+    }
 
     ++countFrames;
     const std::uint64_t now = now_ms();

@@ -21,6 +21,7 @@ void PlayField::on_play(vx::math::ORIENT2D::Type side, unsigned long long ms) {
     playStats.tmTravel = tmTravel;
     playStats.tmRefresh = static_cast<std::uint64_t>(timer.interval());
     serve_ball(ball, court(), side);
+    ballAtRest = false;
     msLastTick = now;
     set_state_RUN(true);
 }
