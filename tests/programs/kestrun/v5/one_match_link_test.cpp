@@ -298,7 +298,31 @@ INSTANTIATE_TEST_SUITE_P(Links, ServeCrossesServes, ::testing::Values(500, 1000)
 // way while bob, who sees nothing of hers, serves 70 times at the shortest
 // travel time the game offers; then everything arrives in order. Her serve
 // crossed all of his.
-class StalledLink : public LinkTest {};
+class StalledLink : public LinkTest {
+protected:
+    /// Presses start in `w`, which serves, and waits until the rally is over on its screen.
+    ::testing::AssertionResult rally(Window& w) {
+        w.on_start_stop();
+        if (!w.playField->is_state_PLAY()) {
+            return ::testing::AssertionFailure() << "no serve";
+        }
+        if (!wait_until([&] { return !w.playField->is_state_PLAY(); }, kWaitMs)) {
+            return ::testing::AssertionFailure() << "the rally runs on";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    /// Lets the held link go; once nothing moves, both screens agree on the
+    /// match, and alice shows `aliceScore`.
+    void resume_and_agree(vx::test::DelayLink& link, const Window& alice, const Window& bob, Score aliceScore) {
+        link.resume();
+        ASSERT_TRUE(wait_quiet());
+        expect_agree(alice, bob);
+        expect_counts_agree(alice, bob);
+        EXPECT_EQ(alice.me.countPoints, aliceScore.me);
+        EXPECT_EQ(alice.opponent.countPoints, aliceScore.opponent);
+    }
+};
 
 TEST_F(StalledLink, AServeThatCrossedSeventyServesVoidsThemAllOnBothScreens) {
     constexpr int travel = 100;
@@ -311,19 +335,12 @@ TEST_F(StalledLink, AServeThatCrossedSeventyServesVoidsThemAllOnBothScreens) {
     aliceLink.stall();
     alice.on_start_stop();
     for (int i = 0; i < serves; ++i) {
-        bob.on_start_stop();
-        ASSERT_TRUE(bob.playField->is_state_PLAY());
-        ASSERT_TRUE(wait_until([&] { return !bob.playField->is_state_PLAY(); }, kWaitMs)) << "serve " << i;
+        ASSERT_TRUE(rally(bob)) << "serve " << i;
     }
     EXPECT_EQ(bob.me.countPoints, static_cast<unsigned int>(serves));
     EXPECT_EQ(bob.playField->rallies.startsReceived, 0);
-    aliceLink.resume();
-    ASSERT_TRUE(wait_quiet());
-    expect_agree(alice, bob);
-    expect_counts_agree(alice, bob);
     // Only her rally counts: his 70 count for nothing on either screen.
-    EXPECT_EQ(alice.me.countPoints, 1u);
-    EXPECT_EQ(alice.opponent.countPoints, 0u);
+    ASSERT_NO_FATAL_FAILURE(resume_and_agree(aliceLink, alice, bob, {1, 0}));
     EXPECT_TRUE(bob.playField->rallies.ownServes.empty());
     // The match goes on with both screens' serves counted alike.
     bob.on_start_stop();
@@ -349,20 +366,14 @@ TEST_F(StalledLink, AfterAHoldInWhichBothServedNeitherScreenDrawsABall) {
     aliceLink.stall();
     alice.on_start_stop();
     EXPECT_TRUE(shows_a_ball(alice));
+    // Her game held up 10 s: the rally's first frame is that long.
     alice.playField->msLastTick -= 10000;
     ASSERT_TRUE(wait_until([&] { return !alice.playField->is_state_PLAY(); }, kWaitMs));
     EXPECT_GE(alice.playField->tmRally, 10.0f);
-    bob.on_start_stop();
-    ASSERT_TRUE(wait_until([&] { return !bob.playField->is_state_PLAY(); }, kWaitMs));
-    alice.on_start_stop();
-    ASSERT_TRUE(wait_until([&] { return !alice.playField->is_state_PLAY(); }, kWaitMs));
+    ASSERT_TRUE(rally(bob));
+    ASSERT_TRUE(rally(alice));
     vx::test::settle(static_cast<int>(20000 - hold.elapsed()));
-    aliceLink.resume();
-    ASSERT_TRUE(wait_quiet());
-    expect_agree(alice, bob);
-    expect_counts_agree(alice, bob);
-    EXPECT_EQ(alice.me.countPoints, 2u);
-    EXPECT_EQ(alice.opponent.countPoints, 0u);
+    ASSERT_NO_FATAL_FAILURE(resume_and_agree(aliceLink, alice, bob, {2, 0}));
     EXPECT_FALSE(shows_a_ball(alice));
     EXPECT_FALSE(shows_a_ball(bob));
     // The long frame ended her rally on the exit line, where his screen took her ball.
