@@ -279,10 +279,11 @@ void Invariants::after_tick(const Snapshot& before, std::int64_t elapsedMs, doub
     const Snapshot after = Snapshot::of(window);
     if (after.pointsMe != before.pointsMe || after.pointsOpponent != before.pointsOpponent) {
         // The own out detection: this side computes the rally, saw the ball
-        // leave, ended the rally and gave the point for that side.
+        // leave, ended the rally and gave the point for that side; the
+        // ball's path ends on that side's exit line, however long the tick.
         const bool forMe = after.pointsMe != before.pointsMe;
         const ORIENT2D::Type side = forMe ? ORIENT2D::get_opposite(before.sideOwn) : before.sideOwn;
-        if (!(before.master && before.play && !after.play && one_point(before, after) && ball_beyond(side))) {
+        if (!(before.master && before.play && !after.play && one_point(before, after) && ball_on_exit_line(side))) {
             fail(QStringLiteral("a frame tick changed the points from %1 to %2 (master:%3, play:%4, ball:%5)")
                      .arg(points_text(before), points_text(after))
                      .arg(before.master)
@@ -635,9 +636,9 @@ void Invariants::check_ball(const Snapshot& before, const Snapshot& after, bool 
     }
 }
 
-bool Invariants::ball_beyond(ORIENT2D::Type side) const {
+bool Invariants::ball_on_exit_line(ORIENT2D::Type side) const {
     const PlayField& field = *window.playField;
-    return ORIENT2D::is_left(side) ? field.is_ball_beyond_left() : field.is_ball_beyond_right();
+    return field.ball.pos.x == kestrun::v5::exit_line_x(field.ball, field.right() - field.left(), side);
 }
 
 }  // namespace vx::fuzz::peer

@@ -107,7 +107,7 @@ private:
     /// The newest of `rows` chat rows shows a bounded line, and no row is
     /// measured on its own.
     void check_last_chat_row(int rows) const;
-    bool ball_beyond(vx::math::ORIENT2D::Type side) const;
+    bool ball_on_exit_line(vx::math::ORIENT2D::Type side) const;
 
     void reset_travel();
 

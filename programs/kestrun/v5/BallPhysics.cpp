@@ -46,6 +46,20 @@ HitInfo first_hit(const Ball& ball, const Court& court, const glm::vec2& vRemain
     return best;
 }
 
+/// The fraction 0..1 of the step by vRemain at which the ball's centre
+/// reaches the exit line ahead of it, if it does.
+std::optional<float> exit_crossing(const Ball& ball, float width, const glm::vec2& vRemain) {
+    if (std::fabs(vRemain.x) < PHYSICS_EPS) {
+        return std::nullopt;
+    }
+    const float xExit = exit_line_x(ball, width, vRemain.x < 0.0f ? ORIENT2D::LEFT : ORIENT2D::RIGHT);
+    const float t = (xExit - ball.pos.x) / vRemain.x;
+    if (t < 0.0f || t > 1.0f) {
+        return std::nullopt;
+    }
+    return t;
+}
+
 /// Turns the ball off the paddle face: x reversed, and the farther from the
 /// paddle's centre it struck, the steeper it leaves.
 void deflect(Ball& ball, const Paddle& paddle, const glm::vec2& ptHit) {
@@ -111,10 +125,21 @@ FrameMove move_ball(Ball& ball, const Court& court, float dt, bool master, float
         if (cGuard > MAX_HITS_PER_FRAME) {
             vx::pp_error("PlayField::next_frame, guard break, cGuard:$, ball.pos:$, vRemain:$", cGuard, ball.pos,
                          vRemain);
+            // The ball did not travel what is dropped.
+            travelDistance -= glm::length(vRemain);
             break;
         }
         move.posBefore = ball.pos;
         const HitInfo hit = first_hit(ball, court, vRemain);
+        const std::optional<float> tExit = exit_crossing(ball, court.width, vRemain);
+        if (tExit && (!hit.is_hit() || *tExit <= hit.t)) {
+            // Nothing beyond the field's end reflects the ball: its path ends
+            // on the exit line, and so does the distance it travelled.
+            move.exit = vRemain.x < 0.0f ? ORIENT2D::LEFT : ORIENT2D::RIGHT;
+            ball.pos = {exit_line_x(ball, court.width, *move.exit), ball.pos.y + *tExit * vRemain.y};
+            travelDistance -= (1.0f - *tExit) * glm::length(vRemain);
+            break;
+        }
         if (!hit.is_hit()) {
             ball.pos += vRemain;
             break;
@@ -146,35 +171,37 @@ FrameMove move_ball(Ball& ball, const Court& court, float dt, bool master, float
     return move;
 }
 
-std::optional<ORIENT2D::Type> ball_exit(const Ball& ball, const glm::vec2& posBefore, float width, bool master,
-                                        float& travelDistance) {
-    const float r = ball.radius();
-    const float half = width * 0.5f;
-    float xHit = 0.0f;
-    ORIENT2D::Type side = ORIENT2D::LEFT;
-    if (-half > ball.pos.x + ball.size * 0.5f) {
-        xHit = -half - r;
-    } else if (ball.pos.x - ball.size * 0.5f > half) {
-        xHit = half + r;
-        side = ORIENT2D::RIGHT;
-    } else {
+float exit_line_x(const Ball& ball, float width, ORIENT2D::Type side) {
+    const float x = width * 0.5f + ball.radius();
+    return ORIENT2D::is_left(side) ? -x : x;
+}
+
+std::optional<ORIENT2D::Type> side_left(const Ball& ball, float width) {
+    if (ball.pos.x <= exit_line_x(ball, width, ORIENT2D::LEFT)) {
+        return ORIENT2D::LEFT;
+    }
+    if (ball.pos.x >= exit_line_x(ball, width, ORIENT2D::RIGHT)) {
+        return ORIENT2D::RIGHT;
+    }
+    return std::nullopt;
+}
+
+std::optional<ORIENT2D::Type> ball_exit(const Ball& ball, const FrameMove& move, float width, bool master) {
+    const std::optional<ORIENT2D::Type> side = move.exit ? move.exit : side_left(ball, width);
+    if (!side) {
         return std::nullopt;
     }
-    const std::string sideText = ORIENT2D::to_string(side);
-    const float dxb = ball.pos.x - posBefore.x;
-    const float tX = std::fabs(dxb) < PHYSICS_EPS ? -1.0f : (xHit - posBefore.x) / dxb;
+    const std::string sideText = ORIENT2D::to_string(*side);
     vx::pp_empty();
-    if (tX < 0.0f || tX > 1.0f) {
+    if (!move.exit) {
         vx::pp("BALL ON $ SIDE, ball.pos:$", sideText, ball.pos);
         vx::pp_error("PlayField::next_frame, BALL EXIT but no vertical cut found, posBefore:$, ball.pos:$, xHit:$",
-                     posBefore, ball.pos, xHit);
+                     move.posBefore, ball.pos, exit_line_x(ball, width, *side));
         return side;
     }
-    const glm::vec2 ptExit = posBefore + tX * (ball.pos - posBefore);
     vx::pp("MASTER:$", master);
     vx::pp("BALL ON $ SIDE, ball.pos:$", sideText, ball.pos);
-    vx::pp("BALL EXIT, ptExit:$", ptExit);
-    travelDistance -= glm::distance(ptExit, ball.pos);
+    vx::pp("BALL EXIT, ptExit:$", ball.pos);
     return side;
 }
 

@@ -6,7 +6,9 @@
 //
 // Field units throughout: origin at the field's centre, y up. The ball
 // counts as its centre point against walls and faces moved inward by its
-// radius; a paddle face is widened by the radius at both ends.
+// radius; a paddle face is widened by the radius at both ends. The ball has
+// left the field once its centre reaches an exit line, its radius beyond
+// the field's left or right edge: the whole ball then lies outside.
 
 #include "kestrun/v5/Ball.h"
 #include "kestrun/v5/HitInfo.h"
@@ -37,6 +39,12 @@ struct Court {
 /// left as it is. Logs the serve.
 void serve_ball(Ball& ball, const Court& court, vx::math::ORIENT2D::Type side);
 
+/// The x of the exit line on `side` of a field `width` wide.
+float exit_line_x(const Ball& ball, float width, vx::math::ORIENT2D::Type side);
+
+/// The side whose exit line the ball's centre has reached or passed.
+std::optional<vx::math::ORIENT2D::Type> side_left(const Ball& ball, float width);
+
 /// How a frame step went.
 struct FrameMove {
     /// False when the step was refused (dt not above 0) or too short to move.
@@ -45,19 +53,23 @@ struct FrameMove {
     bool oneHit = false;
     /// Where the last straight piece of the step began.
     glm::vec2 posBefore{0.0f, 0.0f};
+    /// The computing side's ball reached the exit line on this side: its
+    /// path ends there, on the line.
+    std::optional<vx::math::ORIENT2D::Type> exit;
 };
 
-/// Moves the ball by dt seconds and adds the distance to travelDistance.
-/// The computing side (master) reflects the ball off walls and paddles, at
-/// most MAX_HITS_PER_FRAME times, counts the hits in playStats and asks
-/// `sound` for the hit sounds; the other side only moves the ball straight.
+/// Moves the ball by dt seconds and adds the distance it travelled to
+/// travelDistance. The computing side (master) reflects the ball off walls
+/// and paddles, at most MAX_HITS_PER_FRAME times, counts the hits in
+/// playStats and asks `sound` for the hit sounds; its ball's path ends where
+/// it leaves the field, so a frame of any length ends a rally where short
+/// frames do. The other side only moves the ball straight.
 FrameMove move_ball(Ball& ball, const Court& court, float dt, bool master, float& travelDistance,
                     const std::function<void(const QString&)>& sound);
 
-/// The side on which the whole ball has left the field, if it has. Takes the
-/// travel beyond the exit line (radius outside the edge) back out of
-/// travelDistance, along the piece that began at posBefore. Logs the exit.
-std::optional<vx::math::ORIENT2D::Type> ball_exit(const Ball& ball, const glm::vec2& posBefore, float width,
-                                                  bool master, float& travelDistance);
+/// The side on which the ball has left the field after the step `move`, if
+/// it has. Logs the exit; a ball beyond the field that no exit line crossing
+/// of the step brought there is an error line.
+std::optional<vx::math::ORIENT2D::Type> ball_exit(const Ball& ball, const FrameMove& move, float width, bool master);
 
 }  // namespace kestrun::v5

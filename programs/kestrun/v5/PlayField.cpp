@@ -100,9 +100,9 @@ PlayField::~PlayField() = default;
 
 std::uint64_t PlayField::now_ms() { return static_cast<std::uint64_t>(vx::time::get_milli_seconds()); }
 
-bool PlayField::is_ball_beyond_left() const { return left() > ball.pos.x + ball.size * 0.5f; }
+bool PlayField::is_ball_beyond_left() const { return side_left(ball, fieldWidth) == vx::math::ORIENT2D::LEFT; }
 
-bool PlayField::is_ball_beyond_right() const { return ball.pos.x - ball.size * 0.5f > right(); }
+bool PlayField::is_ball_beyond_right() const { return side_left(ball, fieldWidth) == vx::math::ORIENT2D::RIGHT; }
 
 void PlayField::set_state_RUN(bool on) { set_state_bit(PLAY_STATE::PLAY, on); }
 void PlayField::set_state_CONNECTED1(bool on) { set_state_bit(PLAY_STATE::CONNECTED1, on); }
@@ -218,7 +218,9 @@ void PlayField::draw(vx::qt::GPC& gpc, const vx::math::Rect& rect) {
     paddleRight.color = ownLeft ? Qt::white : Qt::yellow;
     paddleLeft.draw(gpc);
     paddleRight.draw(gpc);
-    ball.draw(gpc);
+    if (draws_ball()) {
+        ball.draw(gpc);
+    }
 
     ++countFrames;
     const std::uint64_t now = now_ms();

@@ -65,7 +65,7 @@ public:
     float right() const { return fieldWidth * 0.5f; }
     float top() const { return fieldHeight * 0.5f; }
     float bottom() const { return -fieldHeight * 0.5f; }
-    /// The whole ball lies beyond the edge.
+    /// The whole ball lies beyond the edge: its centre reached the exit line.
     bool is_ball_beyond_left() const;
     bool is_ball_beyond_right() const;
     bool is_out_of_field() const { return is_ball_beyond_left() || is_ball_beyond_right(); }
@@ -183,6 +183,13 @@ public:
     QString textMessage;
     bool flagSound = true;
     Ball ball;
+    /// No serve or synchronisation has moved the ball yet: it rests where the
+    /// field put it.
+    bool ballAtRest = true;
+    /// The ball is drawn while a rally runs here, and at rest before the
+    /// first: the ball of a rally that is over on this screen (settled,
+    /// stopped, voided or taken back, whatever crossed meanwhile) is not.
+    bool draws_ball() const { return is_state_PLAY() || ballAtRest; }
     /// Distance the ball travelled in the current rally.
     float travelDistance = 0.0f;
     /// Seconds of play in the current rally: the frames' time since the serve.

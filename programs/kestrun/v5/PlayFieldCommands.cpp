@@ -156,6 +156,7 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
             ball.pos = pos;
             ball.dir = normalised(dir);
             ball.velocity = velocity;
+            ballAtRest = false;
         }
     }
     update();

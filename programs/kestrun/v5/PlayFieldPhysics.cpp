@@ -21,6 +21,7 @@ void PlayField::on_play(vx::math::ORIENT2D::Type side, unsigned long long ms) {
     playStats.tmTravel = tmTravel;
     playStats.tmRefresh = static_cast<std::uint64_t>(timer.interval());
     serve_ball(ball, court(), side);
+    ballAtRest = false;
     msLastTick = now;
     set_state_RUN(true);
 }
@@ -50,8 +51,7 @@ void PlayField::next_frame(float dt) {
         vx::pp("ONE HIT, ball:$", ball);
         listener_one_hit.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
     }
-    const std::optional<vx::math::ORIENT2D::Type> side =
-        ball_exit(ball, move.posBefore, fieldWidth, flagMaster, travelDistance);
+    const std::optional<vx::math::ORIENT2D::Type> side = ball_exit(ball, move, fieldWidth, flagMaster);
     if (!side) {
         return;
     }

@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -196,7 +197,8 @@ TEST_F(BallPhysics, NinthHitInOneFrameIsCutOff) {
     expect_near(ball.pos, 0.0f, -5.0f);
     EXPECT_EQ(at(LEVEL_ERROR), std::vector<std::string>{"PlayField::next_frame, guard break, cGuard:9, ball.pos:0.00, "
                                                         "-5.00, vRemain:0.00, 25.00"});
-    EXPECT_FLOAT_EQ(travelDistance, 100.0f);
+    // The dropped rest of the frame is no distance travelled.
+    EXPECT_FLOAT_EQ(travelDistance, 75.0f);
 }
 
 TEST_F(BallPhysics, SlaveOnlyIntegrates) {
@@ -222,7 +224,7 @@ TEST_F(BallPhysics, NoTimeMovesNothing) {
     EXPECT_EQ(travelDistance, 0.0f);
 }
 
-TEST_F(BallPhysics, ExitReportsTheSideAndCountsTravelOnlyUpToTheExitLine) {
+TEST_F(BallPhysics, TheBallsPathEndsOnTheExitLine) {
     const struct {
         float x;
         float dirX;
@@ -239,35 +241,85 @@ TEST_F(BallPhysics, ExitReportsTheSideAndCountsTravelOnlyUpToTheExitLine) {
         travelDistance = 0.0f;
         place({c.x, 0.0f}, {c.dirX, 0.0f}, 16.0f);
         const FrameMove move = step(1.0f);
-        // 16 units moved, of which 6 lie beyond the exit line at 405 from the centre.
-        EXPECT_EQ(ball_exit(ball, move.posBefore, 800.0f, true, travelDistance), c.side);
+        // Of the 16 units of the frame the ball travels 10: the exit line
+        // lies the radius beyond the edge, 405 from the centre.
+        EXPECT_EQ(move.exit, c.side);
+        EXPECT_EQ(ball.pos, glm::vec2(405.0f * c.dirX, 0.0f));
         EXPECT_FLOAT_EQ(travelDistance, 10.0f);
-        expect_near(ball.pos, c.x + 16.0f * c.dirX, 0.0f);
+        EXPECT_EQ(ball_exit(ball, move, 800.0f, true), c.side);
         const std::string side = ORIENT2D::to_string(c.side);
         const std::vector<std::string> expected = {
             "",
             "MASTER:true",
             vx::str::xprintF(0, "BALL ON $ SIDE, ball.pos:$", side, ball.pos),
-            vx::str::xprintF(0, "BALL EXIT, ptExit:$", glm::vec2(405.0f * c.dirX, 0.0f)),
+            vx::str::xprintF(0, "BALL EXIT, ptExit:$", ball.pos),
         };
         EXPECT_EQ(at(LEVEL_DEBUG), expected);
     }
 }
 
 TEST_F(BallPhysics, ABallStillInsideHasNotLeft) {
-    // The whole ball must be beyond the edge.
+    // Its centre must reach the exit line: the whole ball lies outside.
     for (float x : {-404.9f, 0.0f, 404.9f}) {
         ball.pos = {x, 0.0f};
-        EXPECT_FALSE(ball_exit(ball, ball.pos, 800.0f, true, travelDistance).has_value());
+        EXPECT_FALSE(side_left(ball, 800.0f).has_value());
+        EXPECT_FALSE(ball_exit(ball, FrameMove{}, 800.0f, true).has_value());
     }
+    ball.pos = {-405.0f, 0.0f};
+    EXPECT_EQ(side_left(ball, 800.0f), ORIENT2D::LEFT);
+    ball.pos = {405.0f, 0.0f};
+    EXPECT_EQ(side_left(ball, 800.0f), ORIENT2D::RIGHT);
 }
 
-TEST_F(BallPhysics, ExitWithoutACrossingIsReportedAllTheSame) {
+TEST_F(BallPhysics, ABallBeyondTheFieldThatNoStepTookThereIsReportedAllTheSame) {
     ball.pos = {-516.0f, 0.0f};
-    travelDistance = 16.0f;
-    EXPECT_EQ(ball_exit(ball, {-500.0f, 0.0f}, 800.0f, true, travelDistance), ORIENT2D::LEFT);
-    EXPECT_FLOAT_EQ(travelDistance, 16.0f);
+    FrameMove move;
+    move.posBefore = {-500.0f, 0.0f};
+    EXPECT_EQ(ball_exit(ball, move, 800.0f, true), ORIENT2D::LEFT);
     EXPECT_EQ(at(LEVEL_ERROR),
               std::vector<std::string>{"PlayField::next_frame, BALL EXIT but no vertical cut found, "
                                        "posBefore:-500.00, 0.00, ball.pos:-516.00, 0.00, xHit:-405.00"});
+}
+
+TEST_F(BallPhysics, AFrameOfAnyLengthEndsTheRallyWhereShortFramesDo) {
+    // Served from the left paddle at 160 with a travel time of 1 s: the ball
+    // bounces off the top wall, strikes the right paddle's centre, bounces
+    // off the bottom wall and passes the left paddle. Beyond the field's end
+    // the rest of a long frame would bounce off the walls' lines again.
+    struct RallyEnd {
+        std::optional<ORIENT2D::Type> side;
+        glm::vec2 exit;
+        float travel;
+        unsigned int hits;
+    };
+    const auto rally = [this](float frame) {
+        left.pos.y = 160.0f;
+        right.pos.y = 0.0f;
+        playStats = PlayStats();
+        travelDistance = 0.0f;
+        serve_ball(ball, court, ORIENT2D::LEFT);
+        ball.velocity = 800.0f;
+        std::optional<ORIENT2D::Type> side;
+        for (int frames = 0; !side && frames < 1000; ++frames) {
+            side = ball_exit(ball, step(frame), 800.0f, true);
+        }
+        return RallyEnd{side, ball.pos, travelDistance, playStats.all_hits()};
+    };
+    const RallyEnd shortFrames = rally(0.016f);
+    ASSERT_EQ(shortFrames.side, ORIENT2D::LEFT);
+    EXPECT_EQ(shortFrames.exit.x, -405.0f);
+    EXPECT_NEAR(shortFrames.exit.y, -149.1f, 0.1f);
+    EXPECT_EQ(shortFrames.hits, 3u);
+    // 774.9 to the right paddle's face, 811.6 from there to the exit line.
+    EXPECT_NEAR(shortFrames.travel, 1586.49f, 0.05f);
+    for (const float frame : {0.1f, 1.0f, 10.0f}) {
+        SCOPED_TRACE(frame);
+        const RallyEnd end = rally(frame);
+        EXPECT_EQ(end.side, shortFrames.side);
+        EXPECT_EQ(end.exit.x, shortFrames.exit.x);
+        EXPECT_NEAR(end.exit.y, shortFrames.exit.y, 1e-2f);
+        EXPECT_NEAR(end.travel, shortFrames.travel, 5e-2f);
+        EXPECT_EQ(end.hits, shortFrames.hits);
+    }
+    EXPECT_TRUE(at(LEVEL_ERROR).empty());
 }

@@ -81,6 +81,10 @@ protected:
         // The window takes the local server's port when it is built.
         qputenv("KESTRUN_LOCAL_PORT", QByteArray::number(member.link->port()));
         member.window = make_window();
+        // The serve's own dodge: the rally's first frame may come late and
+        // carry the ball to the paddle before the dodger's timer runs.
+        PlayField* field = member.window->playField;
+        field->listener_started += [field](const vx::net::CONTROL_OWNER&) { test::dodge(*field); };
         member.window->set_travel_time(travelMs);
         member.window->post_after_ini(user(name), "pw-" + name, "localhost", true);
         members.push_back(std::move(member));

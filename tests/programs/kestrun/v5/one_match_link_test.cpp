@@ -2,16 +2,25 @@
 // slow links: the paddles stand where their players see them, a message of
 // an older match or of an earlier login under the same name changes nothing
 // of the new one, and presses that cross a switch or several serves settle
-// alike on both screens, also those of a link that froze for a while.
+// alike on both screens, also those of a link that froze for a while, after
+// which neither screen draws the ball of a rally that is over.
 
 #include "link_fixture.h"
 
 #include "support/test_env.h"
+#include "vx/math/ViewPort.h"
+#include "vx/qt/components/GPC.h"
 
+#include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QRect>
+#include <QRectF>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,6 +50,58 @@ void expect_paddles_agree(const Window& a, const Window& b) {
 void expect_counts_agree(const Window& a, const Window& b) {
     EXPECT_EQ(a.playField->rallies.startsSent, b.playField->rallies.startsReceived);
     EXPECT_EQ(b.playField->rallies.startsSent, a.playField->rallies.startsReceived);
+}
+
+/// The field of `w` as it paints itself, at one pixel a unit.
+QImage painted(Window& w) {
+    PlayField& f = *w.playField;
+    QImage image(static_cast<int>(f.right() - f.left()), static_cast<int>(f.top() - f.bottom()),
+                 QImage::Format_RGB32);
+    QPainter painter(&image);
+    vx::qt::GPC gpc(painter);
+    const vx::math::ViewPort vp(static_cast<float>(image.width()), static_cast<float>(image.height()));
+    f.setup_transform(gpc, vp);
+    f.draw(gpc, f.get_view_rect(vp));
+    return image;
+}
+
+/// Whether the field of `w` shows a ball anywhere: a white square of the
+/// ball's size, less a pixel at each edge, off the paddles.
+bool shows_a_ball(Window& w) {
+    const PlayField& f = *w.playField;
+    const QImage image = painted(w);
+    // Field units to pixels: the origin at the image's centre, y down.
+    const auto pixels_of = [&](const vx::math::Rect& r) {
+        return QRectF(r.x - f.left(), f.top() - r.y - r.height, r.width, r.height).toAlignedRect();
+    };
+    const int side = static_cast<int>(f.ball.size) - 2;
+    const QRect left = pixels_of(f.paddleLeft.rect()).adjusted(-1, -1, 1, 1);
+    const QRect right = pixels_of(f.paddleRight.rect()).adjusted(-1, -1, 1, 1);
+    for (int y = 0; y + side <= image.height(); ++y) {
+        for (int x = 0; x + side <= image.width(); ++x) {
+            const QRect block(x, y, side, side);
+            if (block.intersects(left) || block.intersects(right)) {
+                continue;
+            }
+            bool all = true;
+            for (int by = y; by < y + side && all; ++by) {
+                for (int bx = x; bx < x + side && all; ++bx) {
+                    all = image.pixelColor(bx, by) == QColor(Qt::white);
+                }
+            }
+            if (all) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+/// Log lines at `level` that contain `part`.
+bool logged(const vx::test::RecordingAppender& log, vx::log::LOG_LEVEL level, const std::string& part) {
+    const std::vector<std::string> lines = log.texts(level);
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(part) != std::string::npos; });
 }
 
 float own_paddle_y(const Window& w) {
@@ -237,7 +298,31 @@ INSTANTIATE_TEST_SUITE_P(Links, ServeCrossesServes, ::testing::Values(500, 1000)
 // way while bob, who sees nothing of hers, serves 70 times at the shortest
 // travel time the game offers; then everything arrives in order. Her serve
 // crossed all of his.
-class StalledLink : public LinkTest {};
+class StalledLink : public LinkTest {
+protected:
+    /// Presses start in `w`, which serves, and waits until the rally is over on its screen.
+    ::testing::AssertionResult rally(Window& w) {
+        w.on_start_stop();
+        if (!w.playField->is_state_PLAY()) {
+            return ::testing::AssertionFailure() << "no serve";
+        }
+        if (!wait_until([&] { return !w.playField->is_state_PLAY(); }, kWaitMs)) {
+            return ::testing::AssertionFailure() << "the rally runs on";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    /// Lets the held link go; once nothing moves, both screens agree on the
+    /// match, and alice shows `aliceScore`.
+    void resume_and_agree(vx::test::DelayLink& link, const Window& alice, const Window& bob, Score aliceScore) {
+        link.resume();
+        ASSERT_TRUE(wait_quiet());
+        expect_agree(alice, bob);
+        expect_counts_agree(alice, bob);
+        EXPECT_EQ(alice.me.countPoints, aliceScore.me);
+        EXPECT_EQ(alice.opponent.countPoints, aliceScore.opponent);
+    }
+};
 
 TEST_F(StalledLink, AServeThatCrossedSeventyServesVoidsThemAllOnBothScreens) {
     constexpr int travel = 100;
@@ -250,19 +335,12 @@ TEST_F(StalledLink, AServeThatCrossedSeventyServesVoidsThemAllOnBothScreens) {
     aliceLink.stall();
     alice.on_start_stop();
     for (int i = 0; i < serves; ++i) {
-        bob.on_start_stop();
-        ASSERT_TRUE(bob.playField->is_state_PLAY());
-        ASSERT_TRUE(wait_until([&] { return !bob.playField->is_state_PLAY(); }, kWaitMs)) << "serve " << i;
+        ASSERT_TRUE(rally(bob)) << "serve " << i;
     }
     EXPECT_EQ(bob.me.countPoints, static_cast<unsigned int>(serves));
     EXPECT_EQ(bob.playField->rallies.startsReceived, 0);
-    aliceLink.resume();
-    ASSERT_TRUE(wait_quiet());
-    expect_agree(alice, bob);
-    expect_counts_agree(alice, bob);
     // Only her rally counts: his 70 count for nothing on either screen.
-    EXPECT_EQ(alice.me.countPoints, 1u);
-    EXPECT_EQ(alice.opponent.countPoints, 0u);
+    ASSERT_NO_FATAL_FAILURE(resume_and_agree(aliceLink, alice, bob, {1, 0}));
     EXPECT_TRUE(bob.playField->rallies.ownServes.empty());
     // The match goes on with both screens' serves counted alike.
     bob.on_start_stop();
@@ -271,4 +349,34 @@ TEST_F(StalledLink, AServeThatCrossedSeventyServesVoidsThemAllOnBothScreens) {
     ASSERT_TRUE(wait_quiet());
     expect_agree(alice, bob);
     EXPECT_EQ(points(bob), 3u);
+}
+
+// Alice's link holds 20 s while both serve, her first rally in one frame of
+// 10 s, as a game held up that long plays it. Her serves from the left beat
+// his; after the hold both screens agree, and neither draws a ball: every
+// rally is over on both, whatever crossed meanwhile.
+TEST_F(StalledLink, AfterAHoldInWhichBothServedNeitherScreenDrawsABall) {
+    ASSERT_TRUE(pair_up(0, 0, 200));
+    ASSERT_TRUE(wait_quiet());
+    Window& alice = window_of("alice");
+    Window& bob = window_of("bob");
+    vx::test::DelayLink& aliceLink = *members.front().link;
+    QElapsedTimer hold;
+    hold.start();
+    aliceLink.stall();
+    alice.on_start_stop();
+    EXPECT_TRUE(shows_a_ball(alice));
+    // Her game held up 10 s: the rally's first frame is that long.
+    alice.playField->msLastTick -= 10000;
+    ASSERT_TRUE(wait_until([&] { return !alice.playField->is_state_PLAY(); }, kWaitMs));
+    EXPECT_GE(alice.playField->tmRally, 10.0f);
+    ASSERT_TRUE(rally(bob));
+    ASSERT_TRUE(rally(alice));
+    vx::test::settle(static_cast<int>(20000 - hold.elapsed()));
+    ASSERT_NO_FATAL_FAILURE(resume_and_agree(aliceLink, alice, bob, {2, 0}));
+    EXPECT_FALSE(shows_a_ball(alice));
+    EXPECT_FALSE(shows_a_ball(bob));
+    // The long frame ended her rally on the exit line, where his screen took her ball.
+    EXPECT_FALSE(logged(log, vx::log::LEVEL_ERROR, "BALL EXIT but no vertical cut found"));
+    EXPECT_FALSE(logged(log, vx::log::LEVEL_WARN, "lies outside the field"));
 }

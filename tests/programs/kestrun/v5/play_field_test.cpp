@@ -205,6 +205,30 @@ TEST_F(PlayFieldDrawing, ShowsFieldPaddlesBallAndTexts) {
     EXPECT_EQ(playStats.frames, 2u);
 }
 
+TEST_F(PlayFieldDrawing, ShowsTheBallOfARallyOnlyWhileItRuns) {
+    field.resize(800, 400);
+    const auto ball_shown = [&]() {
+        QImage image(800, 400, QImage::Format_RGB32);
+        field.render(&image);
+        const glm::vec2 at = field.ball.pos;
+        return QColor(image.pixel(static_cast<int>(400 + at.x), static_cast<int>(200 - at.y))) == QColor(Qt::white);
+    };
+    field.paddleLeft.pos.y = 100.0f;
+    field.on_play(ORIENT2D::LEFT, 5000);
+    field.next_frame(1.0f);
+    EXPECT_TRUE(ball_shown());
+    field.on_stop();
+    EXPECT_FALSE(ball_shown());
+    // A ball the other player's synchronisation puts on the field after the
+    // rally ended here is no ball in play either.
+    field.flagMaster = false;
+    vx::net::GPlay sync = vx::net::GPlay::from_args("g1:bob", "#", "brelk");
+    sync.set_ball({-100.0f, 50.0f}, {1.0f, 0.0f}, 160.0f);
+    field.on_play_message(sync, vx::net::REMOTE);
+    EXPECT_EQ(field.ball.pos, glm::vec2(-100.0f, 50.0f));
+    EXPECT_FALSE(ball_shown());
+}
+
 TEST_F(PlayFieldDrawing, TheRightTextEndsAtTheMarginAtItsOwnSize) {
     field.resize(800, 400);
     const struct {
