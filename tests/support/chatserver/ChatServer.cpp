@@ -1,11 +1,9 @@
 #include "chatserver/ChatServer.h"
 
-#include <QCryptographicHash>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QScopedValueRollback>
 #include <QSslConfiguration>
 #include <QTcpServer>
@@ -15,8 +13,6 @@
 #include <QWebSocketServer>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <functional>
 #include <utility>
 
