@@ -106,7 +106,7 @@ void ChatServer::close() {
         admission.leave(id);
         budget.forget(id);
         // Nobody is left to hear of it.
-        core.leave(id);
+        core.leave(id, clock.elapsed());
         if (client.socket == nullptr) {
             continue;
         }
@@ -559,7 +559,7 @@ void ChatServer::forget_deleted() {
 }
 
 void ChatServer::say_bye(ConnectionId id) {
-    apply(core.leave(id));
+    apply(core.leave(id, clock.elapsed()));
     // A claim on its name is granted now, or one of its own waits no more.
     arm_watch();
 }

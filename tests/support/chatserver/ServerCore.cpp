@@ -212,10 +212,14 @@ void ServerCore::set_leaving(ConnectionId id) {
     roster.set_leaving(id);
 }
 
-ServerCore::Acts ServerCore::leave(ConnectionId id) {
-    Acts acts;
+ServerCore::Acts ServerCore::leave(ConnectionId id, qint64 nowMs) {
+    const bool claimed = watch.claimed(id);
     watch.forget(id);
+    Acts acts;
     say_bye(acts, id);
+    if (claimed) {
+        acts.acts.append(due(nowMs).acts);
+    }
     return acts;
 }
 

@@ -152,9 +152,10 @@ public:
     /// no more, its claim waits no more, but its name stays taken until it
     /// leaves.
     void set_leaving(ConnectionId id);
-    /// Connection `id` ended: its member, if any, is forgotten and its group
-    /// told; its claim waits no more.
-    Acts leave(ConnectionId id);
+    /// Connection `id` ended at `nowMs`: its member, if any, is forgotten and
+    /// its group told, and a claim on its name is granted now; its own claim
+    /// waits no more.
+    Acts leave(ConnectionId id, qint64 nowMs);
     /// A "PING" to every member.
     Acts ping_all() const;
 

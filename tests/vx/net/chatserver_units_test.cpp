@@ -456,8 +456,8 @@ TEST_F(ServerCoreTest, AWelcomeListsTheGroupAndTheOthersOfItHearOfJoinsAndByes) 
               (QStringList{"joined 3",
                            "3 <- CHAT/welcome from +: welcome g1:bob, here now: g1:alice, g1:bob | g1:alice, g1:bob",
                            "1 <- CHAT/join from g1:bob: has joined | g1:alice, g1:bob"}));
-    EXPECT_EQ(described(core.leave(1)), QStringList{"3 <- CHAT/bye from g1:alice: has left | g1:bob"});
-    EXPECT_TRUE(core.leave(1).acts.isEmpty());
+    EXPECT_EQ(described(core.leave(1, now)), QStringList{"3 <- CHAT/bye from g1:alice: has left | g1:bob"});
+    EXPECT_TRUE(core.leave(1, now).acts.isEmpty());
     EXPECT_EQ(core.names("g1"), QStringList{"g1:bob"});
 }
 
@@ -528,6 +528,16 @@ TEST_F(ServerCoreTest, TheOwnersReturnWaitsForTheHolderOneLoginAtATime) {
                            "3 <- CHAT/welcome from +: welcome g1:bob, here now: g1:al, g1:bob | g1:al, g1:bob",
                            "1 <- CHAT/join from g1:bob: has joined | g1:al, g1:bob", "1 <- PING to g1:al", "ping 1"}));
     EXPECT_EQ(core.find("g1:bob"), ConnectionId{3});
+}
+
+TEST_F(ServerCoreTest, AHolderThatLeavesWhileALoginWaitsGivesItItsNameAtOnce) {
+    log_in(1, "g1:bob", "bob's");
+    ASSERT_TRUE(core.waits((log_in(2, "g1:bob", "bob's"), 2)));
+    now = 500;
+    EXPECT_EQ(described(core.leave(1, now)),
+              (QStringList{"joined 2", "2 <- CHAT/welcome from +: welcome g1:bob, here now: g1:bob | g1:bob"}));
+    EXPECT_EQ(described(log_in(3, "g1:bob", "bob's")), (QStringList{"2 <- PING to g1:bob", "ping 2"}))
+        << "the next login waits for the new holder";
 }
 
 TEST_F(ServerCoreTest, ASilentMemberIsDroppedAndAServerHeldUpForFortySecondsDropsNobody) {
