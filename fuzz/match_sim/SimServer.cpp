@@ -63,49 +63,39 @@ void SimServer::send_up(int connection, const QString& text) {
     send_way(
         SimLink::Way::UP, connection,
         [this, connection, text] {
-            // What reaches a server that dropped the connection meanwhile is lost.
-            if (at(connection).openAtServer) {
-                heard(connection);
+            if (arrives(connection, SimLink::Way::UP)) {
                 on_frame(connection, text);
             }
         },
         kind_of(text));
 }
 
-void SimServer::ping_up(int connection) {
-    // Any server answers a ping by itself, with a pong that takes the way back.
-    send_way(
-        SimLink::Way::UP, connection,
-        [this, connection] {
-            if (!at(connection).openAtServer) {
-                return;
-            }
-            heard(connection);
-            send_way(
-                SimLink::Way::DOWN, connection,
-                [this, connection] {
-                    if (at(connection).openAtClient) {
-                        clients.pong(connection);
-                    }
-                },
-                BACKGROUND);
-        },
-        BACKGROUND);
+bool SimServer::arrives(int connection, SimLink::Way way) {
+    if (way == SimLink::Way::DOWN) {
+        return at(connection).openAtClient;
+    }
+    // What reaches a server that dropped the connection meanwhile is lost.
+    if (!at(connection).openAtServer) {
+        return false;
+    }
+    heard(connection);
+    return true;
 }
 
-void SimServer::ping_down(int connection) {
-    // Any client's socket answers a ping by itself, with a pong that takes the way back.
+void SimServer::ping(SimLink::Way way, int connection) {
+    // The socket at the other end answers by itself, with a pong that takes the way back.
+    const SimLink::Way back = way == SimLink::Way::UP ? SimLink::Way::DOWN : SimLink::Way::UP;
     send_way(
-        SimLink::Way::DOWN, connection,
-        [this, connection] {
-            if (!at(connection).openAtClient) {
+        way, connection,
+        [this, connection, way, back] {
+            if (!arrives(connection, way)) {
                 return;
             }
             send_way(
-                SimLink::Way::UP, connection,
-                [this, connection] {
-                    if (at(connection).openAtServer) {
-                        heard(connection);
+                back, connection,
+                [this, connection, back] {
+                    if (arrives(connection, back) && back == SimLink::Way::DOWN) {
+                        clients.pong(connection);
                     }
                 },
                 BACKGROUND);
@@ -224,7 +214,7 @@ void SimServer::apply(const ServerCore::Acts& acts) {
                                                                                                   : FOREGROUND);
             break;
         case ServerCore::Act::Kind::ping:
-            ping_down(c);
+            ping(SimLink::Way::DOWN, c);
             break;
         case ServerCore::Act::Kind::drop:
             clients.drops(c, act.why);

@@ -65,7 +65,7 @@ public:
     /// The client sends a frame on its connection now.
     void send_up(int connection, const QString& text);
     /// The client sends a WebSocket ping on its connection now.
-    void ping_up(int connection);
+    void ping_up(int connection) { ping(SimLink::Way::UP, connection); }
     /// The client ends its connection now: nothing reaches it any more, and
     /// the server learns of the end after what the client sent before.
     void close(int connection);
@@ -110,6 +110,12 @@ private:
     /// Sends on the connection, `way` up or down: on its link, at once for
     /// a second game, and nowhere once its link died.
     void send_way(SimLink::Way way, int connection, const std::function<void()>& arrival, VirtualClock::Kind kind);
+    /// What travelled `way` on the connection arrived: whether its end is
+    /// still open there. Anything that reaches the server is a sign of life.
+    bool arrives(int connection, SimLink::Way way);
+    /// A WebSocket ping that leaves on the connection `way`: up the
+    /// client's, down the server's.
+    void ping(SimLink::Way way, int connection);
     /// A frame reached the server on the connection.
     void on_frame(int connection, const QString& text);
     /// Anything reached the server on the connection: a sign of life.
@@ -126,8 +132,6 @@ private:
     /// what the server had sent it before.
     void tell_dropped(int connection);
     void send_down(int connection, const QString& text, const QJsonObject& object, VirtualClock::Kind kind);
-    /// A WebSocket ping of the server, which the client's socket answers.
-    void ping_down(int connection);
     void on_second_game_frame(int connection, const QJsonObject& object);
 
     VirtualClock& clock;
