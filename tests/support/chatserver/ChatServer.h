@@ -49,7 +49,9 @@ class ChatServer : public QObject {
 public:
     /// The most characters of a group and of a name.
     static constexpr int nameMax = member_name::partMax;
-    /// See ServerCore.
+    /// See ServerCore. A member that sends a message over messageMax bytes
+    /// is disconnected with the close code 1009 (too much data), and one
+    /// line names it.
     static constexpr quint64 messageMax = ServerCore::messageMax;
     static constexpr quint64 frameMax = ServerCore::frameMax;
     /// The most bytes the server takes from one connection in one pass of
@@ -89,6 +91,7 @@ public:
     /// Stops listening and drops every connection.
     void close();
 
+    /// A "PING" to every member at once.
     void send_ping();
     /// Sends `text` as it is to a logged-in member; false when there is none.
     bool send_text(const QString& member, const QString& text);
