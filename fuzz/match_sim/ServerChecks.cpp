@@ -14,8 +14,8 @@ namespace {
 /// Whether `object` answers a login: its welcome, or an error.
 bool answers_login(const QJsonObject& object) {
     const QString type = object.value(QLatin1String("type")).toString();
-    return type == QLatin1String("ERROR") ||
-           (type == QLatin1String("CHAT") && object.value(QLatin1String("subType")).toString() == QLatin1String("welcome"));
+    const QString subType = object.value(QLatin1String("subType")).toString();
+    return type == QLatin1String("ERROR") || (type == QLatin1String("CHAT") && subType == QLatin1String("welcome"));
 }
 
 }  // namespace
@@ -97,7 +97,8 @@ void ServerChecks::served(const ServerCore::Acts& acts, std::int64_t ms) {
                                          "where the test server refuses it: '%4'")
                               .arg(login->name)
                               .arg(ms)
-                              .arg(answered ? QStringLiteral("'%1'").arg(answer) : QStringLiteral("no answer"), expected);
+                              .arg(answered ? QStringLiteral("'%1'").arg(answer) : QStringLiteral("no answer"),
+                                   expected);
         }
     }
     if (!answered) {

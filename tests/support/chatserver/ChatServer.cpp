@@ -318,8 +318,9 @@ void ChatServer::on_text(ConnectionId id, const QString& text) {
     if (!within_rate(*client, utf8.size(), core.receiver_count(id, to), Sent::message) || !doc.isObject()) {
         return;
     }
-    const bool isLogin = to == QLatin1String("+") && obj.value(QLatin1String("type")).toString() == QLatin1String("LOGIN");
-    if (to == QLatin1String("+") && (isLogin || core.is_member(id))) {
+    const bool toServer = to == QLatin1String("+");
+    const bool isLogin = toServer && obj.value(QLatin1String("type")).toString() == QLatin1String("LOGIN");
+    if (toServer && (isLogin || core.is_member(id))) {
         record(obj, utf8.size());
     }
     apply(core.on_frame(id, client->address, obj, clock.elapsed()));

@@ -68,7 +68,8 @@ Roster::Verdict Roster::weigh(ConnectionId id, Login& login) const {
             continue;
         }
         if (other.name != login.member) {
-            return refused(QStringLiteral("%1 looks like %2, who is logged in").arg(quoted(login.member), quoted(other.name)));
+            return refused(
+                QStringLiteral("%1 looks like %2, who is logged in").arg(quoted(login.member), quoted(other.name)));
         }
         // Its owner back, maybe from where the holder's link died.
         const bool owner = !other.leaving && bound != nullptr && bound->passwordHash == login.passwordHash;
@@ -77,7 +78,7 @@ Roster::Verdict Roster::weigh(ConnectionId id, Login& login) const {
     if (bound != nullptr) {
         if (bound->name != login.member) {
             return refused(QStringLiteral("%1 looks like %2, which belongs to a password")
-                        .arg(quoted(login.member), quoted(bound->name)));
+                               .arg(quoted(login.member), quoted(bound->name)));
         }
         if (bound->passwordHash != login.passwordHash) {
             return refused(QStringLiteral("%1 belongs to another password").arg(quoted(login.member)));
@@ -89,12 +90,13 @@ Roster::Verdict Roster::weigh(ConnectionId id, Login& login) const {
     };
     if (count([&login](const Member& other) { return other.address == login.address; }) >=
         bounds.membersPerAddressMax) {
-        return refused(QStringLiteral("%1 members are logged in from this address, the most the server takes from one")
-                    .arg(bounds.membersPerAddressMax));
+        return refused(
+            QStringLiteral("%1 members are logged in from this address, the most the server takes from one")
+                .arg(bounds.membersPerAddressMax));
     }
     if (count([&login](const Member& other) { return other.group == login.group; }) >= bounds.membersPerGroupMax) {
         return refused(QStringLiteral("the group %1 has %2 members, the most the server takes in one")
-                    .arg(quoted(login.group), QString::number(bounds.membersPerGroupMax)));
+                           .arg(quoted(login.group), QString::number(bounds.membersPerGroupMax)));
     }
     return {};
 }

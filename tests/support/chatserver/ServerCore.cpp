@@ -273,10 +273,11 @@ void ServerCore::send(Acts& acts, ConnectionId id, const QJsonObject& obj) const
     if (static_cast<quint64>(text.size()) > frameSize) {
         const QString type = obj.value(QLatin1String("type")).toString();
         const QString subType = obj.value(QLatin1String("subType")).toString();
-        acts.acts.append(line(QStringLiteral("%1 of %2 bytes to %3 not sent: it does not fit into one frame of %4 bytes")
-                                  .arg(subType.isEmpty() ? type : QStringLiteral("%1 '%2'").arg(type, subType),
-                                       QString::number(text.size()), quoted(obj.value(QLatin1String("to")).toString()),
-                                       QString::number(frameSize))));
+        acts.acts.append(
+            line(QStringLiteral("%1 of %2 bytes to %3 not sent: it does not fit into one frame of %4 bytes")
+                     .arg(subType.isEmpty() ? type : QStringLiteral("%1 '%2'").arg(type, subType),
+                          QString::number(text.size()), quoted(obj.value(QLatin1String("to")).toString()),
+                          QString::number(frameSize))));
         return;
     }
     Act sent = act(Act::Kind::send, id, QString::fromUtf8(text));
