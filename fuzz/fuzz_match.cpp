@@ -1,13 +1,13 @@
-// Two to four real game windows play a match through a simulated server,
-// on a virtual clock: the input is a schedule (each member's links and
-// travel time, then timed presses and bursts of them, logins, leaves,
-// reconnects, stalls of a link, restarts of the server, links that die and
-// second games of a member; see match_sim/Schedule.h). Once every message
-// is delivered the screens and the server's list are compared
-// (match_sim/MatchChecks.h); a check that fails writes the schedule and the
-// screens and aborts. The same input always plays the same. With
-// FUZZ_MATCH_TRACE set, every event and every delivered frame is written
-// with its virtual time.
+// Two to four real game windows play a match through a simulated server
+// that makes the test server's own decisions, on a virtual clock: the input
+// is a schedule (each member's links and travel time, then timed presses
+// and bursts of them, logins, leaves, reconnects, stalls of a link,
+// restarts of the server, links that die and second games of a member; see
+// match_sim/Schedule.h). Once every message is delivered the screens and
+// the server's list are compared (match_sim/MatchChecks.h); a check that
+// fails writes the schedule and the screens and aborts. The same input
+// always plays the same. With FUZZ_MATCH_TRACE set, every event and every
+// delivered frame is written with its virtual time.
 
 #include "fuzz_support.h"
 #include "match_sim/MatchChecks.h"

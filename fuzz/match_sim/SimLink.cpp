@@ -5,8 +5,9 @@
 
 namespace vx::fuzz::match {
 
-void SimLink::reset(VirtualClock& newClock, const Link& link, unsigned int seed) {
+void SimLink::reset(VirtualClock& newClock, const Link& link, unsigned int seed, const QString& name) {
     clock = &newClock;
+    owner = name;
     up = Pipe{link.up, {}, 0, 0, -1, false};
     down = Pipe{link.down, {}, 0, 0, -1, false};
     jitter.seed(seed);
@@ -29,7 +30,7 @@ void SimLink::send(Way way, Arrival arrival, VirtualClock::Kind kind) {
     // Each frame's delivery goes on the clock as it leaves, so that frames
     // of different links due in the same millisecond arrive in the order
     // they left.
-    clock->at(arrival_ms(due), [this, &p, number] { deliver(p, number); }, kind);
+    clock->at(arrival_ms(due), [this, &p, number] { deliver(p, number); }, kind, owner);
 }
 
 void SimLink::stall(std::int64_t ms) {
@@ -81,7 +82,7 @@ void SimLink::deliver(Pipe& p, std::uint64_t last) {
             p.wakeForeground = foreground;
             clock->at(
                 wake, [this, &p] { deliver(p, std::numeric_limits<std::uint64_t>::max()); },
-                foreground ? VirtualClock::Kind::FOREGROUND : VirtualClock::Kind::BACKGROUND);
+                foreground ? VirtualClock::Kind::FOREGROUND : VirtualClock::Kind::BACKGROUND, owner);
         }
     }
 }

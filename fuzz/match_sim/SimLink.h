@@ -20,8 +20,9 @@ public:
     using Arrival = std::function<void()>;
     enum class Way { UP, DOWN };
 
-    /// Empty ways with `link`'s delays; the jitter repeats with `seed`.
-    void reset(VirtualClock& clock, const Link& link, unsigned int seed);
+    /// Empty ways with `link`'s delays; the jitter repeats with `seed`. The
+    /// clock knows its deliveries as `owner`'s.
+    void reset(VirtualClock& clock, const Link& link, unsigned int seed, const QString& owner);
     /// A frame leaves now; `arrival` runs when it arrives. A keep-alive
     /// frame travels in the background (see VirtualClock).
     void send(Way way, Arrival arrival, VirtualClock::Kind kind = VirtualClock::Kind::FOREGROUND);
@@ -61,6 +62,7 @@ private:
     void deliver(Pipe& pipe, std::uint64_t last);
 
     VirtualClock* clock = nullptr;
+    QString owner;
     Pipe up;
     Pipe down;
     std::minstd_rand jitter;

@@ -35,6 +35,14 @@ constexpr std::array<const char*, 3> KEY_NAMES{"Up", "Down", "Space"};
 static_assert(STALL_MS_MAX + kestrun::v5::ServerWatch::pingEveryMs + JITTER_MS_MAX < SimServer::LIMITS.silentMaxMs);
 static_assert(STALL_MS_MAX + kestrun::v5::ServerWatch::pingEveryMs + 2 * JITTER_MS_MAX <
               kestrun::v5::ServerWatch::silentMaxMs);
+// The virtual clock never holds up a watcher itself, so that a schedule's
+// stalls stay the links': each window's watch is asked more often than a gap
+// that would be its own stall, and the server's watch runs when it is due.
+static_assert(SimMatch::WATCH_EVERY_MS < kestrun::v5::ServerWatch::stallGapMs);
+
+const QString SCHEDULE = QStringLiteral("the schedule");
+
+QString owner(int member, const char* what) { return member_name(member) + QLatin1String(what); }
 
 }  // namespace
 
@@ -82,11 +90,11 @@ bool SimMatch::play(const Schedule& schedule) {
     reset(schedule);
     for (int m = 0; m < memberCount; ++m) {
         if (schedule.loggedInAtStart.at(static_cast<std::size_t>(m))) {
-            clock.at(0, [this, m] { run(Event{0, m, Action::LOGIN, 0}); });
+            clock.at(0, [this, m] { run(Event{0, m, Action::LOGIN, 0}); }, VirtualClock::Kind::FOREGROUND, SCHEDULE);
         }
     }
     for (const Event& event : schedule.events) {
-        clock.at(event.atMs, [this, event] { run(event); });
+        clock.at(event.atMs, [this, event] { run(event); }, VirtualClock::Kind::FOREGROUND, SCHEDULE);
     }
     keep_busy_until(schedule.last_event_ms());
     for (std::int64_t until = -1; until < busyUntilMs;) {
@@ -108,6 +116,12 @@ bool SimMatch::play(const Schedule& schedule) {
         clock.run_next();
     }
     event_loop_pass();
+    // What the server answered wrongly, and a timer that got stuck, name
+    // their cause.
+    faultLines << server.faults();
+    if (!clock.stuck().isEmpty()) {
+        faultLines << clock.stuck();
+    }
     return clock.idle();
 }
 
@@ -224,7 +238,7 @@ void SimMatch::die(const Event& event) {
         return;
     }
     const std::int64_t at = clock.now() + event.value;
-    clock.at(at, [this, m] { rejoin(m); });
+    clock.at(at, [this, m] { rejoin(m); }, VirtualClock::Kind::FOREGROUND, owner(m, "'s return"));
     keep_busy_until(at);
 }
 
@@ -257,11 +271,14 @@ void SimMatch::press_in_burst(int member, int burst, int presses, std::int64_t e
     if (presses <= 1 || next > endMs) {
         return;
     }
-    clock.at(next, [this, member, burst, presses, everyMs, endMs] {
-        if (bursts.at(static_cast<std::size_t>(member)) == burst) {
-            press_in_burst(member, burst, presses - 1, everyMs, endMs);
-        }
-    });
+    clock.at(
+        next,
+        [this, member, burst, presses, everyMs, endMs] {
+            if (bursts.at(static_cast<std::size_t>(member)) == burst) {
+                press_in_burst(member, burst, presses - 1, everyMs, endMs);
+            }
+        },
+        VirtualClock::Kind::FOREGROUND, owner(member, "'s burst"));
     keep_busy_until(next);
 }
 
@@ -285,7 +302,7 @@ void SimMatch::on_server_drop(int c, SimServer::Drop why) {
         return;
     }
     const SimLink& link = server.link_of(member);
-    if (why == SimServer::Drop::SILENCE) {
+    if (why == SimServer::Drop::silence) {
         faultLines << QStringLiteral("the server let %1 go for silence at %2 ms, whose link lives")
                           .arg(member_name(member))
                           .arg(clock.now());
@@ -323,15 +340,18 @@ void SimMatch::note_offline(int member) {
     const int restart = restarts;
     std::int64_t at = clock.now();
     for (const int m : rejoinOrder) {
-        clock.at(at, [this, m, restart] {
-            if (restart == restarts) {
-                if (trace) {
-                    std::printf("%7lld ms: %s logs in again after the restart\n",
-                                static_cast<long long>(clock.now()), qPrintable(member_name(m)));
+        clock.at(
+            at,
+            [this, m, restart] {
+                if (restart == restarts) {
+                    if (trace) {
+                        std::printf("%7lld ms: %s logs in again after the restart\n",
+                                    static_cast<long long>(clock.now()), qPrintable(member_name(m)));
+                    }
+                    login(m);
                 }
-                login(m);
-            }
-        });
+            },
+            VirtualClock::Kind::FOREGROUND, owner(m, "'s return"));
         keep_busy_until(at);
         at += rejoinStepMs;
     }
@@ -352,7 +372,7 @@ void SimMatch::login(int member) {
     w.timerServerWatch.stop();
     clock.at(
         clock.now() + WATCH_EVERY_MS, [this, member, opened] { watch(member, opened); },
-        VirtualClock::Kind::BACKGROUND);
+        VirtualClock::Kind::BACKGROUND, owner(member, "'s window watch"));
 }
 
 void SimMatch::watch(int member, int c) {
@@ -373,7 +393,9 @@ void SimMatch::watch(int member, int c) {
         end_if_closed(member);
         return;
     }
-    clock.at(clock.now() + WATCH_EVERY_MS, [this, member, c] { watch(member, c); }, VirtualClock::Kind::BACKGROUND);
+    clock.at(
+        clock.now() + WATCH_EVERY_MS, [this, member, c] { watch(member, c); }, VirtualClock::Kind::BACKGROUND,
+        owner(member, "'s window watch"));
 }
 
 void SimMatch::on_pong(int c) {

@@ -14,7 +14,9 @@
 // its way is delivered, so that the screens can be compared. What the
 // server must never do is noted as it happens: let a member go for
 // silence whose link lives, or let a login take the place of a holder
-// whose link answers in time.
+// whose link answers in time; so is what it answers otherwise than the
+// test server (see ServerChecks), and an owner of the clock stuck at one
+// moment (see VirtualClock).
 
 #include "match_sim/Schedule.h"
 #include "match_sim/SimServer.h"

@@ -1,9 +1,8 @@
 #include "match_sim/SimServer.h"
 
-#include "vx/net/GErrorMsg.h"
-#include "vx/net/GKeepAlive.h"
 #include "vx/net/GLogin.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -11,13 +10,16 @@
 
 namespace vx::fuzz::match {
 
+using vx::test::ServerCore;
+
 namespace {
 
 const QString SERVER = QStringLiteral("+");
-const QString GROUP = QStringLiteral("#");
-constexpr int LOGIN_REFUSED = 1;
 constexpr auto FOREGROUND = VirtualClock::Kind::FOREGROUND;
 constexpr auto BACKGROUND = VirtualClock::Kind::BACKGROUND;
+const QString WATCH = QStringLiteral("the server's watch");
+
+const QString SECOND_GAME = QStringLiteral("a second game");
 
 /// The keep-alive answer travels in the background, as the pings do.
 VirtualClock::Kind kind_of(const QString& text) {
@@ -26,62 +28,73 @@ VirtualClock::Kind kind_of(const QString& text) {
 
 }  // namespace
 
-SimServer::SimServer(VirtualClock& clock, Clients clients) : clock(clock), clients(std::move(clients)) {}
+SimServer::SimServer(VirtualClock& clock, Clients clients) : clock(clock), clients(std::move(clients)) {
+    start_afresh();
+}
 
 void SimServer::reset(const std::array<Link, MEMBERS_MAX>& newLinks) {
     for (std::size_t m = 0; m < links.size(); ++m) {
         // Each link's jitter repeats with the schedule.
-        links.at(m).reset(clock, newLinks.at(m), static_cast<unsigned int>(m) + 1);
+        links.at(m).reset(clock, newLinks.at(m), static_cast<unsigned int>(m) + 1,
+                          member_name(static_cast<int>(m)) + QStringLiteral("'s link"));
     }
     connections.clear();
-    forget_everyone();
+    // A schedule's findings are its own.
+    checks = ServerChecks(LIMITS.reclaimWaitMs);
+    start_afresh();
 }
 
-void SimServer::forget_everyone() {
-    loggedIn.clear();
-    watch = vx::test::MemberWatch(LIMITS);
-    for (Connection& c : connections) {
-        c.claiming = false;
-    }
+void SimServer::start_afresh() {
+    core.emplace(LIMITS.core());
+    // A name stays its owner's for a day of the match's time.
+    core->set_clock([this] { return clock.now(); });
+    checks.reset();
     // What was armed lapses.
     ++armed;
     armedMs = NOT_ARMED;
 }
 
 int SimServer::open(int member) {
-    connections.push_back(Connection{member, true, true, false, false, false});
+    connections.push_back(Connection{member, true, true, false, false});
     return static_cast<int>(connections.size()) - 1;
 }
 
 void SimServer::send_up(int connection, const QString& text) {
-    const VirtualClock::Kind kind = kind_of(text);
-    const auto arrival = [this, connection, text, kind] {
-        // What reaches a server that dropped the connection meanwhile is lost.
-        if (!at(connection).openAtServer) {
-            return;
-        }
-        on_arrival(connection);
-        // A keep-alive answer is a sign of life and no more.
-        if (kind == FOREGROUND) {
-            on_frame(connection, text);
-        }
-    };
-    send_way(SimLink::Way::UP, connection, arrival, kind);
-}
-
-void SimServer::ping_up(int connection) {
-    // Any server answers a ping by itself, with a pong that takes the way back.
     send_way(
         SimLink::Way::UP, connection,
-        [this, connection] {
-            if (!at(connection).openAtServer) {
+        [this, connection, text] {
+            if (arrives(connection, SimLink::Way::UP)) {
+                on_frame(connection, text);
+            }
+        },
+        kind_of(text));
+}
+
+bool SimServer::arrives(int connection, SimLink::Way way) {
+    if (way == SimLink::Way::DOWN) {
+        return at(connection).openAtClient;
+    }
+    // What reaches a server that dropped the connection meanwhile is lost.
+    if (!at(connection).openAtServer) {
+        return false;
+    }
+    heard(connection);
+    return true;
+}
+
+void SimServer::ping(SimLink::Way way, int connection) {
+    // The socket at the other end answers by itself, with a pong that takes the way back.
+    const SimLink::Way back = way == SimLink::Way::UP ? SimLink::Way::DOWN : SimLink::Way::UP;
+    send_way(
+        way, connection,
+        [this, connection, way, back] {
+            if (!arrives(connection, way)) {
                 return;
             }
-            on_arrival(connection);
             send_way(
-                SimLink::Way::DOWN, connection,
-                [this, connection] {
-                    if (at(connection).openAtClient) {
+                back, connection,
+                [this, connection, back] {
+                    if (arrives(connection, back) && back == SimLink::Way::DOWN) {
                         clients.pong(connection);
                     }
                 },
@@ -92,11 +105,22 @@ void SimServer::ping_up(int connection) {
 
 void SimServer::close(int connection) {
     at(connection).openAtClient = false;
-    send_way(SimLink::Way::UP, connection, [this, connection] { on_gone(connection); }, FOREGROUND);
+    send_way(
+        SimLink::Way::UP, connection,
+        [this, connection] {
+            if (!std::exchange(at(connection).openAtServer, false)) {
+                return;
+            }
+            checks.gone(connection);
+            apply(core->leave(id_of(connection), clock.now()));
+            // A claim on its name is granted now, or one of its own waits no more.
+            arm_watch();
+        },
+        FOREGROUND);
 }
 
 void SimServer::restart() {
-    forget_everyone();
+    start_afresh();
     for (std::size_t c = 0; c < connections.size(); ++c) {
         Connection& connection = connections.at(c);
         if (!connection.openAtServer) {
@@ -133,27 +157,22 @@ void SimServer::second_game(int member) {
     vx::net::GLogin login;
     login.from = member_name(member);
     login.to = SERVER;
-    send_up(connection, compact(login));
+    QJsonObject object;
+    login.to_json(object);
+    send_up(connection, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
 
 bool SimServer::holds_dead() const {
     for (std::size_t c = 0; c < connections.size(); ++c) {
-        const int id = static_cast<int>(c);
-        const bool held = is_logged_in(id) || connections.at(c).claiming;
-        if (held && connections.at(c).dead) {
+        const vx::test::ConnectionId id = id_of(static_cast<int>(c));
+        if (connections.at(c).dead && (core->is_member(id) || core->waits(id))) {
             return true;
         }
     }
     return false;
 }
 
-QStringList SimServer::members() const {
-    QStringList names;
-    for (const int connection : loggedIn) {
-        names << member_name(member_of(connection));
-    }
-    return names;
-}
+QStringList SimServer::members() const { return core->names(member_name(0).section(QLatin1Char(':'), 0, 0)); }
 
 void SimServer::send_way(SimLink::Way way, int connection, const std::function<void()>& arrival,
                          VirtualClock::Kind kind) {
@@ -162,202 +181,95 @@ void SimServer::send_way(SimLink::Way way, int connection, const std::function<v
         return;
     }
     if (c.second) {
-        clock.at(clock.now(), arrival, kind);
+        clock.at(clock.now(), arrival, kind, SECOND_GAME);
         return;
     }
     link(c.member).send(way, arrival, kind);
 }
 
-void SimServer::on_arrival(int connection) {
-    // A holder that answers keeps its name: the login that claimed it is refused.
-    const std::optional<vx::test::MemberWatch::Claim> answered = watch.heard(id_of(connection), clock.now());
-    if (!answered) {
-        return;
-    }
-    const int claimant = static_cast<int>(answered->claimant);
-    if (at(claimant).openAtServer && std::exchange(at(claimant).claiming, false)) {
-        refuse(claimant, QStringLiteral("'%1' is logged in already").arg(member_name(member_of(claimant))));
-    }
-}
+void SimServer::heard(int connection) { apply(core->heard(id_of(connection), clock.now())); }
 
 void SimServer::on_frame(int connection, const QString& text) {
     const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
-    const QString type = frame.value(QLatin1String("type")).toString();
-    const QString to = frame.value(QLatin1String("to")).toString();
-    const bool isLoggedIn = is_logged_in(connection);
-    if (type == QLatin1String("LOGIN") && to == SERVER) {
-        if (!isLoggedIn && !at(connection).claiming) {
-            on_login(connection);
+    // A login is what moves the watch's times: a member to watch, a claim.
+    const bool login = frame.value(QLatin1String("type")).toString() == QLatin1String("LOGIN") &&
+                       frame.value(QLatin1String("to")).toString() == SERVER;
+    if (login) {
+        checks.login_arrives(connection, frame.value(QLatin1String("from")).toString());
+    }
+    apply(core->on_frame(id_of(connection), QHostAddress(), frame, clock.now()));
+    if (login) {
+        arm_watch();
+    }
+}
+
+void SimServer::apply(const ServerCore::Acts& acts) {
+    checks.served(acts, clock.now());
+    for (const ServerCore::Act& act : acts.acts) {
+        const int c = static_cast<int>(act.id);
+        switch (act.kind) {
+        case ServerCore::Act::Kind::send:
+            send_down(c, act.text, act.object,
+                      act.object.value(QLatin1String("type")).toString() == QLatin1String("PING") ? BACKGROUND
+                                                                                                  : FOREGROUND);
+            break;
+        case ServerCore::Act::Kind::ping:
+            ping(SimLink::Way::DOWN, c);
+            break;
+        case ServerCore::Act::Kind::drop:
+            clients.drops(c, act.why);
+            at(c).openAtServer = false;
+            checks.gone(c);
+            tell_dropped(c);
+            break;
+        case ServerCore::Act::Kind::line:
+        case ServerCore::Act::Kind::joined:
+            break;
         }
-        return;
     }
-    // The points to "+", keep-alive replies and anything before the login
-    // stay at the server.
-    if (!isLoggedIn || to != GROUP || (type != QLatin1String("PLAY") && type != QLatin1String("CHAT"))) {
-        return;
-    }
-    // The sender's name goes into "from"; a game that wrote its own name
-    // there already is passed on as it came, which is the same text.
-    const QString name = member_name(member_of(connection));
-    QString vouched = text;
-    QJsonObject named = frame;
-    if (frame.value(QLatin1String("from")).toString() != name) {
-        named.insert(QLatin1String("from"), name);
-        vouched = compact(named);
-    }
-    for (const int other : loggedIn) {
-        if (other != connection) {
-            send_down(other, vouched, named, FOREGROUND);
+    if (acts.relay) {
+        for (const vx::test::ConnectionId receiver : acts.relay->receivers) {
+            send_down(static_cast<int>(receiver), acts.relay->text, acts.relay->object, FOREGROUND);
         }
     }
 }
 
-bool SimServer::is_logged_in(int connection) const {
-    return std::find(loggedIn.cbegin(), loggedIn.cend(), connection) != loggedIn.cend();
-}
-
-int SimServer::holder_of(const QString& name) const {
-    const auto found = std::find_if(loggedIn.cbegin(), loggedIn.cend(),
-                                    [this, &name](int c) { return member_name(member_of(c)) == name; });
-    return found == loggedIn.cend() ? -1 : *found;
-}
-
-void SimServer::on_login(int connection) {
-    // Every game of a member logs in with the member's own password.
-    const int held = holder_of(member_name(member_of(connection)));
-    if (held < 0) {
-        welcome(connection);
-        return;
+bool SimServer::claim_waits() const {
+    for (std::size_t c = 0; c < connections.size(); ++c) {
+        if (core->waits(id_of(static_cast<int>(c)))) {
+            return true;
+        }
     }
-    if (!watch.claim(id_of(connection), id_of(held), clock.now())) {
-        refuse(connection, QStringLiteral("another login waits for the name"));
-        return;
-    }
-    at(connection).claiming = true;
-    send_ping(held);
-    // The network is not quiet while a login waits.
-    clock.at(clock.now() + LIMITS.reclaimWaitMs, [this] { on_watch_due(); });
-    arm_watch();
+    return false;
 }
 
 void SimServer::arm_watch() {
-    const std::optional<qint64> next = watch.next_due();
+    const std::optional<qint64> next = core->next_due();
     if (!next) {
         return;
     }
     const std::int64_t due = std::max<std::int64_t>(*next, clock.now());
-    if (armedMs <= due) {
+    const bool foreground = claim_waits();
+    if (armedMs <= due && (armedForeground || !foreground)) {
         return;
     }
-    armedMs = due;
+    armedMs = std::min(armedMs, due);
+    armedForeground = foreground;
     const std::uint64_t token = ++armed;
     clock.at(
-        due,
+        armedMs,
         [this, token] {
             if (token == armed) {
                 armedMs = NOT_ARMED;
                 on_watch_due();
             }
         },
-        BACKGROUND);
+        foreground ? FOREGROUND : BACKGROUND, WATCH);
 }
 
 void SimServer::on_watch_due() {
-    const vx::test::MemberWatch::Due due = watch.due(clock.now());
-    for (const vx::test::MemberWatch::Claim& claim : due.granted) {
-        const int holder = static_cast<int>(claim.holder);
-        if (is_logged_in(holder)) {
-            drop(holder, Drop::RECLAIM);
-        }
-        const int claimant = static_cast<int>(claim.claimant);
-        if (!at(claimant).openAtServer || !std::exchange(at(claimant).claiming, false)) {
-            continue;
-        }
-        // Someone else may have taken a name that fell free meanwhile.
-        const QString name = member_name(member_of(claimant));
-        if (holder_of(name) >= 0) {
-            refuse(claimant, QStringLiteral("'%1' is logged in already").arg(name));
-        } else {
-            welcome(claimant);
-        }
-    }
-    for (const vx::test::ConnectionId id : due.silent) {
-        if (is_logged_in(static_cast<int>(id))) {
-            drop(static_cast<int>(id), Drop::SILENCE);
-        }
-    }
-    for (const vx::test::ConnectionId id : due.ping) {
-        if (is_logged_in(static_cast<int>(id))) {
-            send_ping(static_cast<int>(id));
-        }
-    }
+    apply(core->due(clock.now()));
     arm_watch();
-}
-
-void SimServer::welcome(int connection) {
-    const QString name = member_name(member_of(connection));
-    const QString list = (members() << name).join(QLatin1String(", "));
-    send_chat(connection, chat(QStringLiteral("welcome"), SERVER, name, list));
-    for (const int other : loggedIn) {
-        send_chat(other, chat(QStringLiteral("join"), name, member_name(member_of(other)), list));
-    }
-    loggedIn.push_back(connection);
-    watch.watch(id_of(connection), clock.now());
-    arm_watch();
-}
-
-void SimServer::refuse(int connection, const QString& why) {
-    vx::net::GErrorMsg refusal;
-    refusal.from = SERVER;
-    refusal.to = member_name(member_of(connection));
-    refusal.code = LOGIN_REFUSED;
-    refusal.text = QStringLiteral("login refused: ") + why;
-    send_chat(connection, json_of(refusal));
-}
-
-void SimServer::drop(int connection, Drop why) {
-    clients.drops(connection, why);
-    at(connection).openAtServer = false;
-    on_gone(connection);
-    tell_dropped(connection);
-}
-
-void SimServer::on_gone(int connection) {
-    // A login that claimed the name of a holder gone takes it at once.
-    const bool claimed = watch.claimed(id_of(connection));
-    watch.forget(id_of(connection));
-    at(connection).claiming = false;
-    if (claimed) {
-        clock.at(clock.now(), [this] { on_watch_due(); });
-    }
-    const auto found = std::find(loggedIn.begin(), loggedIn.end(), connection);
-    if (found == loggedIn.end()) {
-        return;
-    }
-    loggedIn.erase(found);
-    const QString name = member_name(member_of(connection));
-    const QString list = members().join(QLatin1String(", "));
-    for (const int other : loggedIn) {
-        send_chat(other, chat(QStringLiteral("bye"), name, member_name(member_of(other)), list));
-    }
-}
-
-QJsonObject SimServer::json_of(const vx::net::GAbstractMessage& message) {
-    QJsonObject object;
-    message.to_json(object);
-    return object;
-}
-
-QString SimServer::compact(const QJsonObject& frame) {
-    return QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
-}
-
-QString SimServer::compact(const vx::net::GAbstractMessage& message) { return compact(json_of(message)); }
-
-void SimServer::send_chat(int connection, const QJsonObject& frame) {
-    const QString text = compact(frame);
-    // As the client reads the text: its numbers as JSON gives them.
-    send_down(connection, text, QJsonDocument::fromJson(text.toUtf8()).object(), FOREGROUND);
 }
 
 void SimServer::send_down(int connection, const QString& text, const QJsonObject& object, VirtualClock::Kind kind) {
@@ -382,7 +294,7 @@ void SimServer::on_second_game_frame(int connection, const QJsonObject& object) 
     if (type == QLatin1String("PING")) {
         // Its BRELK arrives at once.
         if (at(connection).openAtServer) {
-            on_arrival(connection);
+            heard(connection);
         }
         return;
     }
@@ -391,28 +303,6 @@ void SimServer::on_second_game_frame(int connection, const QJsonObject& object) 
     if (type == QLatin1String("ERROR") || subType == QLatin1String("welcome")) {
         close(connection);
     }
-}
-
-void SimServer::send_ping(int connection) {
-    // The same few frames, over and over: each member's is made once.
-    static const std::array<Frame, MEMBERS_MAX> pings = [] {
-        std::array<Frame, MEMBERS_MAX> made;
-        for (int m = 0; m < MEMBERS_MAX; ++m) {
-            vx::net::GPing ping;
-            ping.from = SERVER;
-            ping.to = member_name(m);
-            const QString text = compact(ping);
-            made.at(static_cast<std::size_t>(m)) = Frame{text, QJsonDocument::fromJson(text.toUtf8()).object()};
-        }
-        return made;
-    }();
-    const Frame& ping = pings.at(static_cast<std::size_t>(member_of(connection)));
-    send_down(connection, ping.text, ping.object, BACKGROUND);
-}
-
-QJsonObject SimServer::chat(const QString& subType, const QString& from, const QString& to, const QString& extraData) {
-    return QJsonObject{{"type", "CHAT"}, {"subType", subType}, {"from", from}, {"to", to},
-                       {"ident", 0},     {"text", ""},         {"extraData", extraData}};
 }
 
 }  // namespace vx::fuzz::match

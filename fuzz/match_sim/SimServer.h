@@ -1,29 +1,22 @@
 #pragma once
-// The chat-and-play server of a simulated match, as the test server
-// behaves: a login is welcomed with the members present (in the order they
-// logged in, the newcomer last) and announced to the others with "join"; a
-// connection's end is announced with "bye"; chat and play messages to the
-// group "#" are passed on to the group's other members with the sender's
-// name put into "from". Members that fall silent and logins for a name
-// another connection holds go by the test server's own rule (MemberWatch),
-// on the virtual clock: the server pings every member, drops a silent one
-// as a member that leaves (its client learns of it, when its link carries
-// that), and lets a login with the name's password wait for a silent
-// holder's place, refused once the holder answers. Each
-// member's frames travel on its own link (SimLink); a link that dies takes
-// the member's connections of the moment with it, and a connection opened
-// later travels on the link anew. A restart drops every connection at
-// once, without a bye: each client learns of it after what the server had
-// sent it before. A second game of a member logs in on a path of no delay
-// beside the link, answers pings, and closes as soon as its login is
-// answered.
+// The chat-and-play server of a simulated match: the test server's own
+// decisions (ServerCore, with the test server's limits) on the virtual
+// clock, carried out on simulated links. Each member's frames travel on its
+// own link (SimLink); a link that dies takes the member's connections of
+// the moment with it, and a connection opened later travels on the link
+// anew. Whom the server drops learns of it after what the server had sent
+// it before, when its link carries that. A restart drops every connection
+// at once, without a bye, and the server starts afresh. A second game of a
+// member logs in on a path of no delay beside the link, answers pings, and
+// closes as soon as its login is answered. What the server answers is held
+// against what the test server is known to send (ServerChecks).
 
+#include "chatserver/ServerCore.h"
+#include "chatserver/ServerLimits.h"
 #include "match_sim/Schedule.h"
-#include "chatserver/MemberWatch.h"
+#include "match_sim/ServerChecks.h"
 #include "match_sim/SimLink.h"
 #include "match_sim/VirtualClock.h"
-
-#include "vx/net/GAbstractMessage.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -32,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace vx::fuzz::match {
@@ -39,16 +33,16 @@ namespace vx::fuzz::match {
 class SimServer {
 public:
     /// Hands a frame that reached a member's open connection to its game:
-    /// its text and the object that text holds, read once at the server for
+    /// its text and the object that text holds, made once at the server for
     /// every member it reaches.
     using Deliver = std::function<void(int connection, const QString& text, const QJsonObject& object)>;
     /// The client learns that the server dropped its open connection.
     using Dropped = std::function<void(int connection)>;
     /// The pong to a WebSocket ping reached the client of an open connection.
     using Pong = std::function<void(int connection)>;
-    /// Why the server let a member go.
-    enum class Drop { SILENCE, RECLAIM };
-    /// The server drops a member now, for silence or for a login that takes its place.
+    /// Why the server let a member go: for silence, or for a login that takes its place.
+    using Drop = vx::test::ServerCore::Act::Why;
+    /// The server drops a member now.
     using Drops = std::function<void(int connection, Drop why)>;
 
     struct Clients {
@@ -58,8 +52,8 @@ public:
         Drops drops;
     };
 
-    /// The test server's limits: its pings, its silence limit and the wait for a holder's answer.
-    static constexpr vx::test::MemberWatch::Bounds LIMITS{};
+    /// The test server's limits.
+    static constexpr vx::test::ServerLimits LIMITS{};
 
     SimServer(VirtualClock& clock, Clients clients);
 
@@ -71,7 +65,7 @@ public:
     /// The client sends a frame on its connection now.
     void send_up(int connection, const QString& text);
     /// The client sends a WebSocket ping on its connection now.
-    void ping_up(int connection);
+    void ping_up(int connection) { ping(SimLink::Way::UP, connection); }
     /// The client ends its connection now: nothing reaches it any more, and
     /// the server learns of the end after what the client sent before.
     void close(int connection);
@@ -92,12 +86,11 @@ public:
     const SimLink& link_of(int member) const { return links.at(static_cast<std::size_t>(member)); }
     /// The members logged in, in the order they logged in.
     QStringList members() const;
+    /// What the server answered that the test server would not have, one
+    /// line each.
+    const QStringList& faults() const { return checks.faults(); }
 
 private:
-    struct Frame {
-        QString text;
-        QJsonObject object;
-    };
     struct Connection {
         int member = 0;
         bool openAtClient = true;
@@ -105,58 +98,53 @@ private:
         bool dead = false;
         /// A second game: no link, no window.
         bool second = false;
-        /// Its login waits for a holder of its name to answer or not.
-        bool claiming = false;
     };
     static constexpr std::int64_t NOT_ARMED = std::numeric_limits<std::int64_t>::max();
 
     const Connection& at(int connection) const { return connections.at(static_cast<std::size_t>(connection)); }
     Connection& at(int connection) { return connections.at(static_cast<std::size_t>(connection)); }
     SimLink& link(int member) { return links.at(static_cast<std::size_t>(member)); }
+    static vx::test::ConnectionId id_of(int connection) { return static_cast<vx::test::ConnectionId>(connection); }
+    /// The server starts afresh: no member, no login waiting, nothing armed.
+    void start_afresh();
     /// Sends on the connection, `way` up or down: on its link, at once for
     /// a second game, and nowhere once its link died.
     void send_way(SimLink::Way way, int connection, const std::function<void()>& arrival, VirtualClock::Kind kind);
-    /// What reached the server on the connection, at the server.
-    void on_arrival(int connection);
+    /// What travelled `way` on the connection arrived: whether its end is
+    /// still open there. Anything that reaches the server is a sign of life.
+    bool arrives(int connection, SimLink::Way way);
+    /// A WebSocket ping that leaves on the connection `way`: up the
+    /// client's, down the server's.
+    void ping(SimLink::Way way, int connection);
+    /// A frame reached the server on the connection.
     void on_frame(int connection, const QString& text);
-    void on_login(int connection);
-    static vx::test::ConnectionId id_of(int connection) { return static_cast<vx::test::ConnectionId>(connection); }
-    bool is_logged_in(int connection) const;
-    /// No member, no login waiting, nothing armed.
-    void forget_everyone();
-    /// Does what the watch has due now.
+    /// Anything reached the server on the connection: a sign of life.
+    void heard(int connection);
+    /// Carries out what the server decided.
+    void apply(const vx::test::ServerCore::Acts& acts);
     void on_watch_due();
-    /// Puts the watch's next due time on the clock, unless something armed comes no later.
+    /// Puts the watch's next due time on the clock, unless something armed
+    /// comes no later; in the foreground while a login waits for a holder,
+    /// whose answer is part of the match.
     void arm_watch();
-    void welcome(int connection);
-    void refuse(int connection, const QString& why);
-    void drop(int connection, Drop why);
+    bool claim_waits() const;
     /// The client learns that the server dropped the connection, after
     /// what the server had sent it before.
     void tell_dropped(int connection);
-    void on_gone(int connection);
-    /// The logged-in connection of `name`; -1 for none.
-    int holder_of(const QString& name) const;
-    void send_chat(int connection, const QJsonObject& frame);
     void send_down(int connection, const QString& text, const QJsonObject& object, VirtualClock::Kind kind);
     void on_second_game_frame(int connection, const QJsonObject& object);
-    static QJsonObject json_of(const vx::net::GAbstractMessage& message);
-    static QString compact(const QJsonObject& frame);
-    static QString compact(const vx::net::GAbstractMessage& message);
-    /// Pings the member of the connection ("PING"), in the background.
-    void send_ping(int connection);
-    static QJsonObject chat(const QString& subType, const QString& from, const QString& to, const QString& extraData);
 
     VirtualClock& clock;
     Clients clients;
-    vx::test::MemberWatch watch{LIMITS};
-    /// The latest action put on the clock for the watch, and when it runs.
+    std::optional<vx::test::ServerCore> core;
+    ServerChecks checks{LIMITS.reclaimWaitMs};
+    /// The latest action put on the clock for the watch, when it runs, and
+    /// whether in the foreground.
     std::uint64_t armed = 0;
     std::int64_t armedMs = NOT_ARMED;
+    bool armedForeground = false;
     std::array<SimLink, MEMBERS_MAX> links{};
     std::vector<Connection> connections;
-    /// Logged-in connections in the order of their logins.
-    std::vector<int> loggedIn;
 };
 
 }  // namespace vx::fuzz::match

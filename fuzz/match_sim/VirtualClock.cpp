@@ -9,10 +9,13 @@ void VirtualClock::clear() {
     sequence = 0;
     pending.clear();
     foreground = 0;
+    stuckLine.clear();
 }
 
-void VirtualClock::at(std::int64_t atMs, Action action, Kind kind) {
-    pending.emplace(std::make_pair(std::max(atMs, nowMs), sequence++), Pending{std::move(action), kind});
+void VirtualClock::at(std::int64_t atMs, Action action, Kind kind, const QString& owner) {
+    const std::int64_t due = std::max(atMs, nowMs);
+    const int again = running != nullptr && due == nowMs && running->owner == owner ? running->again + 1 : 0;
+    pending.emplace(std::make_pair(due, sequence++), Pending{std::move(action), kind, owner, again});
     if (kind == Kind::FOREGROUND) {
         ++foreground;
     }
@@ -24,12 +27,22 @@ void VirtualClock::run_next() {
     auto first = pending.begin();
     nowMs = first->first.first;
     // The action may schedule others: it leaves the queue before it runs.
-    const Action action = std::move(first->second.action);
-    if (first->second.kind == Kind::FOREGROUND) {
+    const Pending next = std::move(first->second);
+    if (next.kind == Kind::FOREGROUND) {
         --foreground;
     }
     pending.erase(first);
-    action();
+    if (next.again >= AGAIN_MAX) {
+        if (stuckLine.isEmpty()) {
+            stuckLine = QStringLiteral("%1 comes due at %2 ms again and again with nothing else happening")
+                            .arg(next.owner.isEmpty() ? QStringLiteral("an action") : next.owner)
+                            .arg(nowMs);
+        }
+        return;
+    }
+    running = &next;
+    next.action();
+    running = nullptr;
 }
 
 }  // namespace vx::fuzz::match

@@ -6,6 +6,13 @@
 // windows' watch of their server, and what these send) runs in the
 // background: it goes on for good, so the clock counts as idle once only
 // background actions are pending.
+//
+// Each action names its owner. An owner whose action, again and again,
+// puts the next one on the same millisecond (a timer that comes due at once
+// each time it runs, so that time never moves on) is stuck: its action runs
+// no more, and stuck() names it and the time.
+
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -19,10 +26,15 @@ public:
     using Action = std::function<void()>;
     enum class Kind { FOREGROUND, BACKGROUND };
 
+    /// How often an owner's action may come due again at the same
+    /// millisecond before it counts as stuck: far more than any chain of
+    /// the match's own.
+    static constexpr int AGAIN_MAX = 1000;
+
     void clear();
     std::int64_t now() const { return nowMs; }
-    /// Runs `action` at `atMs`, never before now.
-    void at(std::int64_t atMs, Action action, Kind kind = Kind::FOREGROUND);
+    /// Runs `action` of `owner` at `atMs`, never before now.
+    void at(std::int64_t atMs, Action action, Kind kind = Kind::FOREGROUND, const QString& owner = QString());
     /// No foreground action is pending.
     bool idle() const { return foreground == 0; }
     /// The time of the next action, foreground or background; only when one is pending.
@@ -32,11 +44,17 @@ public:
     void advance_to(std::int64_t ms);
     /// Moves the time to the next action and runs it.
     void run_next();
+    /// What got stuck, and when; empty while nothing did.
+    const QString& stuck() const { return stuckLine; }
 
 private:
     struct Pending {
         Action action;
         Kind kind;
+        QString owner;
+        /// How many actions of its owner before it came due at this
+        /// millisecond, each putting the next on it.
+        int again = 0;
     };
 
     std::int64_t nowMs = 0;
@@ -44,6 +62,9 @@ private:
     std::map<std::pair<std::int64_t, std::uint64_t>, Pending> pending;
     /// Foreground actions pending.
     int foreground = 0;
+    /// The action that runs now, while one does.
+    const Pending* running = nullptr;
+    QString stuckLine;
 };
 
 }  // namespace vx::fuzz::match

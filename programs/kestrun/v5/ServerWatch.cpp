@@ -16,6 +16,7 @@ void ServerWatch::set_clock(Clock fresh) {
     if (running) {
         const std::int64_t shift = fresh() - clock();
         lastLifeMs += shift;
+        lastCheckMs += shift;
         nextPingMs += shift;
     }
     clock = std::move(fresh);
@@ -24,6 +25,7 @@ void ServerWatch::set_clock(Clock fresh) {
 void ServerWatch::start() {
     running = true;
     lastLifeMs = clock();
+    lastCheckMs = lastLifeMs;
     nextPingMs = lastLifeMs + pingEveryMs;
 }
 
@@ -40,6 +42,13 @@ ServerWatch::Decision ServerWatch::check() {
         return Decision::Nothing;
     }
     const std::int64_t now = clock();
+    // A gap in the checks is the game's own: what the server sent meanwhile
+    // may wait unread, so its limit counts afresh from now.
+    if (now - std::exchange(lastCheckMs, now) >= stallGapMs) {
+        lastLifeMs = now;
+        nextPingMs = now + pingEveryMs;
+        return Decision::Ping;
+    }
     if (now - lastLifeMs >= silentMaxMs) {
         running = false;
         return Decision::GiveUp;
@@ -48,7 +57,7 @@ ServerWatch::Decision ServerWatch::check() {
         return Decision::Nothing;
     }
     // The beat holds though a check comes a little late; one far behind
-    // (the event loop was held up) pings once and begins a new beat.
+    // pings once and begins a new beat.
     nextPingMs += pingEveryMs;
     if (nextPingMs <= now) {
         nextPingMs = now + pingEveryMs;

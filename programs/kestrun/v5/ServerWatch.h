@@ -11,6 +11,11 @@
 // rides through. The watch holds no timer: its owner asks `check()` what is
 // due, about once a second, and does it. Its clock is passed in, so that a
 // simulation can run it on a clock of its own.
+//
+// A gap of `stallGapMs` or more between two checks is the game's own stall
+// (the process stopped, swapped out, held in a debugger), not the server's
+// silence: what the server sent meanwhile may wait unread in the socket. The
+// check after it pings at once and counts the limit afresh from then.
 
 #include <cstdint>
 #include <functional>
@@ -34,6 +39,8 @@ public:
     static constexpr std::int64_t pingEveryMs = 2000;
     /// A server silent this long is given up.
     static constexpr std::int64_t silentMaxMs = 25000;
+    /// A gap this long between two checks is the watch's own stall.
+    static constexpr std::int64_t stallGapMs = 2 * pingEveryMs;
 
     /// Milliseconds of a steady clock: a change of the wall clock moves
     /// neither a ping nor the limit.
@@ -42,11 +49,11 @@ public:
     explicit ServerWatch(Clock clock = steady_ms);
 
     /// Another clock from now on; a running watch keeps the time since its
-    /// last sign of life and its next ping.
+    /// last sign of life, since its last check, and its next ping.
     void set_clock(Clock clock);
 
-    /// The connection is up: counts as a sign of life; the first ping is due
-    /// `pingEveryMs` later.
+    /// The connection is up: counts as a sign of life and as a check; the
+    /// first ping is due `pingEveryMs` later.
     void start();
     void stop();
     bool is_running() const { return running; }
@@ -59,6 +66,7 @@ private:
     Clock clock;
     bool running = false;
     std::int64_t lastLifeMs = 0;
+    std::int64_t lastCheckMs = 0;
     std::int64_t nextPingMs = 0;
 };
 

@@ -1,11 +1,9 @@
 #include "chatserver/ChatServer.h"
 
-#include <QCryptographicHash>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QScopedValueRollback>
 #include <QSslConfiguration>
 #include <QTcpServer>
@@ -15,8 +13,6 @@
 #include <QWebSocketServer>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <functional>
 #include <utility>
 
@@ -28,10 +24,6 @@ using member_name::quoted;
 namespace name_rule = vx::net::name_rule;
 
 namespace {
-
-bool is_greeting(const QString& subType) {
-    return subType == QLatin1String("welcome") || subType == QLatin1String("join") || subType == QLatin1String("bye");
-}
 
 /// The most bytes a connection may have read ahead during its TLS handshake
 /// and WebSocket upgrade: a request line and its headers.
@@ -54,23 +46,6 @@ private:
     std::function<void(qintptr)> take;
 };
 
-Admission::Bounds admission_bounds(const ChatServer::Limits& limits) {
-    return {limits.handshakeTimeoutMs, limits.loginTimeoutMs, limits.waitingPerAddressMax, limits.waitingMax};
-}
-
-Roster::Bounds roster_bounds(const ChatServer::Limits& limits) {
-    return {limits.membersPerAddressMax, limits.membersPerGroupMax, limits.bindingsMax, limits.newNamesPerAddressMax,
-            {limits.pingIntervalMs, limits.silentMaxMs, limits.reclaimWaitMs}};
-}
-
-Allowance::Bounds rate_bounds(const ChatServer::Limits& limits) {
-    return {limits.messagesPerSecond, limits.bytesPerSecond, limits.overRateMax};
-}
-
-MemoryBudget::Bounds budget_bounds(const ChatServer::Limits& limits) {
-    return {limits.backlogMax, limits.memoryBudget};
-}
-
 }  // namespace
 
 ChatServer::ChatServer(const QSslCertificate& certificate, const QSslKey& key, QObject* parent)
@@ -79,11 +54,11 @@ ChatServer::ChatServer(const QSslCertificate& certificate, const QSslKey& key, Q
       upgrader(new QWebSocketServer(QStringLiteral("kestrun-test-chat"), QWebSocketServer::NonSecureMode, this)),
       watchTimer(new QTimer(this)),
       tls(QSslConfiguration::defaultConfiguration()),
-      admission(admission_bounds(limits)),
-      roster(roster_bounds(limits)),
-      rate(rate_bounds(limits)),
-      budget(budget_bounds(limits)),
-      serverLog(limits.logLinesPerSecond) {
+      core(Limits{}.core()),
+      admission(Limits{}.admission()),
+      rate(Limits{}.rate()),
+      budget(Limits{}.budget()),
+      serverLog(Limits{}.logLinesPerSecond) {
     tls.setLocalCertificate(certificate);
     tls.setPrivateKey(key);
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
@@ -91,7 +66,7 @@ ChatServer::ChatServer(const QSslCertificate& certificate, const QSslKey& key, Q
     // past it, the system drops what comes in, and a burst of connections
     // from one client would delay another's by a second or more.
     listener->setListenBacklogSize(1024);
-    upgrader->setHandshakeTimeout(limits.handshakeTimeoutMs);
+    upgrader->setHandshakeTimeout(admission.get_bounds().handshakeTimeoutMs);
     connect(upgrader, &QWebSocketServer::newConnection, this, &ChatServer::on_new_connection);
     watchTimer->setSingleShot(true);
     connect(watchTimer, &QTimer::timeout, this, &ChatServer::on_watch_due);
@@ -130,7 +105,8 @@ void ChatServer::close() {
     for (const auto& [id, client] : open) {
         admission.leave(id);
         budget.forget(id);
-        roster.leave(id);
+        // Nobody is left to hear of it.
+        core.leave(id, clock.elapsed());
         if (client.socket == nullptr) {
             continue;
         }
@@ -140,27 +116,10 @@ void ChatServer::close() {
     }
 }
 
-void ChatServer::send_ping() {
-    for (const Roster::Member& member : roster.all()) {
-        if (Client* client = find(member.id)) {
-            ping(*client, member.name);
-        }
-    }
-}
-
-void ChatServer::ping(Client& client, const QString& member) {
-    send(client, QJsonObject{{"type", "PING"}, {"subType", ""}, {"from", "+"}, {"to", member}, {"ident", 0}});
-}
-
-void ChatServer::ask(Client& client, const QString& member) {
-    ping(client, member);
-    if (!client.dropped) {
-        client.socket->ping();
-    }
-}
+void ChatServer::send_ping() { apply(core.ping_all()); }
 
 void ChatServer::set_outgoing_frame_size(quint64 bytes) {
-    outgoingFrameSize = bytes;
+    core.set_frame_size(bytes);
     for (const auto& [id, client] : clients) {
         if (client.socket != nullptr) {
             client.socket->setOutgoingFrameSize(bytes);
@@ -169,19 +128,18 @@ void ChatServer::set_outgoing_frame_size(quint64 bytes) {
 }
 
 void ChatServer::set_limits(const Limits& bounds) {
-    limits = bounds;
-    admission.set_bounds(admission_bounds(bounds));
-    roster.set_bounds(roster_bounds(bounds));
-    rate = rate_bounds(bounds);
-    budget.set_bounds(budget_bounds(bounds));
+    admission.set_bounds(bounds.admission());
+    core.set_bounds(bounds.core());
+    rate = bounds.rate();
+    budget.set_bounds(bounds.budget());
     serverLog.set_lines_per_second(bounds.logLinesPerSecond);
     upgrader->setHandshakeTimeout(bounds.handshakeTimeoutMs);
     arm_watch();
 }
 
 bool ChatServer::send_text(const QString& member, const QString& text) {
-    const Roster::Member* found = member.isEmpty() ? nullptr : roster.find(member);
-    Client* client = found == nullptr ? nullptr : find(found->id);
+    const std::optional<ConnectionId> found = core.find(member);
+    Client* client = found ? find(*found) : nullptr;
     if (client == nullptr) {
         return false;
     }
@@ -202,7 +160,7 @@ void ChatServer::on_accepted(qintptr descriptor) {
     if (!verdict.admitted) {
         if (verdict.tellCrowded) {
             note(QStringLiteral("connections from %1 closed at once: %2 of its connections have not logged in")
-                     .arg(address.toString(), QString::number(limits.waitingPerAddressMax)));
+                     .arg(address.toString(), QString::number(admission.get_bounds().waitingPerAddressMax)));
         }
         socket->abort();
         delete socket;
@@ -223,7 +181,7 @@ void ChatServer::on_accepted(qintptr descriptor) {
         end();
     });
     connect(socket, &QSslSocket::encrypted, this, [this, id, socket] { on_encrypted(id, socket); });
-    QTimer::singleShot(limits.handshakeTimeoutMs, this, [this, id] { on_opening_timeout(id); });
+    QTimer::singleShot(admission.get_bounds().handshakeTimeoutMs, this, [this, id] { on_opening_timeout(id); });
     socket->setReadBufferSize(openingReadMax);
     socket->setSslConfiguration(tls);
     socket->startServerEncryption();
@@ -236,7 +194,7 @@ void ChatServer::close_displaced(const Admission::Verdict& verdict) {
     if (verdict.tellFull) {
         note(QStringLiteral("%1 connections have not logged in: the oldest of the address that holds the most "
                             "closes for each new one, now of %2")
-                 .arg(QString::number(limits.waitingMax), verdict.displacedAddress.toString()));
+                 .arg(QString::number(admission.get_bounds().waitingMax), verdict.displacedAddress.toString()));
     }
     const ConnectionId id = *verdict.displaced;
     if (Client* client = find(id)) {
@@ -267,7 +225,7 @@ void ChatServer::on_opening_timeout(ConnectionId id) {
         return;
     }
     note(QStringLiteral("a connection from %1 dropped: no TLS handshake and WebSocket upgrade within %2 ms")
-             .arg(it->address.toString(), QString::number(limits.handshakeTimeoutMs)));
+             .arg(it->address.toString(), QString::number(admission.get_bounds().handshakeTimeoutMs)));
     const QPointer<QSslSocket> socket = it->socket;
     openings.erase(it);
     admission.leave(id);
@@ -307,13 +265,13 @@ void ChatServer::on_new_connection() {
         // its payload is read.
         socket->setMaxAllowedIncomingMessageSize(messageMax);
         socket->setMaxAllowedIncomingFrameSize(messageMax);
-        socket->setOutgoingFrameSize(outgoingFrameSize);
+        socket->setOutgoingFrameSize(core.frame_size());
         // A pass of the event loop takes at most one large message from one
         // connection, so a flood is passed on a message at a time, and the
         // receivers' sockets write out what they were handed in between: a
         // backlog that grows is one that is not read.
         socket->setReadBufferSize(readChunk);
-        clients.emplace(id, Client{id, socket, transport, address, Allowance(rate, clock.elapsed()), std::nullopt});
+        clients.emplace(id, Client{id, socket, transport, address, Allowance(rate, clock.elapsed())});
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, id](const QString& text) { on_text(id, text); });
         connect(socket, &QWebSocket::textFrameReceived, this,
@@ -343,7 +301,7 @@ void ChatServer::on_new_connection() {
             connect(transport, &ServerSocket::pongWritten, this,
                     [this, id](qint64 payloadBytes) { on_pong(id, payloadBytes); });
         }
-        QTimer::singleShot(limits.loginTimeoutMs, this, [this, id] { on_login_timeout(id); });
+        QTimer::singleShot(admission.get_bounds().loginTimeoutMs, this, [this, id] { on_login_timeout(id); });
     }
 }
 
@@ -357,27 +315,17 @@ void ChatServer::on_text(ConnectionId id, const QString& text) {
     const QJsonDocument doc = QJsonDocument::fromJson(utf8);
     const QJsonObject obj = doc.object();
     const QString to = obj.value(QLatin1String("to")).toString();
-    const Roster::Member* member = roster.find(id);
-    const bool relayed = member != nullptr && (to == QLatin1String("#") || to == QLatin1String("*"));
-    const int receivers = relayed ? roster.receiver_count(*member, to == QLatin1String("#")) : 1;
-    if (!within_rate(*client, utf8.size(), receivers, Sent::message) || !doc.isObject()) {
+    if (!within_rate(*client, utf8.size(), core.receiver_count(id, to), Sent::message) || !doc.isObject()) {
         return;
     }
-    if (to == QLatin1String("+")) {
-        const bool isLogin = obj.value(QLatin1String("type")).toString() == QLatin1String("LOGIN");
-        if (member != nullptr || isLogin) {
-            record(obj, utf8.size());
-        }
-        if (isLogin) {
-            login(*client, roster.login(obj.value(QLatin1String("from")).toString(),
-                                        obj.value(QLatin1String("pw")).toString()));
-        }
-    } else if (relayed) {
-        // Copied: a receiver dropped on the way leaves the roster's entry.
-        const Roster::Member sender = *member;
-        if (!refuse_greeting(*client, sender.name, obj, to)) {
-            relay(sender, obj, to);
-        }
+    const bool toServer = to == QLatin1String("+");
+    const bool isLogin = toServer && obj.value(QLatin1String("type")).toString() == QLatin1String("LOGIN");
+    if (toServer && (isLogin || core.is_member(id))) {
+        record(obj, utf8.size());
+    }
+    apply(core.on_frame(id, client->address, obj, clock.elapsed()));
+    if (isLogin) {
+        arm_watch();
     }
 }
 
@@ -491,12 +439,13 @@ void ChatServer::recount(Client& client) {
 
 void ChatServer::on_login_timeout(ConnectionId id) {
     Client* client = find(id);
-    if (client == nullptr || client->dropped || roster.find(id) != nullptr) {
+    if (client == nullptr || client->dropped || core.is_member(id)) {
         return;
     }
-    note(QStringLiteral("%1 closed: no login within %2 ms").arg(who(*client), QString::number(limits.loginTimeoutMs)));
+    const int timeoutMs = admission.get_bounds().loginTimeoutMs;
+    note(QStringLiteral("%1 closed: no login within %2 ms").arg(who(*client), QString::number(timeoutMs)));
     client->socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
-                          QStringLiteral("no login within %1 ms").arg(limits.loginTimeoutMs));
+                          QStringLiteral("no login within %1 ms").arg(timeoutMs));
 }
 
 void ChatServer::record(const QJsonObject& obj, qint64 bytes) {
@@ -509,120 +458,15 @@ void ChatServer::record(const QJsonObject& obj, qint64 bytes) {
     }
 }
 
-void ChatServer::login(Client& client, Roster::Login attempt) {
-    // Its waiting login is answered for the name it claimed, whatever else
-    // it asks meanwhile.
-    if (client.claiming) {
-        refuse_login(client, attempt,
-                     QStringLiteral("this connection's login as %1 waits already").arg(quoted(client.claiming->member)));
-        return;
-    }
-    const Roster::Verdict verdict = roster.weigh(client.id, client.address, attempt);
-    if (verdict.holder) {
-        // Whether the holder is still there, it answers for itself.
-        Client* holder = find(*verdict.holder);
-        if (holder != nullptr && roster.watch().claim(client.id, *verdict.holder, clock.elapsed())) {
-            client.claiming = attempt;
-            ask(*holder, attempt.member);
-            arm_watch();
-            return;
-        }
-    }
-    QString refusal = verdict.refusal;
-    if (verdict.holder) {
-        refusal = Roster::held_refusal(attempt.member);
-    }
-    QJsonObject welcome;
-    if (refusal.isEmpty()) {
-        const QStringList present = roster.names(attempt.group);
-        const QString list = (QStringList(present) << attempt.member).join(QLatin1String(", "));
-        welcome = greeting(QStringLiteral("welcome"), QStringLiteral("+"), attempt.member, list);
-        // The joins differ from one another only in "to": the one to the
-        // longest name is the largest.
-        const auto widest = std::max_element(present.cbegin(), present.cend(), [](const QString& a, const QString& b) {
-            return a.toUtf8().size() < b.toUtf8().size();
-        });
-        const auto fits = [this](const QJsonObject& obj) {
-            return static_cast<quint64>(compact(obj).size()) <= outgoingFrameSize;
-        };
-        if (!fits(welcome) ||
-            (widest != present.cend() && !fits(greeting(QStringLiteral("join"), attempt.member, *widest, list)))) {
-            refusal = QStringLiteral("the members of %1 would not fit into one frame of %2 bytes")
-                          .arg(quoted(attempt.group), QString::number(outgoingFrameSize));
-        }
-    }
-    if (refusal.isEmpty()) {
-        refusal = roster.bind(attempt, client.address);
-    }
-    if (!refusal.isEmpty()) {
-        refuse_login(client, attempt, refusal);
-        return;
-    }
-    admission.leave(client.id);
-    roster.join(client.id, attempt, client.address, clock.elapsed());
-    arm_watch();
-    send(client, welcome);
-    const QString list = welcome.value(QLatin1String("extraData")).toString();
-    for (const Roster::Member& other : roster.all()) {
-        Client* receiver = other.id != client.id && other.group == attempt.group ? find(other.id) : nullptr;
-        if (receiver != nullptr) {
-            send(*receiver, greeting(QStringLiteral("join"), attempt.member, other.name, list));
-        }
-    }
-}
-
-void ChatServer::refuse_login(Client& client, const Roster::Login& attempt, const QString& refusal) {
-    note(QStringLiteral("login of %1 refused: %2").arg(quoted(attempt.member), refusal));
-    // Addressed to the name as it came, unless it is far too long to be one.
-    send(client, error(member_name::cut(attempt.member, member_name::quotedMax), loginRefused,
-                       QStringLiteral("login refused: ") + refusal));
-}
-
-void ChatServer::heard(ConnectionId id) {
-    const std::optional<MemberWatch::Claim> answered = roster.watch().heard(id, clock.elapsed());
-    Client* claimant = answered ? find(answered->claimant) : nullptr;
-    if (claimant == nullptr || claimant->dropped || !claimant->claiming) {
-        return;
-    }
-    const Roster::Login attempt = *std::exchange(claimant->claiming, std::nullopt);
-    refuse_login(*claimant, attempt, Roster::held_refusal(attempt.member));
-}
+void ChatServer::heard(ConnectionId id) { apply(core.heard(id, clock.elapsed())); }
 
 void ChatServer::on_watch_due() {
-    const MemberWatch::Due due = roster.watch().due(clock.elapsed());
-    const MemberWatch::Bounds& bounds = roster.watch().get_bounds();
-    for (const MemberWatch::Claim& claim : due.granted) {
-        Client* holder = find(claim.holder);
-        if (holder != nullptr && !holder->dropped) {
-            drop(*holder,
-                 QStringLiteral("nothing came from it within %1 ms of a login with its password")
-                     .arg(bounds.reclaimWaitMs),
-                 Line::always);
-        }
-        // Its group hears of it before of the one that takes its place.
-        forget_deleted();
-        Client* claimant = find(claim.claimant);
-        if (claimant != nullptr && !claimant->dropped && claimant->claiming) {
-            login(*claimant, *std::exchange(claimant->claiming, std::nullopt));
-        }
-    }
-    for (const ConnectionId id : due.silent) {
-        if (Client* client = find(id); client != nullptr && !client->dropped) {
-            drop(*client, QStringLiteral("nothing came from it for %1 ms").arg(bounds.silentMaxMs), Line::always);
-        }
-    }
-    for (const ConnectionId id : due.ping) {
-        const Roster::Member* member = roster.find(id);
-        Client* client = member == nullptr ? nullptr : find(id);
-        if (client != nullptr) {
-            ask(*client, member->name);
-        }
-    }
+    apply(core.due(clock.elapsed()));
     arm_watch();
 }
 
 void ChatServer::arm_watch() {
-    const std::optional<qint64> next = roster.watch().next_due();
+    const std::optional<qint64> next = core.next_due();
     if (!next) {
         watchTimer->stop();
         return;
@@ -630,47 +474,51 @@ void ChatServer::arm_watch() {
     watchTimer->start(static_cast<int>(std::clamp<qint64>(*next - clock.elapsed(), 0, 24LL * 60 * 60 * 1000)));
 }
 
-bool ChatServer::refuse_greeting(Client& sender, const QString& name, const QJsonObject& obj, const QString& to) {
-    const QString subType = obj.value(QLatin1String("subType")).toString();
-    if (obj.value(QLatin1String("type")).toString() != QLatin1String("CHAT") || !is_greeting(subType)) {
-        return false;
+void ChatServer::apply(const ServerCore::Acts& acts) {
+    for (const ServerCore::Act& act : acts.acts) {
+        Client* client = find(act.id);
+        switch (act.kind) {
+        case ServerCore::Act::Kind::send:
+            if (client != nullptr) {
+                deliver(*client, act.text);
+            }
+            break;
+        case ServerCore::Act::Kind::ping:
+            if (client != nullptr && !client->dropped) {
+                client->socket->ping();
+            }
+            break;
+        case ServerCore::Act::Kind::drop:
+            note(act.text, Line::always);
+            if (client != nullptr && !client->dropped) {
+                drop(*client, QString());
+            }
+            break;
+        case ServerCore::Act::Kind::line:
+            note(act.text);
+            break;
+        case ServerCore::Act::Kind::joined:
+            admission.leave(act.id);
+            break;
+        }
     }
-    const QString why = QStringLiteral("CHAT '%1' to '%2' not passed on: \"welcome\", \"join\" and \"bye\" are the "
-                                       "server's own")
-                            .arg(subType, to);
-    note(QStringLiteral("%1 from %2").arg(why, quoted(name)));
-    send(sender, error(name, greetingRefused, why));
-    return true;
+    if (acts.relay) {
+        relay(*acts.relay);
+    }
 }
 
-void ChatServer::relay(const Roster::Member& sender, const QJsonObject& obj, const QString& to) {
-    QJsonObject vouched = obj;
-    vouched.insert(QLatin1String("from"), sender.name);
-    const QByteArray text = compact(vouched);
-    const bool groupOnly = to == QLatin1String("#");
-    // Split into frames, a text could break inside a character, which a
-    // receiver refuses.
-    if (static_cast<quint64>(text.size()) > outgoingFrameSize) {
-        note(QStringLiteral("a message of %1 bytes from %2 to '%3' not passed on: it does not fit into one frame of "
-                            "%4 bytes")
-                 .arg(QString::number(text.size()), quoted(sender.name), to, QString::number(outgoingFrameSize)));
-        return;
-    }
-    if (!make_room(text.size() * roster.receiver_count(sender, groupOnly))) {
+void ChatServer::relay(const ServerCore::Relay& relay) {
+    if (!make_room(relay.bytes * relay.receivers.size())) {
         note(QStringLiteral("a message of %1 bytes from %2 to '%3' not passed on: the server would hold more than "
                             "%4 bytes")
-                 .arg(QString::number(text.size()), quoted(sender.name), to,
-                      QString::number(limits.memoryBudget)));
+                 .arg(QString::number(relay.bytes), quoted(relay.from), relay.to,
+                      QString::number(budget.get_bounds().memoryBudget)));
         return;
     }
-    // One text for every receiver, however many.
-    const QString message = QString::fromUtf8(text);
-    // A copy: a receiver dropped on the way changes the roster.
-    const QList<Roster::Member> members = roster.all();
-    for (const Roster::Member& other : members) {
-        Client* receiver = Roster::receives(other, sender, groupOnly) ? find(other.id) : nullptr;
-        if (receiver != nullptr) {
-            deliver(*receiver, message);
+    // A receiver dropped on the way, or to make room, receives nothing.
+    for (const ConnectionId id : relay.receivers) {
+        if (Client* receiver = find(id)) {
+            deliver(*receiver, relay.text);
         }
     }
 }
@@ -712,61 +560,14 @@ void ChatServer::forget_deleted() {
 }
 
 void ChatServer::say_bye(ConnectionId id) {
-    const std::optional<Roster::Member> gone = roster.leave(id);
+    apply(core.leave(id, clock.elapsed()));
     // A claim on its name is granted now, or one of its own waits no more.
     arm_watch();
-    if (!gone) {
-        return;
-    }
-    const QString list = roster.names(gone->group).join(QLatin1String(", "));
-    for (const Roster::Member& other : roster.all()) {
-        Client* receiver = other.group == gone->group ? find(other.id) : nullptr;
-        if (receiver != nullptr) {
-            send(*receiver, greeting(QStringLiteral("bye"), gone->name, other.name, list));
-        }
-    }
 }
 
 ChatServer::Client* ChatServer::find(ConnectionId id) {
     const auto found = clients.find(id);
     return found == clients.end() ? nullptr : &found->second;
-}
-
-QByteArray ChatServer::compact(const QJsonObject& obj) { return QJsonDocument(obj).toJson(QJsonDocument::Compact); }
-
-QJsonObject ChatServer::greeting(const QString& subType, const QString& from, const QString& to,
-                                 const QString& extraData) {
-    // A client lists a message as "from:text": the joiner and the leaver are
-    // named by "from", the welcome names the newcomer and who is there.
-    QString text;
-    if (subType == QLatin1String("welcome")) {
-        text = QStringLiteral("welcome %1, here now: %2").arg(to, extraData);
-    } else if (subType == QLatin1String("join")) {
-        text = QStringLiteral("has joined");
-    } else {
-        text = QStringLiteral("has left");
-    }
-    return QJsonObject{{"type", "CHAT"}, {"subType", subType}, {"from", from}, {"to", to},
-                       {"ident", 0},     {"text", text},       {"extraData", extraData}};
-}
-
-QJsonObject ChatServer::error(const QString& to, int code, const QString& text) {
-    return QJsonObject{{"type", "ERROR"}, {"subType", ""}, {"from", "+"}, {"to", to},
-                       {"ident", 0},      {"code", code},  {"text", text}};
-}
-
-void ChatServer::send(Client& receiver, const QJsonObject& obj) {
-    const QByteArray text = compact(obj);
-    if (static_cast<quint64>(text.size()) > outgoingFrameSize) {
-        const QString type = obj.value(QLatin1String("type")).toString();
-        const QString subType = obj.value(QLatin1String("subType")).toString();
-        note(QStringLiteral("%1 of %2 bytes to %3 not sent: it does not fit into one frame of %4 bytes")
-                 .arg(subType.isEmpty() ? type : QStringLiteral("%1 '%2'").arg(type, subType),
-                      QString::number(text.size()), quoted(obj.value(QLatin1String("to")).toString()),
-                      QString::number(outgoingFrameSize)));
-        return;
-    }
-    deliver(receiver, QString::fromUtf8(text));
 }
 
 void ChatServer::deliver(Client& receiver, const QString& message) {
@@ -783,7 +584,8 @@ bool ChatServer::drop_if_backlogged(Client& client) {
         return false;
     }
     drop(client, QStringLiteral("%1 bytes wait to be sent to it, more than %2")
-                     .arg(QString::number(budget.queued(client.id)), QString::number(limits.backlogMax)));
+                     .arg(QString::number(budget.queued(client.id)),
+                          QString::number(budget.get_bounds().backlogMax)));
     return true;
 }
 
@@ -812,19 +614,20 @@ bool ChatServer::make_room(qint64 more) {
         }
         drop(*client, QStringLiteral("the server holds %1 bytes for it, the most of all connections, and would hold "
                                      "more than %2 bytes")
-                          .arg(QString::number(budget.holds(*most)), QString::number(limits.memoryBudget)));
+                          .arg(QString::number(budget.holds(*most)),
+                               QString::number(budget.get_bounds().memoryBudget)));
     }
     return true;
 }
 
-void ChatServer::drop(Client& client, const QString& why, Line line) {
+void ChatServer::drop(Client& client, const QString& why) {
+    if (!why.isEmpty()) {
+        note(QStringLiteral("%1 dropped: %2").arg(who(client), why));
+    }
     client.dropped = true;
     budget.forget(client.id);
     admission.leave(client.id);
-    roster.set_leaving(client.id);
-    if (!why.isEmpty()) {
-        note(QStringLiteral("%1 dropped: %2").arg(who(client), why), line);
-    }
+    core.set_leaving(client.id);
     QWebSocket* socket = client.socket;
     if (socket == handled) {
         // Its own signal is being handled: aborted, it frees what waits in
@@ -852,10 +655,9 @@ void ChatServer::drop(Client& client, const QString& why, Line line) {
 }
 
 QString ChatServer::who(const Client& client) const {
-    const Roster::Member* member = roster.find(client.id);
-    return member == nullptr
-               ? QStringLiteral("a connection from %1 that has not logged in").arg(client.address.toString())
-               : quoted(member->name);
+    return core.is_member(client.id)
+               ? quoted(core.name_of(client.id))
+               : QStringLiteral("a connection from %1 that has not logged in").arg(client.address.toString());
 }
 
 void ChatServer::note(const QString& line, Line kind) {

@@ -30,16 +30,36 @@ bool MemberWatch::claimed(ConnectionId holder) const {
     return std::any_of(claims.cbegin(), claims.cend(), [holder](const Claim& c) { return c.holder == holder; });
 }
 
-bool MemberWatch::claim(ConnectionId claimant, ConnectionId holder, qint64 nowMs) {
+const MemberWatch::Claim* MemberWatch::claim_of(ConnectionId claimant) const {
+    const auto found =
+        std::find_if(claims.cbegin(), claims.cend(), [claimant](const Claim& c) { return c.claimant == claimant; });
+    return found == claims.cend() ? nullptr : &*found;
+}
+
+bool MemberWatch::claim(ConnectionId claimant, ConnectionId holder, const Login& login, qint64 nowMs) {
     if (claimed(holder)) {
         return false;
     }
-    claims.append(Claim{claimant, holder, nowMs});
+    claims.append(Claim{claimant, holder, nowMs, login});
     return true;
+}
+
+bool MemberWatch::held_up(qint64 nowMs) const {
+    return std::any_of(watched.cbegin(), watched.cend(),
+                       [&](const Watched& w) { return nowMs - w.pingedMs >= 2LL * bounds.pingIntervalMs; });
 }
 
 MemberWatch::Due MemberWatch::due(qint64 nowMs) {
     Due due;
+    if (held_up(nowMs)) {
+        for (auto it = watched.begin(); it != watched.end(); ++it) {
+            *it = Watched{nowMs, nowMs};
+            due.ping.append(it.key());
+        }
+        for (Claim& c : claims) {
+            c.sinceMs = nowMs;
+        }
+    }
     // Claims first: a holder that gives way to one is not dropped twice.
     claims.removeIf([&](const Claim& c) {
         if (watched.contains(c.holder) && nowMs - c.sinceMs < bounds.reclaimWaitMs) {

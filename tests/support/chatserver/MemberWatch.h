@@ -13,10 +13,17 @@
 //   never take the name from each other; one that does not (or that leaves
 //   meanwhile) gives way, and the claim is granted. One claim at a time
 //   waits for a holder.
+// - The watch's own stall: a member whose ping is overdue by a whole
+//   interval shows that the server's checks stopped (the process stopped,
+//   swapped out, held in a debugger), not that the member fell silent; what
+//   it sent meanwhile may wait unread. Every member then gets a fresh ping
+//   and a fresh limit, and every claim a fresh wait, from the moment the
+//   server runs again.
 // Connections are known by their ids, and the time is passed in: the
 // server and a simulation apply the same rule.
 
 #include "chatserver/ConnectionId.h"
+#include "chatserver/Login.h"
 
 #include <QHash>
 #include <QList>
@@ -38,6 +45,8 @@ public:
         ConnectionId claimant = 0;
         ConnectionId holder = 0;
         qint64 sinceMs = 0;
+        /// What the claimant asked for: it logs in as that once granted.
+        Login login;
     };
 
     /// What is due at a time.
@@ -68,10 +77,12 @@ public:
 
     /// Whether a claim waits for `holder`.
     bool claimed(ConnectionId holder) const;
-    /// `claimant` claims the name `holder` holds; the server pings the
-    /// holder now. False, with nothing claimed, when a claim waits for it
-    /// already.
-    bool claim(ConnectionId claimant, ConnectionId holder, qint64 nowMs);
+    /// The claim `claimant` waits with; nullptr when none.
+    const Claim* claim_of(ConnectionId claimant) const;
+    /// `claimant` claims, as `login`, the name `holder` holds; the server
+    /// pings the holder now. False, with nothing claimed, when a claim waits
+    /// for it already.
+    bool claim(ConnectionId claimant, ConnectionId holder, const Login& login, qint64 nowMs);
 
     /// What is due at `nowMs`; the pinged members' next ping is
     /// pingIntervalMs later.
@@ -84,6 +95,9 @@ private:
         qint64 heardMs = 0;
         qint64 pingedMs = 0;
     };
+
+    /// Whether the checks stopped for a while before `nowMs` (see above).
+    bool held_up(qint64 nowMs) const;
 
     Bounds bounds;
     QHash<ConnectionId, Watched> watched;

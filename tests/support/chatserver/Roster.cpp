@@ -15,8 +15,19 @@ namespace vx::test {
 using member_name::quoted;
 namespace name_rule = vx::net::name_rule;
 
+namespace {
+
+/// A verdict that refuses for `why`.
+Roster::Verdict refused(const QString& why) {
+    Roster::Verdict verdict;
+    verdict.refusal = why;
+    return verdict;
+}
+
+}  // namespace
+
 Roster::Roster(const Bounds& bounds)
-    : bounds(bounds), bindings({bounds.bindingsMax, bounds.newNamesPerAddressMax}), watcher(bounds.watch) {
+    : bounds(bounds), bindings(bounds.names) {
     std::array<quint32, 4> words;
     QRandomGenerator::system()->fillRange(words.data(), words.size());
     salt = QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words));
@@ -24,11 +35,10 @@ Roster::Roster(const Bounds& bounds)
 
 void Roster::set_bounds(const Bounds& newBounds) {
     bounds = newBounds;
-    bindings.set_bounds({newBounds.bindingsMax, newBounds.newNamesPerAddressMax, bindings.get_bounds().keptMs});
-    watcher.set_bounds(newBounds.watch);
+    bindings.set_bounds(newBounds.names);
 }
 
-Roster::Login Roster::login(const QString& member, const QString& password) const {
+Login Roster::login(const QString& member, const QString& password, const QHostAddress& address) const {
     // The name goes in too, so that two names with one password differ; a
     // name holds no control character, so the 0 between them is no part of it.
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -36,20 +46,20 @@ Roster::Login Roster::login(const QString& member, const QString& password) cons
     hash.addData(member.toUtf8());
     hash.addData(QByteArrayView("\0", 1));
     hash.addData(password.toUtf8());
-    return Login{member, member.section(QLatin1Char(':'), 0, 0), hash.result(), {}};
+    return Login{member, member.section(QLatin1Char(':'), 0, 0), address, hash.result(), {}};
 }
 
 QString Roster::held_refusal(const QString& member) {
     return QStringLiteral("%1 is logged in already").arg(quoted(member));
 }
 
-Roster::Verdict Roster::weigh(ConnectionId id, const QHostAddress& address, Login& login) const {
+Roster::Verdict Roster::weigh(ConnectionId id, Login& login) const {
     if (const Member* self = find(id)) {
-        return {QStringLiteral("this connection is logged in as %1").arg(quoted(self->name)), {}};
+        return refused(QStringLiteral("this connection is logged in as %1").arg(quoted(self->name)));
     }
     const QString unfit = name_rule::refusal(login.member);
     if (!unfit.isEmpty()) {
-        return {quoted(login.member) + u' ' + unfit, {}};
+        return refused(quoted(login.member) + u' ' + unfit);
     }
     login.skeletons = name_rule::skeletons(login.member);
     const NameBindings::Binding* bound = bindings.find(login.skeletons);
@@ -58,50 +68,40 @@ Roster::Verdict Roster::weigh(ConnectionId id, const QHostAddress& address, Logi
             continue;
         }
         if (other.name != login.member) {
-            return {QStringLiteral("%1 looks like %2, who is logged in").arg(quoted(login.member), quoted(other.name)),
-                    {}};
-        }
-        if (watcher.claimed(other.id)) {
-            return {QStringLiteral("another login for %1 waits already, until its connection answers or %2 ms "
-                                   "have passed")
-                        .arg(quoted(login.member), QString::number(bounds.watch.reclaimWaitMs)),
-                    {}};
+            return refused(
+                QStringLiteral("%1 looks like %2, who is logged in").arg(quoted(login.member), quoted(other.name)));
         }
         // Its owner back, maybe from where the holder's link died.
-        if (!other.leaving && bound != nullptr && bound->passwordHash == login.passwordHash) {
-            return {QString(), other.id};
-        }
-        return {held_refusal(login.member), {}};
+        const bool owner = !other.leaving && bound != nullptr && bound->passwordHash == login.passwordHash;
+        return {held_refusal(login.member), other.id, owner};
     }
     if (bound != nullptr) {
         if (bound->name != login.member) {
-            return {QStringLiteral("%1 looks like %2, which belongs to a password")
-                        .arg(quoted(login.member), quoted(bound->name)),
-                    {}};
+            return refused(QStringLiteral("%1 looks like %2, which belongs to a password")
+                               .arg(quoted(login.member), quoted(bound->name)));
         }
         if (bound->passwordHash != login.passwordHash) {
-            return {QStringLiteral("%1 belongs to another password").arg(quoted(login.member)), {}};
+            return refused(QStringLiteral("%1 belongs to another password").arg(quoted(login.member)));
         }
     }
     const auto count = [this](const std::function<bool(const Member&)>& counted) {
         return std::count_if(list.cbegin(), list.cend(),
                              [&counted](const Member& other) { return !other.leaving && counted(other); });
     };
-    if (count([&address](const Member& other) { return other.address == address; }) >=
+    if (count([&login](const Member& other) { return other.address == login.address; }) >=
         bounds.membersPerAddressMax) {
-        return {QStringLiteral("%1 members are logged in from this address, the most the server takes from one")
-                    .arg(bounds.membersPerAddressMax),
-                {}};
+        return refused(
+            QStringLiteral("%1 members are logged in from this address, the most the server takes from one")
+                .arg(bounds.membersPerAddressMax));
     }
     if (count([&login](const Member& other) { return other.group == login.group; }) >= bounds.membersPerGroupMax) {
-        return {QStringLiteral("the group %1 has %2 members, the most the server takes in one")
-                    .arg(quoted(login.group), QString::number(bounds.membersPerGroupMax)),
-                {}};
+        return refused(QStringLiteral("the group %1 has %2 members, the most the server takes in one")
+                           .arg(quoted(login.group), QString::number(bounds.membersPerGroupMax)));
     }
     return {};
 }
 
-QString Roster::bind(const Login& login, const QHostAddress& address) {
+QString Roster::bind(const Login& login) {
     if (bindings.find(login.skeletons) != nullptr) {
         bindings.use(login.member);
         return QString();
@@ -110,7 +110,7 @@ QString Roster::bind(const Login& login, const QHostAddress& address) {
     for (const Member& member : std::as_const(list)) {
         connected.insert(member.name);
     }
-    switch (bindings.bind({login.skeletons, login.member, login.passwordHash}, address.toString(), connected)) {
+    switch (bindings.bind({login.skeletons, login.member, login.passwordHash}, login.address.toString(), connected)) {
     case NameBindings::Refusal::addressBusy:
         return QStringLiteral("%1 new names came from this address within a day, the most the server takes from "
                               "one; log in under one of them")
@@ -125,13 +125,11 @@ QString Roster::bind(const Login& login, const QHostAddress& address) {
     return QString();
 }
 
-void Roster::join(ConnectionId id, const Login& login, const QHostAddress& address, qint64 nowMs) {
-    list.append(Member{id, login.member, login.group, login.skeletons, address, false});
-    watcher.watch(id, nowMs);
+void Roster::join(ConnectionId id, const Login& login) {
+    list.append(Member{id, login.member, login.group, login.skeletons, login.address, false});
 }
 
 void Roster::set_leaving(ConnectionId id) {
-    watcher.forget(id);
     for (Member& member : list) {
         if (member.id == id) {
             member.leaving = true;
@@ -140,7 +138,6 @@ void Roster::set_leaving(ConnectionId id) {
 }
 
 std::optional<Roster::Member> Roster::leave(ConnectionId id) {
-    watcher.forget(id);
     const auto found = std::find_if(list.begin(), list.end(), [id](const Member& m) { return m.id == id; });
     if (found == list.end()) {
         return std::nullopt;

@@ -22,6 +22,8 @@ public:
     /// each ("…" ends a longer one).
     static constexpr int kept = 1000;
     static constexpr int lineMax = 1000;
+    /// The most lines written in a second, unless told.
+    static constexpr int linesPerSecondDefault = 100;
 
     /// Where a line goes once written; standard error, after "chatserver: ",
     /// when empty.

@@ -19,7 +19,7 @@
 // each connection dropped for an unfinished handshake or closed for want of
 // a login, and the first connection of a run closed at once for its
 // address or for all, is one line on standard error, at most 100 a second
-// and one line at the end of a second for the rest (see ChatServer.h).
+// and one line at the end of a second for the rest (see ServerLog.h).
 
 #include "chatserver/ChatServer.h"
 #include "chatserver/TestCertificate.h"

@@ -6,9 +6,12 @@
 #include "chatserver/MemberWatch.h"
 #include "chatserver/MemoryBudget.h"
 #include "chatserver/Roster.h"
+#include "chatserver/ServerCore.h"
 #include "chatserver/ServerLog.h"
 
 #include <gtest/gtest.h>
+
+#include <QJsonDocument>
 
 using namespace vx::test;
 
@@ -169,26 +172,33 @@ namespace {
 class RosterTest : public ::testing::Test {
 protected:
     /// Logs connection `id` from `address` in as `name` with `password`; why
-    /// not, empty when it did; "claims" when it waits for the holder.
+    /// not, empty when it did; "owner" when it may claim the name.
     QString log_in(ConnectionId id, const QString& name, const QString& password = "pw",
                    const QHostAddress& address = kA) {
-        Roster::Login login = roster.login(name, password);
-        const Roster::Verdict verdict = roster.weigh(id, address, login);
-        if (verdict.holder) {
-            return roster.watch().claim(id, *verdict.holder, now) ? "claims" : "no claim";
+        Login login = roster.login(name, password, address);
+        const Roster::Verdict verdict = roster.weigh(id, login);
+        if (verdict.owner) {
+            return "owner";
         }
         QString refusal = verdict.refusal;
         if (refusal.isEmpty()) {
-            refusal = roster.bind(login, address);
+            refusal = roster.bind(login);
         }
         if (refusal.isEmpty()) {
-            roster.join(id, login, address, now);
+            roster.join(id, login);
         }
         return refusal;
     }
 
-    qint64 now = 0;
-    Roster roster{Roster::Bounds{3, 2, 100, 100, {}}};
+    static Roster::Bounds bounds() {
+        Roster::Bounds bounds;
+        bounds.membersPerAddressMax = 3;
+        bounds.membersPerGroupMax = 2;
+        bounds.names.max = 100;
+        return bounds;
+    }
+
+    Roster roster{bounds()};
 };
 
 }  // namespace
@@ -243,22 +253,20 @@ TEST_F(RosterTest, ListsInLoginOrderAndReceiversAreTheOthersNotLeaving) {
     EXPECT_EQ(roster.names("g1"), QStringList{"g1:z"});
 }
 
-TEST_F(RosterTest, TheOwnersLoginClaimsAHeldNameOneClaimAtATime) {
+TEST_F(RosterTest, AHeldNameIsRefusedAndOnlyItsOwnersLoginMayClaimIt) {
     ASSERT_EQ(log_in(1, "g1:bob", "bob's"), "");
-    EXPECT_EQ(log_in(2, "g1:bob", "not bob's", kB), "'g1:bob' is logged in already") << "refused at once";
-    EXPECT_EQ(log_in(2, "g1:bob", "bob's", kB), "claims");
-    EXPECT_EQ(log_in(3, "g1:bob", "bob's", kC),
-              "another login for 'g1:bob' waits already, until its connection answers or 2000 ms have passed");
+    EXPECT_EQ(log_in(2, "g1:bob", "not bob's", kB), "'g1:bob' is logged in already");
+    Login owner = roster.login("g1:bob", "bob's", kB);
+    const Roster::Verdict verdict = roster.weigh(2, owner);
+    EXPECT_EQ(verdict.holder, ConnectionId{1});
+    EXPECT_TRUE(verdict.owner);
+    EXPECT_EQ(verdict.refusal, "'g1:bob' is logged in already") << "unless the holder gives way";
     EXPECT_EQ(log_in(3, "g1:BOB", "bob's", kC), "'g1:BOB' looks like 'g1:bob', who is logged in");
-    // The claimant leaves: the name may be claimed again.
-    roster.leave(2);
-    EXPECT_EQ(log_in(3, "g1:bob", "bob's", kC), "claims");
-    // A holder dropped meanwhile gives way at once.
+    // A holder being dropped gives its name to nobody until it is gone.
     roster.set_leaving(1);
-    const MemberWatch::Due due = roster.watch().due(now);
-    ASSERT_EQ(due.granted.size(), 1);
-    EXPECT_EQ(due.granted.front().claimant, ConnectionId{3});
-    EXPECT_EQ(log_in(4, "g1:bob", "bob's", kC), "'g1:bob' is logged in already") << "dropped, not yet forgotten";
+    EXPECT_EQ(log_in(2, "g1:bob", "bob's", kB), "'g1:bob' is logged in already");
+    roster.leave(1);
+    EXPECT_EQ(log_in(2, "g1:bob", "bob's", kB), "");
 }
 
 namespace {
@@ -288,7 +296,10 @@ TEST_F(MemberWatchTest, EveryMemberIsPingedEachIntervalAndASilentOneIsDueToDrop)
     const MemberWatch::Due due = watch.due(25000);
     EXPECT_EQ(due.silent, QList<ConnectionId>{1});
     EXPECT_TRUE(due.ping.isEmpty());
-    EXPECT_TRUE(watch.due(60000).silent == QList<ConnectionId>{2}) << "2 went silent at 21000";
+    for (qint64 t = 26000; t < 46000; t += 5000) {
+        EXPECT_EQ(watch.due(t).ping, QList<ConnectionId>{2});
+    }
+    EXPECT_TRUE(watch.due(46000).silent == QList<ConnectionId>{2}) << "2 went silent at 21000";
     EXPECT_EQ(watch.next_due(), std::nullopt);
 }
 
@@ -307,8 +318,8 @@ TEST_F(MemberWatchTest, ASignOfLifeWithinTheWaitKeepsTheNameAndSilenceGivesItToT
         SCOPED_TRACE(c.what);
         MemberWatch w{{5000, 25000, 2000}};
         w.watch(1, 9000);
-        ASSERT_TRUE(w.claim(7, 1, 10000));
-        EXPECT_FALSE(w.claim(8, 1, 10000)) << "one claim at a time";
+        ASSERT_TRUE(w.claim(7, 1, Login{}, 10000));
+        EXPECT_FALSE(w.claim(8, 1, Login{}, 10000)) << "one claim at a time";
         EXPECT_EQ(w.next_due(), 12000);
         std::optional<MemberWatch::Claim> refused;
         if (c.heardAtMs >= 0) {
@@ -329,8 +340,8 @@ TEST_F(MemberWatchTest, ASignOfLifeWithinTheWaitKeepsTheNameAndSilenceGivesItToT
 TEST_F(MemberWatchTest, AHolderThatLeavesGivesWayAtOnceAndAClaimantThatLeavesClaimsNothing) {
     watch.watch(1, 0);
     watch.watch(2, 0);
-    ASSERT_TRUE(watch.claim(7, 1, 100));
-    ASSERT_TRUE(watch.claim(8, 2, 100));
+    ASSERT_TRUE(watch.claim(7, 1, Login{}, 100));
+    ASSERT_TRUE(watch.claim(8, 2, Login{}, 100));
     watch.forget(1);
     watch.forget(8);
     EXPECT_EQ(watch.next_due(), 100);
@@ -339,4 +350,215 @@ TEST_F(MemberWatchTest, AHolderThatLeavesGivesWayAtOnceAndAClaimantThatLeavesCla
     EXPECT_EQ(due.granted.front().claimant, ConnectionId{7});
     EXPECT_FALSE(watch.claimed(2));
     EXPECT_EQ(watch.heard(2, 200), std::nullopt);
+}
+
+TEST_F(MemberWatchTest, AStallOfItsOwnChecksGivesEveryMemberAFreshPingAndLimitAndEveryClaimAFreshWait) {
+    watch.watch(1, 0);
+    watch.watch(2, 0);
+    watch.watch(3, 0);
+    ASSERT_EQ(watch.due(5000).ping, (QList<ConnectionId>{1, 2, 3}));
+    ASSERT_TRUE(watch.claim(9, 3, Login{}, 6000));
+    // The server's checks stop for 40 s. What 1 sent meanwhile waits unread,
+    // and is read before the check runs again.
+    watch.heard(1, 46000);
+    const MemberWatch::Due resumed = watch.due(46000);
+    EXPECT_TRUE(resumed.silent.isEmpty()) << "the gap is the server's, not its members'";
+    EXPECT_TRUE(resumed.granted.isEmpty()) << "the holder gets a fresh wait";
+    EXPECT_EQ(resumed.ping, (QList<ConnectionId>{1, 2, 3})) << "a fresh ping for each";
+    EXPECT_TRUE(watch.claimed(3));
+    // 2 only answers pings; 3 answers the fresh one within the wait.
+    watch.heard(2, 46200);
+    EXPECT_TRUE(watch.heard(3, 47999).has_value());
+    for (qint64 t = 51000; t < 71000; t += 5000) {
+        watch.due(t);
+    }
+    // Each stays silent after its last sign, and is dropped 25 s after it,
+    // not earlier.
+    EXPECT_TRUE(watch.due(70999).silent.isEmpty());
+    EXPECT_TRUE(watch.due(71000).silent == QList<ConnectionId>{1});
+    EXPECT_TRUE(watch.due(71199).silent.isEmpty());
+    EXPECT_TRUE(watch.due(71200).silent == QList<ConnectionId>{2});
+    EXPECT_TRUE(watch.due(72999).silent == QList<ConnectionId>{3});
+}
+
+TEST_F(MemberWatchTest, ChecksThatCameLateButWithinAPingIntervalAreNoStall) {
+    watch.watch(1, 0);
+    // Each check runs up to a ping interval late: late, but its checks did
+    // not stop for a whole interval past a ping.
+    for (qint64 t = 9999; t < 25000; t += 5000) {
+        EXPECT_EQ(watch.due(t).ping, QList<ConnectionId>{1}) << t;
+    }
+    EXPECT_TRUE(watch.due(25000).silent == QList<ConnectionId>{1}) << "silent since its login";
+}
+
+namespace {
+
+class ServerCoreTest : public ::testing::Test {
+protected:
+    ServerCore::Acts log_in(ConnectionId id, const QString& name, const QString& password = "pw") {
+        return core.on_frame(id, kA, {{"type", "LOGIN"}, {"to", "+"}, {"from", name}, {"pw", password}}, now);
+    }
+
+    /// What the acts do, one line each: "3 <- CHAT/join from g1:bob: has
+    /// joined | g1:alice, g1:bob" for a greeting (its text, then its
+    /// extraData), "2 <- ERROR 1: ..." for an error, "1 <- PING", "ping 1"
+    /// for a WebSocket ping, "drop 1: <line>", "line: ..." and "joined 3".
+    static QStringList described(const ServerCore::Acts& acts) {
+        QStringList lines;
+        for (const ServerCore::Act& act : acts.acts) {
+            const QJsonObject& obj = act.object;
+            const QString type = obj.value("type").toString();
+            switch (act.kind) {
+            case ServerCore::Act::Kind::send:
+                EXPECT_EQ(act.text, QJsonDocument(obj).toJson(QJsonDocument::Compact));
+                if (type == "CHAT") {
+                    lines << QString("%1 <- CHAT/%2 from %3: %4 | %5")
+                                 .arg(QString::number(act.id), obj.value("subType").toString(),
+                                      obj.value("from").toString(), obj.value("text").toString(),
+                                      obj.value("extraData").toString());
+                } else if (type == "ERROR") {
+                    lines << QString("%1 <- ERROR %2: %3")
+                                 .arg(QString::number(act.id), QString::number(obj.value("code").toInt()),
+                                      obj.value("text").toString());
+                } else {
+                    lines << QString("%1 <- %2 to %3").arg(QString::number(act.id), type, obj.value("to").toString());
+                }
+                break;
+            case ServerCore::Act::Kind::ping:
+                lines << QString("ping %1").arg(act.id);
+                break;
+            case ServerCore::Act::Kind::drop:
+                lines << QString("drop %1: %2").arg(QString::number(act.id), act.text);
+                break;
+            case ServerCore::Act::Kind::line:
+                lines << "line: " + act.text;
+                break;
+            case ServerCore::Act::Kind::joined:
+                lines << QString("joined %1").arg(act.id);
+                break;
+            }
+        }
+        return lines;
+    }
+
+    qint64 now = 0;
+    ServerCore core{ServerCore::Bounds{Roster::Bounds{}, MemberWatch::Bounds{5000, 25000, 2000}}};
+};
+
+}  // namespace
+
+TEST_F(ServerCoreTest, AWelcomeListsTheGroupAndTheOthersOfItHearOfJoinsAndByes) {
+    EXPECT_EQ(described(log_in(1, "g1:alice")),
+              (QStringList{"joined 1", "1 <- CHAT/welcome from +: welcome g1:alice, here now: g1:alice | g1:alice"}));
+    EXPECT_EQ(described(log_in(2, "g2:carol")),
+              (QStringList{"joined 2", "2 <- CHAT/welcome from +: welcome g2:carol, here now: g2:carol | g2:carol"}));
+    EXPECT_EQ(described(log_in(3, "g1:bob")),
+              (QStringList{"joined 3",
+                           "3 <- CHAT/welcome from +: welcome g1:bob, here now: g1:alice, g1:bob | g1:alice, g1:bob",
+                           "1 <- CHAT/join from g1:bob: has joined | g1:alice, g1:bob"}));
+    EXPECT_EQ(described(core.leave(1, now)), QStringList{"3 <- CHAT/bye from g1:alice: has left | g1:bob"});
+    EXPECT_TRUE(core.leave(1, now).acts.isEmpty());
+    EXPECT_EQ(core.names("g1"), QStringList{"g1:bob"});
+}
+
+TEST_F(ServerCoreTest, AMessageGoesToTheOthersUnderTheSendersNameAndAGreetingOfAMemberIsRefused) {
+    log_in(1, "g1:a");
+    log_in(2, "g1:b");
+    log_in(3, "g2:c");
+    const QJsonObject line{{"type", "CHAT"}, {"subType", "text"}, {"from", "g1:b"}, {"to", "#"}, {"text", "hi"}};
+    EXPECT_FALSE(core.on_frame(4, kA, line, now).relay) << "nothing before a login";
+    const ServerCore::Acts toGroup = core.on_frame(1, kA, line, now);
+    ASSERT_TRUE(toGroup.relay);
+    EXPECT_TRUE(toGroup.acts.isEmpty());
+    EXPECT_EQ(toGroup.relay->receivers, QList<ConnectionId>{2});
+    EXPECT_EQ(toGroup.relay->object.value("from"), "g1:a") << "whatever it wrote";
+    EXPECT_EQ(toGroup.relay->text, QJsonDocument(toGroup.relay->object).toJson(QJsonDocument::Compact));
+    EXPECT_EQ(toGroup.relay->bytes, toGroup.relay->text.toUtf8().size());
+    QJsonObject toAll = line;
+    toAll.insert("to", "*");
+    EXPECT_EQ(core.on_frame(1, kA, toAll, now).relay->receivers, (QList<ConnectionId>{2, 3}));
+    EXPECT_EQ(core.receiver_count(1, "*"), 2);
+    EXPECT_EQ(core.receiver_count(1, "+"), 1);
+    QJsonObject toServer = line;
+    toServer.insert("to", "+");
+    EXPECT_FALSE(core.on_frame(1, kA, toServer, now).relay);
+
+    QJsonObject join = line;
+    join.insert("subType", "join");
+    const ServerCore::Acts refused = core.on_frame(1, kA, join, now);
+    EXPECT_FALSE(refused.relay);
+    const QString why = R"(CHAT 'join' to '#' not passed on: "welcome", "join" and "bye" are the server's own)";
+    EXPECT_EQ(described(refused), (QStringList{"line: " + why + " from 'g1:a'", "1 <- ERROR 2: " + why}));
+
+    // One being dropped receives nothing.
+    core.set_leaving(2);
+    EXPECT_TRUE(core.on_frame(1, kA, line, now).relay->receivers.isEmpty());
+}
+
+TEST_F(ServerCoreTest, TheOwnersReturnWaitsForTheHolderOneLoginAtATime) {
+    log_in(1, "g1:al");
+    log_in(2, "g1:bob", "bob's");
+    const QString held = "login refused: 'g1:bob' is logged in already";
+    EXPECT_EQ(described(log_in(3, "g1:bob", "not bob's")),
+              (QStringList{"line: login of 'g1:bob' refused: 'g1:bob' is logged in already", "3 <- ERROR 1: " + held}));
+    now = 1000;
+    EXPECT_EQ(described(log_in(3, "g1:bob", "bob's")), (QStringList{"2 <- PING to g1:bob", "ping 2"}));
+    EXPECT_TRUE(core.waits(3));
+    const QString another = "login refused: another login for 'g1:bob' waits already, until its connection answers "
+                            "or 2000 ms have passed";
+    for (const char* password : {"bob's", "not bob's"}) {
+        EXPECT_EQ(described(log_in(4, "g1:bob", password)).last(), "4 <- ERROR 1: " + another) << password;
+    }
+    EXPECT_EQ(described(log_in(3, "g1:other")).last(),
+              "3 <- ERROR 1: login refused: this connection's login as 'g1:bob' waits already");
+
+    // The holder answers within the wait: the claim is refused.
+    EXPECT_TRUE(core.heard(2, 900).acts.isEmpty()) << "a sign from before the claim is no answer";
+    EXPECT_EQ(described(core.heard(2, 2999)).last(), "3 <- ERROR 1: " + held);
+    EXPECT_FALSE(core.waits(3));
+
+    // It stays silent: it is dropped, its group hears of it, and the login
+    // is welcomed.
+    now = 3000;
+    log_in(3, "g1:bob", "bob's");
+    EXPECT_TRUE(core.due(4999).acts.isEmpty());
+    EXPECT_EQ(described(core.due(5000)),
+              (QStringList{"drop 2: 'g1:bob' dropped: nothing came from it within 2000 ms of a login with its password",
+                           "1 <- CHAT/bye from g1:bob: has left | g1:al", "joined 3",
+                           "3 <- CHAT/welcome from +: welcome g1:bob, here now: g1:al, g1:bob | g1:al, g1:bob",
+                           "1 <- CHAT/join from g1:bob: has joined | g1:al, g1:bob", "1 <- PING to g1:al", "ping 1"}));
+    EXPECT_EQ(core.find("g1:bob"), ConnectionId{3});
+}
+
+TEST_F(ServerCoreTest, AHolderThatLeavesWhileALoginWaitsGivesItItsNameAtOnce) {
+    log_in(1, "g1:bob", "bob's");
+    ASSERT_TRUE(core.waits((log_in(2, "g1:bob", "bob's"), 2)));
+    now = 500;
+    EXPECT_EQ(described(core.leave(1, now)),
+              (QStringList{"joined 2", "2 <- CHAT/welcome from +: welcome g1:bob, here now: g1:bob | g1:bob"}));
+    EXPECT_EQ(described(log_in(3, "g1:bob", "bob's")), (QStringList{"2 <- PING to g1:bob", "ping 2"}))
+        << "the next login waits for the new holder";
+}
+
+TEST_F(ServerCoreTest, ASilentMemberIsDroppedAndAServerHeldUpForFortySecondsDropsNobody) {
+    log_in(1, "g1:a");
+    log_in(2, "g1:b");
+    EXPECT_EQ(described(core.due(5000)),
+              (QStringList{"1 <- PING to g1:a", "ping 1", "2 <- PING to g1:b", "ping 2"}));
+    EXPECT_EQ(core.next_due(), 10000);
+    // Nothing runs for 40 s; then 1's frames, which waited unread, come
+    // before the watch's check.
+    EXPECT_TRUE(core.heard(1, 50000).acts.isEmpty());
+    EXPECT_EQ(described(core.due(50000)),
+              (QStringList{"1 <- PING to g1:a", "ping 1", "2 <- PING to g1:b", "ping 2"}));
+    // 1 answers each ping, 2 nothing more: it is dropped 25 s after the
+    // server ran again.
+    for (qint64 t = 55000; t < 75000; t += 5000) {
+        EXPECT_EQ(described(core.due(t)).size(), 4) << t;
+        core.heard(1, t + 100);
+    }
+    EXPECT_EQ(described(core.due(75000)),
+              (QStringList{"drop 2: 'g1:b' dropped: nothing came from it for 25000 ms",
+                           "1 <- CHAT/bye from g1:b: has left | g1:a", "1 <- PING to g1:a", "ping 1"}));
+    EXPECT_EQ(core.names("g1"), QStringList{"g1:a"});
 }

@@ -1,5 +1,6 @@
 // The server watch's rule on a clock the test moves: the beat of the pings,
-// the silence limit, and what starts, stops and puts it off.
+// the silence limit, what starts, stops and puts it off, and the watch's own
+// stall.
 
 #include "kestrun/v5/ServerWatch.h"
 
@@ -13,7 +14,9 @@ using Decision = ServerWatch::Decision;
 
 namespace {
 
-enum class Step { Start, Stop, Life, Check };
+/// Checks asks the watch every whole second after the move before, up to
+/// its time, as the window's timer does: a ping or nothing, never giving up.
+enum class Step { Start, Stop, Life, Check, Checks };
 
 struct Move {
     std::int64_t atMs;
@@ -58,34 +61,59 @@ const Case cases[] = {
       {6500, Step::Check, P},
       {7999, Step::Check, N},
       {8000, Step::Check, P}}},
-    {"a check far behind pings once and begins a new beat",
-     {{0, Step::Start}, {9000, Step::Check, P}, {10999, Step::Check, N}, {11000, Step::Check, P}}},
+    {"a check late by less than the stall gap pings once, begins a new beat and keeps the limit",
+     {{0, Step::Start},
+      {1999, Step::Check, N},
+      {5998, Step::Check, P},
+      {7997, Step::Check, N},
+      {7998, Step::Check, P},
+      {24999, Step::Checks},
+      {25000, Step::Check, G}}},
     {"pings are no sign of life: the limit gives up once",
      {{0, Step::Start},
-      {2000, Step::Check, P},
-      {24000, Step::Check, P},
+      {24000, Step::Checks},
       {24999, Step::Check, N},
       {25000, Step::Check, G},
       {25000, Step::Check, N},
       {99000, Step::Check, N}}},
     {"a sign of life puts the limit off",
      {{0, Step::Start},
+      {20000, Step::Checks},
       {20000, Step::Life},
-      {25000, Step::Check, P},
-      {44999, Step::Check, P},
+      {44999, Step::Checks},
+      {44999, Step::Check, N},
       {45000, Step::Check, G}}},
-    {"a stall of 20 s, with a ping gap and a round trip around it, rides through",
+    {"a link stall of 20 s, with a ping gap and a round trip around it, rides through",
      {{0, Step::Start},
-      {2000, Step::Check, P},
+      {2000, Step::Checks},
       {2300, Step::Life},
-      {4000, Step::Check, P},
-      {22000, Step::Check, P},
-      {24000, Step::Check, P},
-      {26000, Step::Check, P},
+      {26800, Step::Checks},
       {26800, Step::Life},
-      {27299, Step::Check, N},
-      {51799, Step::Check, P},
+      {51799, Step::Checks},
+      {51799, Step::Check, N},
       {51800, Step::Check, G}}},
+    {"its own stall of 40 s: a fresh ping, a fresh beat and a fresh limit",
+     {{0, Step::Start},
+      {5000, Step::Checks},
+      {45000, Step::Check, P},
+      {46999, Step::Check, N},
+      {47000, Step::Check, P},
+      {69999, Step::Checks},
+      {69999, Step::Check, N},
+      {70000, Step::Check, G}}},
+    {"after its own stall, frames that waited in the socket keep the server",
+     {{0, Step::Start},
+      {5000, Step::Checks},
+      {45000, Step::Check, P},
+      {45001, Step::Life},
+      {70000, Step::Checks},
+      {70001, Step::Check, G}}},
+    {"a gap just under the stall gap is none",
+     {{0, Step::Start},
+      {20000, Step::Checks},
+      {23999, Step::Check, P},
+      {24999, Step::Check, P},
+      {25000, Step::Check, G}}},
     {"stopped, it decides nothing and takes no sign of life",
      {{0, Step::Check, N},
       {0, Step::Start},
@@ -93,15 +121,18 @@ const Case cases[] = {
       {2000, Step::Life},
       {30000, Step::Check, N},
       {30000, Step::Start},
-      {54999, Step::Check, P},
+      {54999, Step::Checks},
+      {54999, Step::Check, N},
       {55000, Step::Check, G}}},
     {"a new start after giving up counts from itself",
      {{0, Step::Start},
+      {24000, Step::Checks},
       {25000, Step::Check, G},
       {26000, Step::Start},
       {27999, Step::Check, N},
       {28000, Step::Check, P},
-      {50999, Step::Check, P},
+      {50000, Step::Checks},
+      {50999, Step::Check, N},
       {51000, Step::Check, G}}},
 };
 
@@ -113,6 +144,11 @@ TEST(ServerWatch, DecidesWhatIsDueByTheRule) {
         std::int64_t now = 0;
         ServerWatch watch([&now] { return now; });
         for (const Move& move : c.moves) {
+            if (move.step == Step::Checks) {
+                for (now = now / 1000 * 1000 + 1000; now <= move.atMs; now += 1000) {
+                    EXPECT_STRNE(name_of(watch.check()), name_of(G)) << "at " << now << " ms";
+                }
+            }
             now = move.atMs;
             switch (move.step) {
             case Step::Start:
@@ -127,23 +163,32 @@ TEST(ServerWatch, DecidesWhatIsDueByTheRule) {
             case Step::Check:
                 EXPECT_STREQ(name_of(watch.check()), name_of(move.expected)) << "at " << move.atMs << " ms";
                 break;
+            case Step::Checks:
+                break;
             }
         }
     }
 }
 
-TEST(ServerWatch, AnotherClockKeepsTheSilenceSoFarAndTheBeat) {
+TEST(ServerWatch, AnotherClockKeepsTheSilenceSoFarTheBeatAndTheLastCheck) {
     std::int64_t first = 1000;
     std::int64_t second = 500000;
     ServerWatch watch([&first] { return first; });
     watch.start();
-    first = 11000;
+    for (first = 2000; first <= 10000; first += 1000) {
+        watch.check();
+    }
+    first = 10500;
     watch.set_clock([&second] { return second; });
-    // Ten seconds were silent on the first clock; the beat was due at 3000.
+    // Nine and a half seconds were silent on the first clock, its last check
+    // was half a second ago, and the beat is due at 11000 of it.
+    EXPECT_EQ(watch.check(), Decision::Nothing);
+    second = 501500;
     EXPECT_EQ(watch.check(), Decision::Ping);
-    second = 514999;
-    EXPECT_EQ(watch.check(), Decision::Ping);
-    second = 515000;
+    for (second = 502500; second < 515500; second += 1000) {
+        EXPECT_NE(watch.check(), Decision::GiveUp) << second;
+    }
+    second = 515500;
     EXPECT_EQ(watch.check(), Decision::GiveUp);
     EXPECT_FALSE(watch.is_running());
 }
