@@ -69,7 +69,12 @@ int main(int argc, char** argv) {
     if (address == QHostAddress(QHostAddress::AnyIPv6)) {
         address = QHostAddress(QHostAddress::Any);
     }
-    const QString certHost = parser.value(certHostOption);
+    // A name written with its trailing dot is the name the games connect to
+    // without it, and so the one the certificate must carry.
+    QString certHost = parser.value(certHostOption);
+    if (certHost.endsWith(u'.') && QHostAddress(certHost).isNull()) {
+        certHost.chop(1);
+    }
     if (parser.isSet(certHostOption) && !vx::test::TestCertificate::is_certificate_host(certHost)) {
         std::fprintf(stderr, "chatserver: bad certificate host '%s'\n", qPrintable(certHost));
         return 2;

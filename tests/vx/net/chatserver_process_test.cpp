@@ -367,6 +367,15 @@ TEST(ChatServerProcess, ListensOnTheAddressItIsToldWithACertificateForIt) {
     // A member that reaches it by an address the certificate does not name
     // is refused.
     EXPECT_FALSE(serves(port, files.cert(), "127.0.0.2"));
+    const auto renamedFiles = files.state();
+    server.reset();
+
+    // The name with its trailing dot is the same name: the kept pair serves.
+    server = std::make_unique<ChatServerProcess>(
+        VX_CHATSERVER_EXE, files.args(port, {"--listen", "127.0.0.2", "--cert-host", "Game-Box.test."}));
+    ASSERT_EQ(server->port(), port) << server->errors().constData();
+    EXPECT_TRUE(server->errors().isEmpty()) << server->errors().constData();
+    EXPECT_TRUE(files.state() == renamedFiles);
 }
 
 TEST(ChatServerProcess, ABadListenAddressOrCertificateHostIsRefusedAtStart) {
