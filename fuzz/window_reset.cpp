@@ -17,6 +17,7 @@ void reset_window(kestrun::v5::Window& window, int travelMs, quint32 matchSeed, 
     field.tmRally = 0.0f;
     field.sideServe = vx::math::ORIENT2D::LEFT;
     field.ball = kestrun::v5::Ball();
+    field.ballAtRest = true;
     field.paddleLeft.pos.y = 0.0f;
     field.paddleRight.pos.y = 0.0f;
     field.set_tm_travel(static_cast<unsigned long long>(travelMs));

@@ -1,5 +1,6 @@
 #include "match_sim/MatchChecks.h"
 
+#include "kestrun/v5/Ball.h"
 #include "kestrun/v5/InfoTexts.h"
 #include "kestrun/v5/PlayField.h"
 #include "kestrun/v5/Window.h"
@@ -41,7 +42,7 @@ QString label_of(const QString& name, unsigned int points) {
 
 /// What the screen of `member` draws: the member's name and points over
 /// the half of the own side the window keeps, the opponent's (or the points
-/// alone, without one) over the other.
+/// alone, without one) over the other, and no ball of a rally that is over.
 void check_drawn(const SimMatch& match, int member, QStringList& broken) {
     const Window& w = match.window(member);
     const PlayField& f = *w.playField;
@@ -55,6 +56,14 @@ void check_drawn(const SimMatch& match, int member, QStringList& broken) {
     half(name, f.sideOwn, label_of(name, w.me.countPoints));
     half(w.opponent.name.isEmpty() ? QStringLiteral("nobody") : w.opponent.name, ORIENT2D::get_opposite(f.sideOwn),
          label_of(w.opponent.name, w.opponent.countPoints));
+    // The ball it draws: one of a rally in play, or the one at rest in the
+    // middle of a field that never served; none of a rally that is over.
+    if (f.draws_ball() && !in_rally(w) && f.ball.pos != kestrun::v5::Ball().pos) {
+        broken << QStringLiteral("%1's screen draws a ball at (%2, %3), though no rally runs there")
+                      .arg(name)
+                      .arg(static_cast<double>(f.ball.pos.x))
+                      .arg(static_cast<double>(f.ball.pos.y));
+    }
 }
 
 QString rally_text(const PlayField& f) {

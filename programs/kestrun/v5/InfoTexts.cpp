@@ -45,17 +45,12 @@ QString server_closed() {
 }
 
 QString attempt_running(AttemptStep step, const QString& server) {
-    switch (step) {
-    case AttemptStep::None:
-        break;
-    case AttemptStep::Connecting:
-        return qprintF("Connecting to $\u2026", server);
-    case AttemptStep::Securing:
-        return qprintF("Securing the connection to $\u2026", server);
-    case AttemptStep::LoggingIn:
-        return qprintF("Logging in to $\u2026", server);
+    QString what = attempt_step(step);
+    if (what.isEmpty()) {
+        return what;
     }
-    return QString();
+    what[0] = what[0].toUpper();
+    return qprintF("$ to $\u2026", what, server);
 }
 
 QString attempt_step(AttemptStep step) {

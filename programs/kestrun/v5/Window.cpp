@@ -359,8 +359,7 @@ void Window::bind_play_field() {
     playField->listener_started = [this](const vx::net::CONTROL_OWNER& owner) {
         buttonStart->setText(QStringLiteral("stop"));
         // A rally offline: the player has read why the server was left.
-        clear_field_hint(texts::server_silent());
-        clear_field_hint(texts::server_closed());
+        clear_lost_connection_hint();
         // The opponent's serve takes the place of a press still held.
         if (owner == vx::net::REMOTE) {
             drop_held_press();

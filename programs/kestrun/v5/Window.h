@@ -279,6 +279,9 @@ private:
     void drop_held_press();
     /// Clears the play field's hint when it is `hint`, and no other.
     void clear_field_hint(const QString& hint);
+    /// Clears the hint that says why the last connection was lost: the next
+    /// connection or rally makes it old news.
+    void clear_lost_connection_hint();
     void on_travel_time_shown(int ms);
     /// Creates, prefills and shows the modal connection dialog.
     void open_dialog();

@@ -212,8 +212,7 @@ void Window::on_connected() {
     flagLoggedIn = false;
     serverWatch.start();
     timerServerWatch.start();
-    clear_field_hint(texts::server_silent());
-    clear_field_hint(texts::server_closed());
+    clear_lost_connection_hint();
     playField->set_state_CONNECTED1(true);
     buttonSend->setEnabled(true);
     if (diaConn) {

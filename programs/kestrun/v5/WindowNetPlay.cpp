@@ -540,6 +540,11 @@ void Window::clear_field_hint(const QString& hint) {
     }
 }
 
+void Window::clear_lost_connection_hint() {
+    clear_field_hint(texts::server_silent());
+    clear_field_hint(texts::server_closed());
+}
+
 void Window::tell_side(const QString& opensWith) {
     // Sent without a connection test: the send reports a missing socket.
     GPlay orientation = new_play(user);
