@@ -135,8 +135,10 @@ void DialogConnection::ini() {
     labelAttempt->setVisible(false);
     GPanel* formButtons = panForm->gen_pan_horz();
     buttonOk = formButtons->gen<GButton>("OK");
+    buttonOk->setDefault(true);
     buttonOk->listener_clicked = [this] { on_ok(); };
-    formButtons->gen<GButton>("Cancel")->listener_clicked = [this] {
+    buttonCancel = formButtons->gen<GButton>("Cancel");
+    buttonCancel->listener_clicked = [this] {
         vx::pp("cancel, close");
         close();
     };
@@ -146,16 +148,22 @@ void DialogConnection::ini() {
     labelWaiting = panWaiting->gen<GLabel>(QString());
     labelWaiting->setWordWrap(true);
     GPanel* waitingButtons = panWaiting->gen_pan_horz();
-    waitingButtons->gen<GButton>("Stop waiting")->listener_clicked = [this] {
+    buttonStopWaiting = waitingButtons->gen<GButton>("Stop waiting");
+    buttonStopWaiting->listener_clicked = [this] {
         vx::pp("ok, close");
         disconnect_window();
         close();
     };
+    for (GButton* givesUp : {buttonCancel, buttonStopWaiting}) {
+        givesUp->setFocusPolicy(Qt::NoFocus);
+        givesUp->setAutoDefault(false);
+    }
     waitingButtons->gen<GButton>("Copy password")->listener_clicked = [this] {
         vx::pp("password copied");
         vx::qt::copy_to_clipboard(get_password());
     };
-    waitingButtons->gen<GButton>("Copy all")->listener_clicked = [this] {
+    buttonCopyAll = waitingButtons->gen<GButton>("Copy all");
+    buttonCopyAll->listener_clicked = [this] {
         vx::pp("all connections copied");
         vx::qt::copy_to_clipboard(
             qprintF("$,$,$,$\nChange username!", get_host(), get_user(), get_group(), get_password()));
@@ -181,19 +189,29 @@ void DialogConnection::on_ok() {
     game->try_connect();
 }
 
-void DialogConnection::open_waiting_page() {
+void DialogConnection::open_waiting_page(const QStringList& playing) {
     vx::pp("DialogConnection::open_waiting_page");
-    labelWaiting->setText(with_break_chances(texts::waiting_page(get_user(), get_host(), get_group(), get_password())));
+    const QString text = playing.size() == 2
+                             ? texts::waiting_behind_page(get_user(), playing.at(0), playing.at(1))
+                             : texts::waiting_page(get_user(), get_host(), get_group(), get_password());
+    labelWaiting->setText(with_break_chances(text));
     panStacked->show_stacked_widget(panWaiting);
+    buttonCopyAll->setFocus(Qt::OtherFocusReason);
     fit_to_window();
 }
 
 void DialogConnection::show_attempt(const QString& text) {
     const bool running = !text.isEmpty();
+    const bool ended = !running && !labelAttempt->isHidden();
     labelAttempt->setText(text);
     labelAttempt->setVisible(running);
     panFields->setEnabled(!running);
     buttonOk->setEnabled(!running);
+    // Given to the dialog while a failure's box may still be over it: the
+    // dialog has it back once the box is closed.
+    if (ended) {
+        editUser->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void DialogConnection::fit_to_window() {

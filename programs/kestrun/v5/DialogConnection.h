@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 namespace vx::qt {
 class GButton;
@@ -39,9 +40,13 @@ public:
     ~DialogConnection() override;
 
     void ini() override;
-    void open_waiting_page();
+    /// Shows the waiting page: for a friend to join, or, with the two members
+    /// of the group who play each other in `playing`, that this one waits
+    /// until one of them leaves.
+    void open_waiting_page(const QStringList& playing = QStringList());
     /// While an attempt to connect runs, the form says so in `text`, and its
-    /// fields and OK wait; an empty text frees them again.
+    /// fields and OK wait; an empty text frees them again, with the focus in
+    /// the first field, ready for the next OK.
     void show_attempt(const QString& text);
     /// Closes without disconnecting.
     void close_programmatic();
@@ -67,7 +72,15 @@ public:
     vx::qt::GPanel* panFields = nullptr;
     /// Below the rows: the running attempt, hidden while none runs.
     vx::qt::GLabel* labelAttempt = nullptr;
+    /// The default button: Return in the form presses it.
     vx::qt::GButton* buttonOk = nullptr;
+    /// "Cancel" and "Stop waiting" give the connection up: they take a click,
+    /// never the focus, so that no Space or Return meant for the game
+    /// presses them; Escape is the keyboard's way out.
+    vx::qt::GButton* buttonCancel = nullptr;
+    vx::qt::GButton* buttonStopWaiting = nullptr;
+    /// Where the focus rests on the waiting page.
+    vx::qt::GButton* buttonCopyAll = nullptr;
     vx::qt::GLineEdit* editUser = nullptr;
     vx::qt::GLineEdit* editGroup = nullptr;
     vx::qt::GLineEdit* editPassword = nullptr;

@@ -7,6 +7,15 @@ namespace kestrun::v5::texts {
 
 using vx::str::qprintF;
 
+namespace {
+
+/// A member's name without its group, as the pages of its group show it.
+QString without_group(const QString& member) {
+    return member.mid(member.indexOf(u':') + 1);
+}
+
+}  // namespace
+
 QString invitation(const Player& me) {
     return qprintF("Hello '$'  !\nYou are online as '$'\n \nWaiting for another player to join.\n\n"
                    "Tell your friend to log in using the format 'group:name'.\n\n"
@@ -34,6 +43,23 @@ QString sides_hint() {
 
 QString logging_in() {
     return QStringLiteral("Logging in to the server\u2026");
+}
+
+QString connecting() {
+    return QStringLiteral("Connecting to the server\u2026");
+}
+
+QString attempt_hint(AttemptStep step) {
+    switch (step) {
+    case AttemptStep::None:
+        break;
+    case AttemptStep::Connecting:
+    case AttemptStep::Securing:
+        return connecting();
+    case AttemptStep::LoggingIn:
+        return logging_in();
+    }
+    return QString();
 }
 
 QString server_silent() {
@@ -69,6 +95,23 @@ QString attempt_step(AttemptStep step) {
 
 Box no_server(const QString& error) {
     return {QStringLiteral("No server"), error + QStringLiteral("\nNothing is connected.")};
+}
+
+Box name_refused(const QString& name, const QString& refusal, bool inDialog) {
+    const char* whatToDo = inDialog ? "Correct the user or the group, then press OK."
+                                    : "Start the game with --user group:name, or press \"connect\" and enter "
+                                      "the name there.";
+    return {QStringLiteral("Name refused"),
+            qprintF("The name '$' $.\nA group and a name each hold at most $ characters: "
+                    "letters and digits of one script, and '_', '-', ''' or '.'.\n$",
+                    shown_name(name), refusal, namePartMax, whatToDo)};
+}
+
+Box login_refused(const QString& server, const QString& name, const QString& reason) {
+    return {QStringLiteral("Login refused"),
+            qprintF("$ refused the login of '$':\n$\n"
+                    "Choose another name or group, or give the name's own password; then try again.",
+                    server, shown_name(name), reason)};
 }
 
 Box server_unknown(const QString& server) {
@@ -126,6 +169,22 @@ QString waiting_page(const QString& user, const QString& host, const QString& gr
                    "  username: any name ( not '$')\n  group: $\n  password: $\n\n"
                    "This dialog will be closed automatically\nwhen someone joins your group\n\nWaiting...",
                    shown_name(user), host, shown_name(user), shown_name(group), password);
+}
+
+QString waiting_behind_page(const QString& user, const QString& first, const QString& second) {
+    return qprintF("Hello $!\n\nYou are online.\n\n$ and $ are playing each other in your group.\n"
+                   "You play when one of them leaves.\n\n"
+                   "This dialog will be closed automatically\nwhen your match begins\n\nWaiting...",
+                   shown_name(user), shown_name(without_group(first)), shown_name(without_group(second)));
+}
+
+QString waiting_behind_invitation(const Player& me, const QString& first, const QString& second) {
+    return qprintF("Hello '$'  !\nYou are online as '$'\n \n'$' and '$' are playing each other.\n"
+                   "You play when one of them leaves.\n\n"
+                   "If disconnected you can control both paddles\n-Left side with arrow keys\n"
+                   "-Right side with Ctrl + arrow keys",
+                   shown_name(me.get_pure_name()), shown_name(me.name), shown_name(without_group(first)),
+                   shown_name(without_group(second)));
 }
 
 }  // namespace kestrun::v5::texts

@@ -34,6 +34,11 @@ QString offline_hint(bool touchDevice);
 QString sides_hint();
 /// The play field's hint while the server has not answered the login yet.
 QString logging_in();
+/// The play field's hint while an attempt has not reached the login yet.
+QString connecting();
+/// The play field's hint for an attempt at `step`: `connecting()` up to
+/// the login, `logging_in()` from there; empty for none.
+QString attempt_hint(AttemptStep step);
 /// The play field's hint once the server was given up for its silence.
 QString server_silent();
 /// The play field's hint once the server closed a welcomed connection.
@@ -47,6 +52,12 @@ QString attempt_step(AttemptStep step);
 
 /// The server the player named is none: `error` says why.
 Box no_server(const QString& error);
+/// The player's own "group:name" breaks the name rule, as `refusal`
+/// (vx::net::name_rule::refusal) says; `inDialog`: the name came from the
+/// connection dialog, else from --user.
+Box name_refused(const QString& name, const QString& refusal, bool inDialog);
+/// `server` refused the login of `name`, for the server's `reason`.
+Box login_refused(const QString& server, const QString& name, const QString& reason);
 // Why an attempt to `server` (as the player named it, with its port) failed,
 // and what to do. A `reason` is Qt's, on one line.
 Box server_unknown(const QString& server);
@@ -61,5 +72,11 @@ Box connection_failed(const QString& server, const QString& reason);
 /// Tells a friend how to join the waiting player's group; the names as
 /// `shown_name` shows them.
 QString waiting_page(const QString& user, const QString& host, const QString& group, const QString& password);
+/// The waiting page of a member who waits while `first` and `second` of its
+/// group ("group:name" each, shown without the group) play each other.
+QString waiting_behind_page(const QString& user, const QString& first, const QString& second);
+/// The invitation page of a member who waits while `first` and `second`
+/// play each other.
+QString waiting_behind_invitation(const Player& me, const QString& first, const QString& second);
 
 }  // namespace kestrun::v5::texts

@@ -103,6 +103,10 @@ QString shown_of(const QString& host, int port) {
 
 }  // namespace
 
+QString ServerAddress::shown_with_port() const {
+    return is_valid() ? shown_of(host, port < 0 ? standardPort : port) : shown;
+}
+
 QString ServerAddress::url() const {
     if (!is_valid()) {
         return QString();

@@ -22,6 +22,9 @@
 namespace kestrun::v5 {
 
 struct ServerAddress {
+    /// The standard port of wss, taken where no port is named.
+    static constexpr int standardPort = 443;
+
     /// The host as QUrl writes it: lower case, IPv6 without brackets, no
     /// trailing dot; empty when the text names no server.
     QString host;
@@ -35,6 +38,10 @@ struct ServerAddress {
     QString shown;
 
     bool is_valid() const { return error.isEmpty(); }
+
+    /// `NAME:PORT` with the port a connection goes to, the standard one
+    /// included: what a player needs to see to tell which port was tried.
+    QString shown_with_port() const;
 
     /// "wss://NAME[:PORT]/ws/chat?sessid=play"; empty when not valid.
     QString url() const;

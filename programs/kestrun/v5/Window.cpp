@@ -379,11 +379,13 @@ void Window::bind_play_field() {
 }
 
 void Window::on_travel_time_shown(int ms) {
-    playField->textMessage = qprintF("speed:$", ms);
+    const QString shown = qprintF("speed:$", ms);
+    playField->textMessage = shown;
     playField->update();
+    // Only its own text goes: a hint shown since stays.
     vx::qt::invoke_later(
-        [field = QPointer<PlayField>(playField)]() {
-            if (field) {
+        [field = QPointer<PlayField>(playField), shown]() {
+            if (field && field->textMessage == shown) {
                 field->textMessage.clear();
                 field->update();
             }

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QSslError>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <array>
@@ -100,6 +101,13 @@ public:
     void on_XMessage(const vx::net::GMessage& message);
     void on_login(const vx::net::GMessage& message);
     void on_login_friend(const vx::net::GMessage& message);
+    /// The two members of the group who play each other while this one
+    /// waits for one of them to leave; none while this one plays or waits
+    /// for a friend.
+    QStringList players_ahead() const;
+    /// The waiting page and the invitation, where shown, say anew whom this
+    /// member waits for: the group changed.
+    void show_waiting_pages();
     void on_bye();
     /// The pair the roster gives now: a match ends when the opponent left,
     /// and one begins when the first two of the list are this user and
@@ -237,6 +245,13 @@ private:
     QAbstractSocket* transport() const;
     /// Runs the operation from the event loop, unless the window is gone by then.
     void queue_call(void (Window::*operation)());
+    /// Ends a rally of the offline game on this field alone: a connection
+    /// begins, and its match must find no ball of it.
+    void stop_offline_rally();
+    /// Whether `name` may go to the server as this player's login. One that
+    /// the name rule refuses is said in a box, with a line from `caller`,
+    /// and nothing is connected; `inDialog`: the dialog named it.
+    bool may_log_in_as(const QString& name, const char* caller, bool inDialog);
     /// Applies a play action to the own field, then sends it when connected.
     void apply_and_send(const vx::net::GPlay& play);
     /// Sends a play message of the match, naming it; nothing while this

@@ -19,6 +19,7 @@
 #include "vx/log/pp.h"
 #include "vx/net/GErrorMsg.h"
 #include "vx/net/GLogin.h"
+#include "vx/net/NameRule.h"
 #include "vx/qt/GApp.h"
 #include "vx/qt/GPanel.h"
 #include "vx/qt/components/GButton.h"
@@ -124,12 +125,12 @@ void Window::on_dialog_already_connected() {
     } else if (diaConn->panStacked->current_stacked_widget() == diaConn->panWaiting) {
         return;
     }
-    diaConn->open_waiting_page();
+    diaConn->open_waiting_page(players_ahead());
 }
 
 QString Window::server_shown(bool local) const {
     if (!local) {
-        return remote.shown;
+        return remote.shown_with_port();
     }
     const QUrl url(urlLocal);
     return qprintF("$:$", url.host(), url.port());
@@ -150,10 +151,6 @@ void Window::try_connect() {
         vx::pp_error("Window::try_connect, typeUrl == TYPE_URL::NO_TYPE");
         return;
     }
-    if (playField->is_state_PLAY()) {
-        vx::pp("Window::try_connect - play mode - connection not possible");
-        return;
-    }
     if (attemptStep != AttemptStep::None) {
         vx::pp("Window::try_connect, an attempt to '$' runs already", attemptServer);
         return;
@@ -164,6 +161,9 @@ void Window::try_connect() {
         show_login_box(texts::no_server(remote.error));
         return;
     }
+    if (!may_log_in_as(diaConn->get_full_group_user(), "Window::try_connect", true)) {
+        return;
+    }
     host = local ? QStringLiteral("localhost") : remote.shown;
     vx::pp("Window::try_connect '$'", host);
     open_attempt(local ? urlLocal : remote.url(), server_shown(local));
@@ -171,10 +171,6 @@ void Window::try_connect() {
 }
 
 void Window::try_connect_via_cmd() {
-    if (playField->is_state_PLAY()) {
-        vx::pp("Window::try_connect - play mode - connection not possible");
-        return;
-    }
     if (attemptStep != AttemptStep::None) {
         vx::pp("Window::try_connect_via_cmd, an attempt to '$' runs already", attemptServer);
         return;
@@ -184,8 +180,21 @@ void Window::try_connect_via_cmd() {
         show_login_box(texts::no_server(remote.error));
         return;
     }
+    if (!may_log_in_as(user, "Window::try_connect_via_cmd", false)) {
+        return;
+    }
     vx::pp("Window::try_connect_via_cmd '$'", host);
     open_attempt(is_local_host() ? urlLocal : remote.url(), server_shown(is_local_host()));
+}
+
+bool Window::may_log_in_as(const QString& name, const char* caller, bool inDialog) {
+    const QString refusal = vx::net::name_rule::refusal(name);
+    if (refusal.isEmpty()) {
+        return true;
+    }
+    vx::pp_error("$, nothing connected: the name '$' $", caller, shown_name(name), refusal);
+    show_login_box(texts::name_refused(name, refusal, inDialog));
+    return false;
 }
 
 void Window::disconnect() {
@@ -289,8 +298,12 @@ void Window::on_server_watch() {
 }
 
 void Window::on_error_message(const vx::net::GErrorMsg& error) {
-    // Once welcomed, an error refuses no login: it is only logged.
-    if (flagLoggedIn || error.from != QLatin1String("+") || error.to != user || !webSocket) {
+    // Until the welcome the server is the only one this connection hears
+    // from, so its error while the login waits refuses that login, however
+    // it writes the name. Once welcomed, an error refuses nothing: it is only
+    // logged.
+    const bool loginWaits = !flagLoggedIn && attemptStep == AttemptStep::LoggingIn && webSocket.is_connected();
+    if (!loginWaits || error.from != QLatin1String("+")) {
         vx::pp_error("Window::on_object, xmsg, type:<<<$>>> ?", error.type);
         return;
     }
@@ -298,7 +311,7 @@ void Window::on_error_message(const vx::net::GErrorMsg& error) {
     const QString reason = vx::qt::shown_line(error.text, loginRefusalShownMax);
     const QString name = shown_name(user);
     vx::pp_warn("Window::on_error_message, login of '$' refused: $", name, reason);
-    show_login_box({QStringLiteral("Login refused"), qprintF("The server refused the login of '$':\n$", name, reason)});
+    show_login_box(texts::login_refused(attemptServer, user, reason));
     disconnect();
 }
 
@@ -309,6 +322,7 @@ QAbstractSocket* Window::transport() const {
 
 void Window::begin_attempt(const QString& server, const QString& host) {
     ++attemptSerial;
+    stop_offline_rally();
     attemptStep = AttemptStep::Connecting;
     attemptServer = server;
     attemptHost = host;
@@ -345,6 +359,11 @@ void Window::follow_attempt_steps() {
 void Window::set_attempt_step(AttemptStep step) {
     if (attemptStep == AttemptStep::None || step <= attemptStep) {
         return;
+    }
+    // A hint Space put on the field follows the step.
+    if (playField->textMessage == texts::attempt_hint(attemptStep)) {
+        playField->textMessage = texts::attempt_hint(step);
+        playField->update();
     }
     attemptStep = step;
     show_attempt_in_dialog();
@@ -438,6 +457,7 @@ void Window::end_attempt() {
     attemptSslErrors.clear();
     attemptFailure.reset();
     attemptLost = false;
+    clear_field_hint(texts::connecting());
     clear_field_hint(texts::logging_in());
     show_attempt_in_dialog();
 }

@@ -167,7 +167,9 @@ void Window::on_show_invitation() {
         playField->update();
         return;
     }
-    labelInvitation->setText(texts::invitation(me));
+    const QStringList ahead = players_ahead();
+    labelInvitation->setText(ahead.size() == 2 ? texts::waiting_behind_invitation(me, ahead.at(0), ahead.at(1))
+                                               : texts::invitation(me));
     panStacked->show_stacked_widget(panInvitation);
 }
 

@@ -212,6 +212,7 @@ void Window::on_XMessage(const GMessage& message) {
             vx::pp_warn("Window::on_XMessage, join from '$' only listed: the group's first two play",
                         shown_name(message.from));
             playField->play_sound(sounds::CHAT);
+            show_waiting_pages();
         }
     } else if (subType == QLatin1String("bye")) {
         const QString leaver = leaver_of(message, user);
@@ -230,6 +231,7 @@ void Window::on_XMessage(const GMessage& message) {
         }
         // Whoever left, the first two of the list play.
         update_pair();
+        show_waiting_pages();
     } else {
         playField->play_sound(sounds::CHAT);
     }
@@ -286,11 +288,28 @@ void Window::on_login(const GMessage& message) {
         vx::pp_info("USER: '$'", user);
     }
     if (diaConn) {
-        diaConn->open_waiting_page();
+        diaConn->open_waiting_page(players_ahead());
     } else if (playField->is_state_CONNECTED1() && !playField->is_state_CONNECTED2()) {
         queue_call(&Window::on_dialog_already_connected);
     }
     update_player_info();
+}
+
+QStringList Window::players_ahead() const {
+    const QStringList players = roster.players();
+    return players.contains(user) ? QStringList() : players;
+}
+
+void Window::show_waiting_pages() {
+    if (!flagLoggedIn || playField->is_state_CONNECTED2()) {
+        return;
+    }
+    if (diaConn && diaConn->panStacked->current_stacked_widget() == diaConn->panWaiting) {
+        diaConn->open_waiting_page(players_ahead());
+    }
+    if (panStacked->current_stacked_widget() == panInvitation) {
+        on_show_invitation();
+    }
 }
 
 void Window::on_login_friend(const GMessage& message) {
@@ -346,6 +365,14 @@ void Window::send_play(GPlay play) {
 
 void Window::on_start_stop() {
     vx::pp("Window::on_start_stop");
+    // Offline play and an attempt to connect never mix: the attempt may
+    // bring a match at any moment, which must find no ball of the offline game.
+    if (playField->is_state_offline() && attemptStep != AttemptStep::None) {
+        vx::pp_info("Window::on_start_stop, nothing started: the game is $", texts::attempt_step(attemptStep));
+        playField->textMessage = texts::attempt_hint(attemptStep);
+        playField->update();
+        return;
+    }
     if (playField->is_state_offline() && flagSeeOfflineHintAgain) {
         show_offline_player_mode();
         return;
@@ -377,6 +404,16 @@ void Window::on_start_stop() {
         play.set_start(playField->sideOwn, static_cast<quint64>(playField->tm_travel()), playField->serves_seen());
     }
     apply_and_send(play);
+}
+
+void Window::stop_offline_rally() {
+    if (!playField->is_state_PLAY()) {
+        return;
+    }
+    vx::pp_info("Window::stop_offline_rally, the rally stops: the game connects");
+    GPlay stop = new_play(user);
+    stop.set_stop(playField->serves_seen());
+    playField->on_play_message(stop, CONTROL_OWNER::LOCAL);
 }
 
 void Window::set_travel_time(int ms) {

@@ -14,6 +14,7 @@
 #include "vx/qt/dialogs/GMessageBox.h"
 
 #include <QElapsedTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,10 @@ TEST_F(DeadLink, ALiveHolderIsNeverDisplacedByALoginWithItsPassword) {
     Window& again = join("bob", 0);
     vx::qt::GMessageBox* box = nullptr;
     ASSERT_TRUE(wait_until([&] { return (box = refusal_box(again)) != nullptr; }, kWaitMs));
-    EXPECT_EQ(box->text(), "The server refused the login of 'g1:bob':\nlogin refused: 'g1:bob' is logged in already");
+    EXPECT_TRUE(box->text().startsWith(QStringLiteral("localhost:%1 refused the login of 'g1:bob':\n"
+                                                      "login refused: 'g1:bob' is logged in already\n")
+                                           .arg(QUrl(again.urlLocal).port())))
+        << box->text().toStdString();
     box->accept();
     // Past the server's and the game's limits of silence.
     settle(ServerWatch::silentMaxMs + 8000);

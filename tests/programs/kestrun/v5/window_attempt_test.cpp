@@ -4,12 +4,14 @@
 // knows, a certificate that is not trusted or made for another name. Each
 // failure shows once, in words, over the dialog (or the window), and the
 // next attempt reaches the test chat server. Then what the field says when
-// the server closes a welcomed connection, and the waiting page that two
-// state changes ask for.
+// the server closes a welcomed connection, the waiting page that two state
+// changes ask for, offline play beside an attempt, the keys of the dialog,
+// a member who waits behind two players, and the names and ports the boxes give.
 
 #include "server_fixture.h"
 
 #include "kestrun/v5/DialogConnection.h"
+#include "kestrun/v5/NameBounds.h"
 #include "vx/qt/GPanel.h"
 #include "vx/qt/components/GButton.h"
 #include "vx/qt/components/GLabel.h"
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -354,4 +357,245 @@ TEST_F(WindowTest, TheOpponentLeavingMidRallyOpensTheWaitingPageOnceWithoutAWarn
     EXPECT_EQ(window->diaConn->panStacked->current_stacked_widget(), window->diaConn->panWaiting);
     EXPECT_EQ(log.count(LEVEL_DEBUG, "DialogConnection::open_waiting_page"), 1);
     EXPECT_TRUE(at(LEVEL_WARN).empty());
+}
+
+// Offline play and the way online never cross: OK during an offline rally
+// ends the rally on this field, then connects.
+TEST_F(AttemptTest, OKDuringAnOfflineRallyEndsTheRallyAndConnects) {
+    window->post_after_ini("g1:alice", "pw-alice", "localhost", false);
+    window->flagSeeOfflineHintAgain = false;
+    hot_key(*window, "Space")->trigger();
+    ASSERT_TRUE(field().is_state_PLAY());
+
+    DialogConnection& dialog = connect_through_dialog(false);
+    EXPECT_FALSE(field().is_state_PLAY());
+    EXPECT_FALSE(field().draws_ball());
+    EXPECT_EQ(window->buttonStart->text(), "start");
+    EXPECT_EQ(dialog.labelAttempt->text(), QStringLiteral("Connecting to localhost:%1\u2026").arg(server->port()));
+    EXPECT_EQ(log.count(LEVEL_INFO, "Window::stop_offline_rally, the rally stops: the game connects"), 1);
+    ASSERT_TRUE(wait_until([&] { return window->flagLoggedIn; }, 10000));
+    EXPECT_FALSE(field().is_state_PLAY());
+    EXPECT_TRUE(at(LEVEL_WARN).empty());
+}
+
+namespace {
+
+/// Presses `key` where the keyboard's focus rests in `dialog`, as a player does.
+void press(QDialog& dialog, Qt::Key key) {
+    QWidget* focus = dialog.focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : &dialog, key);
+}
+
+}  // namespace
+
+// Space and Return, the keys the game teaches, never give an attempt up,
+// nor does the focus ever rest on "Cancel"; Escape gives it up. After a
+// failure's box, Return tries again.
+TEST_F(AttemptTest, KeysDuringAnAttemptGiveNothingUpButEscapeAndReturnTriesAgainAfterTheBox) {
+    const TestCertificate& trusted = TestCertificate::trusted();
+    SilentListener listener(SilentListener::Stage::Tcp, trusted.certificate, trusted.key);
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(listener.port());
+    name_server(host);
+    window->msAttemptMax = 2000;
+    window->on_dialog_connect();
+    ASSERT_TRUE(window->diaConn);
+    DialogConnection& dialog = *window->diaConn;
+    dialog.radioRemote->setChecked(true);
+    // A click gives OK the focus, which it hands on as the attempt disables it.
+    QTest::mouseClick(dialog.buttonOk, Qt::LeftButton);
+    ASSERT_NE(window->attemptStep, AttemptStep::None);
+    EXPECT_NE(dialog.focusWidget(), dialog.buttonCancel);
+
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        press(dialog, key);
+        EXPECT_NE(window->attemptStep, AttemptStep::None) << key;
+        EXPECT_TRUE(dialog.isVisible()) << key;
+    }
+    vx::qt::GMessageBox* box = one_box_over(dialog);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "No answer");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(wait_until([&] { return !box->isVisible(); }));
+
+    // The form is ready for the next OK: the focus in the first field.
+    EXPECT_EQ(dialog.focusWidget(), dialog.editUser);
+    press(dialog, Qt::Key_Return);
+    EXPECT_NE(window->attemptStep, AttemptStep::None);
+    EXPECT_EQ(log.count(LEVEL_DEBUG, "Window::try_connect '" + host.toStdString() + "'"), 2);
+
+    press(dialog, Qt::Key_Escape);
+    EXPECT_EQ(window->attemptStep, AttemptStep::None);
+    ASSERT_TRUE(wait_until([&] { return !window->diaConn; }));
+    settle();
+    EXPECT_TRUE(boxes_over(*window).isEmpty());
+}
+
+// On the waiting page the focus rests on "Copy all": Space and Return keep
+// the connection, Escape ends it.
+TEST_F(AttemptTest, OnTheWaitingPageSpaceAndReturnKeepTheConnectionAndEscapeEndsIt) {
+    window->post_after_ini("g1:alice", "pw-alice", "localhost", true);
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return window->diaConn && window->diaConn->panStacked->current_stacked_widget() == window->diaConn->panWaiting;
+        },
+        10000));
+    DialogConnection& dialog = *window->diaConn;
+    EXPECT_EQ(dialog.focusWidget(), dialog.buttonCopyAll);
+
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        press(dialog, key);
+        settle();
+        EXPECT_TRUE(field().is_state_CONNECTED1()) << key;
+        EXPECT_EQ(window->indicator->text(), "1") << key;
+        EXPECT_TRUE(dialog.isVisible()) << key;
+        EXPECT_EQ(dialog.panStacked->current_stacked_widget(), dialog.panWaiting) << key;
+    }
+    EXPECT_EQ(server->members("g1"), QStringList{"g1:alice"});
+
+    press(dialog, Qt::Key_Escape);
+    ASSERT_TRUE(wait_until([&] { return !field().is_state_CONNECTED1() && !window->diaConn; }));
+    EXPECT_EQ(window->indicator->text(), "0");
+}
+
+// A member who comes to a group where two play each other waits behind
+// them, and its pages say so; it plays as soon as one of them leaves, and
+// the member behind it then reads who plays now.
+TEST_F(AttemptTest, AMemberBehindTwoPlayersReadsWhoPlaysAndPlaysWhenOneLeaves) {
+    const auto welcomed = [](Window& w, const QString& name) {
+        w.post_after_ini("g1:" + name, "pw-" + name, "localhost", true);
+        return wait_until([&] { return w.flagLoggedIn; }, 10000);
+    };
+    const auto waiting_text = [](Window& w) {
+        const bool waits = wait_until([&] {
+            return w.diaConn && w.diaConn->panStacked->current_stacked_widget() == w.diaConn->panWaiting;
+        });
+        return waits ? w.diaConn->labelWaiting->text() : QString();
+    };
+    const auto behind = [](const QString& user, const QString& first, const QString& second) {
+        return QStringLiteral("Hello %1!\n\nYou are online.\n\n%2 and %3 are playing each other in your group.\n"
+                              "You play when one of them leaves.\n\nThis dialog will be closed automatically\n"
+                              "when your match begins\n\nWaiting...")
+            .arg(user, first, second);
+    };
+
+    ASSERT_TRUE(welcomed(*window, "alice"));
+    std::unique_ptr<Window> bob = make_window();
+    ASSERT_TRUE(welcomed(*bob, "bob"));
+    ASSERT_TRUE(wait_until([&] { return field().is_state_2_players() && bob->playField->is_state_2_players(); }));
+
+    std::unique_ptr<Window> carol = make_window();
+    ASSERT_TRUE(welcomed(*carol, "carol"));
+    EXPECT_EQ(waiting_text(*carol), behind("carol", "alice", "bob"));
+    EXPECT_FALSE(carol->playField->is_state_CONNECTED2());
+    // The invitation the start key shows says the same.
+    carol->on_start_stop();
+    EXPECT_EQ(carol->panStacked->current_stacked_widget(), carol->panInvitation);
+    EXPECT_TRUE(carol->labelInvitation->text().contains("'alice' and 'bob' are playing each other.\n"
+                                                        "You play when one of them leaves."));
+    EXPECT_FALSE(carol->labelInvitation->text().contains("friend"));
+
+    std::unique_ptr<Window> dave = make_window();
+    ASSERT_TRUE(welcomed(*dave, "dave"));
+    EXPECT_EQ(waiting_text(*dave), behind("dave", "alice", "bob"));
+
+    // Alice leaves: bob and carol play, and dave's page follows.
+    window->disconnect();
+    ASSERT_TRUE(wait_until([&] { return carol->playField->is_state_2_players() && !carol->diaConn; }));
+    EXPECT_EQ(carol->opponent.name, "g1:bob");
+    EXPECT_EQ(carol->panStacked->current_stacked_widget(), carol->panPlay);
+    ASSERT_TRUE(wait_until([&] { return waiting_text(*dave) == behind("dave", "bob", "carol"); }));
+    EXPECT_FALSE(dave->playField->is_state_CONNECTED2());
+}
+
+// Without a port the game goes to the standard port of wss, and its box
+// says so.
+TEST_F(AttemptTest, ABoxNamesTheServerWithThePortItTriedTheStandardOneIncluded) {
+    struct Case {
+        const char* host;
+        bool fromDialog;
+        const char* title;
+        const char* firstLine;
+    };
+    const Case cases[] = {
+        {"127.0.0.3", false, "Connection refused",
+         "127.0.0.3:443 refused the connection: no server runs there, or a firewall refuses it."},
+        {"kestrun-test.invalid", true, "Server not found",
+         "The name of the server kestrun-test.invalid:443 is not known on this machine."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        log.clear();
+        // A name service that is slow to say no still gives its box.
+        window->msAttemptMax = 11000;
+        window->post_after_ini("g1:alice", "pw-alice", c.host, !c.fromDialog);
+        QWidget* over = window.get();
+        if (c.fromDialog) {
+            over = &connect_through_dialog(true);
+            EXPECT_EQ(window->diaConn->labelAttempt->text(), QStringLiteral("Connecting to %1:443\u2026").arg(c.host));
+            EXPECT_EQ(window->diaConn->radioRemote->text(), c.host);
+        }
+        vx::qt::GMessageBox* box = one_box_over(*over);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), c.title);
+        EXPECT_EQ(box->text().section(u'\n', 0, 0), c.firstLine);
+        box->accept();
+        if (window->diaConn) {
+            window->diaConn->close();
+            ASSERT_TRUE(wait_until([&] { return !window->diaConn; }));
+        }
+    }
+}
+
+// The player's own name keeps to the rule a server takes names by before it
+// is sent: one that breaks it is said in a box, and nothing is connected.
+TEST_F(AttemptTest, AnOwnNameTheRuleRefusesIsSaidInABoxAndNothingConnects) {
+    struct Case {
+        QString user;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"bob", "is not group:name"},
+        {"g1:", "is not group:name"},
+        {"g1:" + QString(200, u'a'), "has a group or a name of more than 64 characters"},
+        {"g1:al ice", "holds U+0020 SPACE, which no name may hold"},
+        {QStringLiteral("g1:p\u0430ypal"), "mixes the scripts Latin and Cyrillic in its name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user.toStdString());
+        log.clear();
+        window->post_after_ini(c.user, "pw-alice", "localhost", true);
+        vx::qt::GMessageBox* box = one_box_over(*window);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), "Name refused");
+        EXPECT_TRUE(box->text().startsWith("The name '" + shown_name(c.user) + "' " + c.refusal))
+            << box->text().toStdString();
+        EXPECT_TRUE(box->text().endsWith(
+            "Start the game with --user group:name, or press \"connect\" and enter the name there."));
+        const auto errors = at(LEVEL_ERROR);
+        const std::string line = ("Window::try_connect_via_cmd, nothing connected: the name '" + shown_name(c.user) +
+                                  "' " + c.refusal)
+                                     .toStdString();
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; }))
+            << line;
+        EXPECT_EQ(window->attemptStep, AttemptStep::None);
+        EXPECT_EQ(server->connection_count(), 0);
+        EXPECT_EQ(window->indicator->text(), "0");
+        box->accept();
+    }
+
+    // The dialog's form, with a field left empty: the box comes over it.
+    window->post_after_ini("g1:alice", "pw-alice", "localhost", false);
+    window->on_dialog_connect();
+    ASSERT_TRUE(window->diaConn);
+    DialogConnection& dialog = *window->diaConn;
+    dialog.editGroup->clear();
+    dialog.buttonOk->click();
+    vx::qt::GMessageBox* box = one_box_over(dialog);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "Name refused");
+    EXPECT_TRUE(box->text().startsWith("The name ':alice' is not group:name"));
+    EXPECT_TRUE(box->text().endsWith("Correct the user or the group, then press OK."));
+    EXPECT_EQ(window->attemptStep, AttemptStep::None);
+    EXPECT_EQ(server->connection_count(), 0);
+    box->accept();
 }

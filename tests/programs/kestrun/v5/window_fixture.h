@@ -4,6 +4,7 @@
 
 #include "kestrun/v5/PlayField.h"
 #include "kestrun/v5/Window.h"
+#include "vx/qt/components/GAction.h"
 #include "vx/qt/guitools/GGui.h"
 #include "vx/tools/GSettings.h"
 
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QJsonObject>
+#include <QKeySequence>
 
 #include <algorithm>
 #include <memory>
@@ -75,6 +77,16 @@ protected:
             }
         }
         FAIL() << "no button " << text.toStdString();
+    }
+
+    /// The hot key of `window` for `keys`, as its shortcut reads.
+    static vx::qt::GAction* hot_key(Window& window, const char* keys) {
+        for (auto* action : window.findChildren<vx::qt::GAction*>()) {
+            if (action->shortcut() == QKeySequence(QString::fromLatin1(keys))) {
+                return action;
+            }
+        }
+        return nullptr;
     }
 
     PlayField& field() { return *window->playField; }

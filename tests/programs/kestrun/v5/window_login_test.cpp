@@ -163,3 +163,37 @@ TEST_F(LoginAnswerTest, AWelcomeEndsTheWaitAndOnlyThenTheInvitationShows) {
     EXPECT_TRUE(window->findChildren<vx::qt::GMessageBox*>().isEmpty());
     EXPECT_TRUE(at(LEVEL_WARN).empty());
 }
+
+// The server may quote the name as it likes (cut short, say): its refusal
+// while the login waits refuses that login all the same, at once, with the
+// server's text. An error that any other sender writes refuses nothing.
+TEST_F(LoginAnswerTest, ARefusalWhileTheLoginWaitsIsThatLoginsHoweverTheServerWritesTheName) {
+    window->msAttemptMax = 10000;
+    window->post_after_ini("g1:alice", "pw-g1:alice", "localhost", true);
+    ASSERT_TRUE(login_sent(1));
+    const auto error = [](const QString& from, const QString& to, const QString& text) {
+        const QJsonObject object{{"type", "ERROR"}, {"subType", ""}, {"from", from}, {"to", to},
+                                 {"ident", 0},      {"code", 1},     {"text", text}};
+        return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    };
+    ASSERT_TRUE(member);
+    member->sendTextMessage(error("g1:eve", "g1:alice", "login refused: by eve"));
+    settle();
+    EXPECT_EQ(box_over(*window, "Login refused"), nullptr);
+    EXPECT_TRUE(field().is_state_CONNECTED1());
+
+    const QString because = QStringLiteral("login refused: 'g1:al\u2026' is logged in already");
+    member->sendTextMessage(error("+", QStringLiteral("g1:al\u2026"), because));
+    vx::qt::GMessageBox* box = nullptr;
+    ASSERT_TRUE(wait_until([&] { return (box = box_over(*window, "Login refused")) != nullptr; }, 2000));
+    EXPECT_EQ(box->text(), QStringLiteral("localhost:%1 refused the login of 'g1:alice':\n").arg(server->serverPort()) +
+                               because +
+                               "\nChoose another name or group, or give the name's own password; then try again.");
+    ASSERT_TRUE(wait_until([&] { return !field().is_state_CONNECTED1(); }));
+    settle();
+    EXPECT_EQ(box_over(*window, "No answer"), nullptr);
+    EXPECT_EQ(window->attemptStep, AttemptStep::None);
+    EXPECT_EQ(log.count(LEVEL_WARN, "Window::on_error_message, login of 'g1:alice' refused: " + because.toStdString()),
+              1);
+    box->accept();
+}

@@ -407,7 +407,10 @@ TEST_F(WindowNetTest, ARefusedLoginIsShownWithTheServersTextAndItsConnectionClos
     window->post_after_ini("g1:bob", "pw-g1:bob", "localhost", true);
     vx::qt::GMessageBox* box = nullptr;
     ASSERT_TRUE(wait_until([&] { return (box = refusal(*window)) != nullptr; }, kWaitMs));
-    EXPECT_EQ(box->text(), "The server refused the login of 'g1:bob':\n" + because);
+    // The box names the server with its port, and says what to do.
+    EXPECT_EQ(box->text(), QStringLiteral("localhost:%1 refused the login of 'g1:bob':\n").arg(server->port()) +
+                               because +
+                               "\nChoose another name or group, or give the name's own password; then try again.");
     EXPECT_EQ(box->parentWidget(), window.get());
     ASSERT_TRUE(wait_until([&] { return !field().is_state_CONNECTED1(); }, kWaitMs));
     settle();

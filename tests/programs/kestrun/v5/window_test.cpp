@@ -37,15 +37,6 @@ using vx::test::wait_until;
 
 namespace {
 
-vx::qt::GAction* hot_key(Window& window, const char* keys) {
-    for (auto* action : window.findChildren<vx::qt::GAction*>()) {
-        if (action->shortcut() == QKeySequence(QString::fromLatin1(keys))) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
 /// Texts of a menu's entries, labels included; sub-menus by title.
 QStringList entries(const QMenu* menu) {
     QStringList texts;
