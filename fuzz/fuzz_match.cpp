@@ -76,8 +76,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Schedule schedule = Schedule::decode(data, size);
     if (!match->play(schedule)) {
-        report(schedule, {QStringLiteral("the network is not quiet after %1 deliveries with the balls standing still")
-                              .arg(SimMatch::DRAIN_MAX)});
+        // What went wrong while it played comes first: it may be why.
+        report(schedule, match->faults() + QStringList{QStringLiteral("the network is not quiet after %1 deliveries "
+                                                                      "with the balls standing still")
+                                                           .arg(SimMatch::DRAIN_MAX)});
     }
     const QStringList broken = check_match(*match);
     if (!broken.isEmpty()) {

@@ -11,6 +11,8 @@ namespace vx::fuzz {
 
 void reset_window(kestrun::v5::Window& window, int travelMs, quint32 matchSeed, vx::math::ORIENT2D::Type sideOwn) {
     kestrun::v5::PlayField& field = *window.playField;
+    // A rally of the offline game may still run: no connection ended it.
+    field.set_state_RUN(false);
     field.flagMaster = true;
     field.rallies.reset();
     field.sides = kestrun::v5::SideSettlement();

@@ -232,7 +232,8 @@ QString describe_screens(const SimMatch& match) {
         const Window& w = match.window(m);
         const PlayField& f = *w.playField;
         if (!match.online(m)) {
-            lines << QStringLiteral("%1: offline").arg(member_name(m));
+            lines << QStringLiteral("%1: offline").arg(member_name(m)) +
+                         (in_rally(w) ? QStringLiteral(", a rally of the offline game runs") : QString());
             continue;
         }
         if (!match.live(m)) {

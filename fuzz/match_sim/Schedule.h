@@ -41,7 +41,8 @@ inline constexpr int NEVER_BACK = -1;
 QString member_name(int member);
 
 enum class Action {
-    /// Space: a serve, or a stop while the ball runs.
+    /// Space: a serve, or a stop while the ball runs; of a member offline,
+    /// in the offline game on its own field.
     START,
     SWITCH,
     UP,
@@ -64,7 +65,7 @@ enum class Action {
     /// has seen its connection end.
     RESTART,
     /// Space `value` times, every `burstEvery` travel times of the moment
-    /// the burst begins.
+    /// the burst begins, online or offline as START.
     BURST,
     /// The member's link dies: what is on its way is lost, and so is all
     /// its connection sends later, both ways, without a close at either

@@ -165,12 +165,15 @@ void SimMatch::run(const Event& event) {
         std::printf("%s\n", qPrintable(event.text(memberCount)));
     }
     const int m = event.member;
-    // Presses of a member who is offline are no part of the match.
+    // A member who is offline plays the offline game with Space, alone or in
+    // a burst, on its own field, as a player may before it logs in; its other
+    // presses are no part of the match.
     const bool press = event.action != Action::LOGIN && event.action != Action::LEAVE &&
                        event.action != Action::RECONNECT && event.action != Action::STALL &&
                        event.action != Action::RESTART && event.action != Action::DIE &&
                        event.action != Action::SECOND_GAME;
-    if (press && !online(m)) {
+    const bool offlinePlay = event.action == Action::START || event.action == Action::BURST;
+    if (press && !offlinePlay && !online(m)) {
         return;
     }
     Window& w = window(m);
@@ -368,6 +371,12 @@ void SimMatch::login(int member) {
     w.webSocket.set_ping_sink([this, opened] { server.ping_up(opened); });
     // The window logs in as the socket's connection tells it to.
     w.webSocket.listener_connected.fire_event(vx::NO_PAYLOAD{}, vx::FIRE_EVENT::DIRECT);
+    // The match the connection brings must find no ball of the offline game.
+    if (w.playField->is_state_PLAY()) {
+        faultLines << QStringLiteral("%1's screen still runs the offline rally as it logs in at %2 ms")
+                          .arg(member_name(member))
+                          .arg(clock.now());
+    }
     // The watch of the server runs on the virtual clock, once a second.
     w.timerServerWatch.stop();
     clock.at(
@@ -449,8 +458,11 @@ void SimMatch::end_if_closed(int member) {
 void SimMatch::run_until(std::int64_t endMs, bool ticking, bool untilQuiet) {
     constexpr std::int64_t NEVER = std::numeric_limits<std::int64_t>::max();
     for (;;) {
-        const bool rally = ticking && any_rally();
-        if (untilQuiet && !rally && clock.idle()) {
+        const bool rally = ticking && any_rally(false);
+        // An offline rally is no part of the match: it ticks on, but the
+        // match is quiet without its end.
+        const bool matchRally = rally && any_rally(true);
+        if (untilQuiet && !matchRally && clock.idle()) {
             return;
         }
         const std::int64_t nextTick = rally ? (clock.now() / TICK_MS + 1) * TICK_MS : NEVER;
@@ -480,9 +492,9 @@ bool SimMatch::dead_pending() const {
     return false;
 }
 
-bool SimMatch::any_rally() const {
+bool SimMatch::any_rally(bool onlineOnly) const {
     for (int m = 0; m < memberCount; ++m) {
-        if (window(m).playField->is_state_PLAY()) {
+        if (window(m).playField->is_state_PLAY() && (online(m) || !onlineOnly)) {
             return true;
         }
     }

@@ -10,13 +10,16 @@
 // a restart or a link's death, the end of a stall, the server letting a
 // dead connection go) at its own; then the clock runs on with the frame
 // ticks until the network is quiet but for its keep-alive and no ball is
-// in play, for at most SETTLE_MS; then the balls stand still and what is on
-// its way is delivered, so that the screens can be compared. What the
+// in play on a window online, for at most SETTLE_MS; then the balls stand
+// still and what is on its way is delivered, so that the screens can be
+// compared. A member offline plays the offline game with its Space on its
+// own field, and that rally ticks on, but no run waits for its end. What the
 // server must never do is noted as it happens: let a member go for
 // silence whose link lives, or let a login take the place of a holder
 // whose link answers in time; so is what it answers otherwise than the
-// test server (see ServerChecks), and an owner of the clock stuck at one
-// moment (see VirtualClock).
+// test server (see ServerChecks), an owner of the clock stuck at one
+// moment (see VirtualClock), and a window whose connection begins while
+// its offline rally still runs.
 
 #include "match_sim/Schedule.h"
 #include "match_sim/SimServer.h"
@@ -120,7 +123,8 @@ private:
     void run_until(std::int64_t endMs, bool ticking, bool untilQuiet);
     /// The server holds a connection of a dead link, or a window is online on one.
     bool dead_pending() const;
-    bool any_rally() const;
+    /// A rally runs on a window; with `onlineOnly`, on one that is online.
+    bool any_rally(bool onlineOnly) const;
     void tick();
     static void event_loop_pass();
 
