@@ -4,6 +4,8 @@
 #include "kestrun/v5/InfoTexts.h"
 #include "kestrun/v5/PlayField.h"
 #include "kestrun/v5/Window.h"
+#include "vx/qt/GPanel.h"
+#include "vx/qt/components/GLabel.h"
 
 #include <cmath>
 
@@ -134,6 +136,23 @@ void check_pair(const SimMatch& match, int a, int b, QStringList& broken) {
     }
 }
 
+/// A member's invitation, where Space put it up, says where it stands in the
+/// server's list: alone with nobody to play, or behind the match of the
+/// first two and whoever came before it.
+void check_invitation(const Window& w, const QString& name, const QStringList& listed, QStringList& broken) {
+    if (w.panStacked->current_stacked_widget() != w.panInvitation) {
+        return;
+    }
+    const qsizetype place = listed.indexOf(name);
+    const QStringList ahead = place < 2 ? QStringList() : listed.mid(0, place);
+    const QString expected = ahead.isEmpty() ? kestrun::v5::texts::invitation(w.me)
+                                             : kestrun::v5::texts::waiting_behind_invitation(w.me, ahead);
+    if (w.labelInvitation->text() != expected) {
+        broken << QStringLiteral("%1's invitation reads '%2' where the server lists '%3'")
+                      .arg(name, w.labelInvitation->text(), listed.join(QLatin1String(", ")));
+    }
+}
+
 /// What the server lists against the windows: each name once, each the
 /// name of a window online on a live link that lists the same; a member
 /// whose link died is back under its name or gone from every list.
@@ -172,6 +191,7 @@ void check_lists(const SimMatch& match, QStringList& broken) {
         if (!w.opponent.name.isEmpty() && !listed.contains(w.opponent.name)) {
             broken << QStringLiteral("%1 plays %2, whom the server no longer lists").arg(name, w.opponent.name);
         }
+        check_invitation(w, name, listed, broken);
     }
 }
 

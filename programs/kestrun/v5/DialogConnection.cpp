@@ -147,6 +147,7 @@ void DialogConnection::ini() {
     panWaiting = panStacked->gen_pan_vert();
     labelWaiting = panWaiting->gen<GLabel>(QString());
     labelWaiting->setWordWrap(true);
+    labelWaiting->setFocusPolicy(Qt::TabFocus);
     GPanel* waitingButtons = panWaiting->gen_pan_horz();
     buttonStopWaiting = waitingButtons->gen<GButton>("Stop waiting");
     buttonStopWaiting->listener_clicked = [this] {
@@ -158,7 +159,8 @@ void DialogConnection::ini() {
         givesUp->setFocusPolicy(Qt::NoFocus);
         givesUp->setAutoDefault(false);
     }
-    waitingButtons->gen<GButton>("Copy password")->listener_clicked = [this] {
+    buttonCopyPassword = waitingButtons->gen<GButton>("Copy password");
+    buttonCopyPassword->listener_clicked = [this] {
         vx::pp("password copied");
         vx::qt::copy_to_clipboard(get_password());
     };
@@ -168,6 +170,9 @@ void DialogConnection::ini() {
         vx::qt::copy_to_clipboard(
             qprintF("$,$,$,$\nChange username!", get_host(), get_user(), get_group(), get_password()));
     };
+    for (GButton* copies : {buttonCopyPassword, buttonCopyAll}) {
+        copies->setAutoDefault(false);
+    }
     waitingButtons->gen_spacer_horz();
 }
 
@@ -189,27 +194,36 @@ void DialogConnection::on_ok() {
     game->try_connect();
 }
 
-void DialogConnection::open_waiting_page(const QStringList& playing) {
+void DialogConnection::open_waiting_page(const QStringList& ahead) {
     vx::pp("DialogConnection::open_waiting_page");
-    const QString text = playing.size() == 2
-                             ? texts::waiting_behind_page(get_user(), playing.at(0), playing.at(1))
-                             : texts::waiting_page(get_user(), get_host(), get_group(), get_password());
-    labelWaiting->setText(with_break_chances(text));
+    show_waiting_text(ahead);
     panStacked->show_stacked_widget(panWaiting);
-    buttonCopyAll->setFocus(Qt::OtherFocusReason);
+    labelWaiting->setFocus(Qt::OtherFocusReason);
     fit_to_window();
+}
+
+void DialogConnection::refresh_waiting_page(const QStringList& ahead) {
+    vx::pp("DialogConnection::refresh_waiting_page");
+    show_waiting_text(ahead);
+    fit_to_window();
+}
+
+void DialogConnection::show_waiting_text(const QStringList& ahead) {
+    const QString text = ahead.isEmpty() ? texts::waiting_page(get_user(), get_host(), get_group(), get_password())
+                                         : texts::waiting_behind_page(get_user(), ahead);
+    labelWaiting->setText(with_break_chances(text));
 }
 
 void DialogConnection::show_attempt(const QString& text) {
     const bool running = !text.isEmpty();
-    const bool ended = !running && !labelAttempt->isHidden();
     labelAttempt->setText(text);
     labelAttempt->setVisible(running);
     panFields->setEnabled(!running);
     buttonOk->setEnabled(!running);
-    // Given to the dialog while a failure's box may still be over it: the
-    // dialog has it back once the box is closed.
-    if (ended) {
+    // The form free again waits for the next OK. The focus is given to the
+    // dialog while a failure's box may still be over it: the dialog has it
+    // back once the box is closed.
+    if (!running && panStacked->current_stacked_widget() == panForm) {
         editUser->setFocus(Qt::OtherFocusReason);
     }
 }

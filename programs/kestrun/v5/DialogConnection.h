@@ -40,13 +40,17 @@ public:
     ~DialogConnection() override;
 
     void ini() override;
-    /// Shows the waiting page: for a friend to join, or, with the two members
-    /// of the group who play each other in `playing`, that this one waits
-    /// until one of them leaves.
-    void open_waiting_page(const QStringList& playing = QStringList());
+    /// Shows the waiting page: for a friend to join, or, with the members
+    /// `ahead` of this one (Window::members_ahead), where it waits behind
+    /// the match of the first two. The focus goes to the page's text, where
+    /// no key does anything: the page may open by itself over the game.
+    void open_waiting_page(const QStringList& ahead = QStringList());
+    /// The open waiting page's text follows the group; the focus stays
+    /// where the player put it.
+    void refresh_waiting_page(const QStringList& ahead);
     /// While an attempt to connect runs, the form says so in `text`, and its
-    /// fields and OK wait; an empty text frees them again, with the focus in
-    /// the first field, ready for the next OK.
+    /// fields and OK wait; an empty text (no attempt runs) frees them, with
+    /// the focus in the first field, ready for the next OK.
     void show_attempt(const QString& text);
     /// Closes without disconnecting.
     void close_programmatic();
@@ -79,13 +83,16 @@ public:
     /// presses them; Escape is the keyboard's way out.
     vx::qt::GButton* buttonCancel = nullptr;
     vx::qt::GButton* buttonStopWaiting = nullptr;
-    /// Where the focus rests on the waiting page.
+    /// The copy buttons take a click, or Space once Tab reached them; never
+    /// Return, which is no key of theirs.
+    vx::qt::GButton* buttonCopyPassword = nullptr;
     vx::qt::GButton* buttonCopyAll = nullptr;
     vx::qt::GLineEdit* editUser = nullptr;
     vx::qt::GLineEdit* editGroup = nullptr;
     vx::qt::GLineEdit* editPassword = nullptr;
     vx::qt::GRadioButton* radioLocal = nullptr;
     vx::qt::GRadioButton* radioRemote = nullptr;
+    /// The waiting page's text, where its focus rests as it opens.
     vx::qt::GLabel* labelWaiting = nullptr;
     vx::qt::GButtonGroup* buttonGroup = nullptr;
 
@@ -97,6 +104,7 @@ private:
     Window* game_window() const;
     void disconnect_window();
     void on_ok();
+    void show_waiting_text(const QStringList& ahead);
     /// Keeps the dialog within the game window's width, as high as its
     /// wrapped text needs.
     void fit_to_window();

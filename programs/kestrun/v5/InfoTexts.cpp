@@ -3,15 +3,54 @@
 #include "kestrun/v5/NameBounds.h"
 #include "vx/str/xprint.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace kestrun::v5::texts {
 
 using vx::str::qprintF;
 
 namespace {
 
-/// A member's name without its group, as the pages of its group show it.
-QString without_group(const QString& member) {
-    return member.mid(member.indexOf(u':') + 1);
+/// A member of the own group as the pages name it: without its group, quoted.
+QString quoted_member(const QString& member) {
+    return u'\'' + shown_name(member.mid(member.indexOf(u':') + 1)) + u'\'';
+}
+
+/// The waiting pages name this many of those who wait before a member, and
+/// count the rest: a long queue costs the page a line, not a name each.
+constexpr qsizetype waitingNamedMax = 3;
+
+/// "'carol' waits", "'carol' and 'dave' wait", or the first few and how
+/// many more wait.
+QString waiting_members(const QStringList& waiting) {
+    const qsizetype named = std::min(waiting.size(), waitingNamedMax);
+    QStringList names;
+    for (qsizetype i = 0; i < named; ++i) {
+        names << quoted_member(waiting.at(i));
+    }
+    QString last = names.takeLast();
+    if (waiting.size() > named) {
+        names << last;
+        last = qprintF("$ more", waiting.size() - named);
+    }
+    if (names.isEmpty()) {
+        return last + QStringLiteral(" waits");
+    }
+    return qprintF("$ and $ wait", names.join(QStringLiteral(", ")), last);
+}
+
+/// Where a member stands that waits behind the match of the first two of
+/// `ahead`, the rest of which wait before it.
+QString place_behind_match(const QStringList& ahead) {
+    const QString playing = qprintF("$ and $ are playing each other in your group.\n", quoted_member(ahead.value(0)),
+                                    quoted_member(ahead.value(1)));
+    if (ahead.size() <= 2) {
+        return playing + QStringLiteral("You play when one of them leaves.");
+    }
+    return playing + qprintF("$ before you.\nEach time a player leaves, the first who waits plays.",
+                             waiting_members(ahead.mid(2)));
 }
 
 }  // namespace
@@ -171,20 +210,17 @@ QString waiting_page(const QString& user, const QString& host, const QString& gr
                    shown_name(user), host, shown_name(user), shown_name(group), password);
 }
 
-QString waiting_behind_page(const QString& user, const QString& first, const QString& second) {
-    return qprintF("Hello $!\n\nYou are online.\n\n$ and $ are playing each other in your group.\n"
-                   "You play when one of them leaves.\n\n"
+QString waiting_behind_page(const QString& user, const QStringList& ahead) {
+    return qprintF("Hello $!\n\nYou are online.\n\n$\n\n"
                    "This dialog will be closed automatically\nwhen your match begins\n\nWaiting...",
-                   shown_name(user), shown_name(without_group(first)), shown_name(without_group(second)));
+                   shown_name(user), place_behind_match(ahead));
 }
 
-QString waiting_behind_invitation(const Player& me, const QString& first, const QString& second) {
-    return qprintF("Hello '$'  !\nYou are online as '$'\n \n'$' and '$' are playing each other.\n"
-                   "You play when one of them leaves.\n\n"
+QString waiting_behind_invitation(const Player& me, const QStringList& ahead) {
+    return qprintF("Hello '$'  !\nYou are online as '$'\n \n$\n\n"
                    "If disconnected you can control both paddles\n-Left side with arrow keys\n"
                    "-Right side with Ctrl + arrow keys",
-                   shown_name(me.get_pure_name()), shown_name(me.name), shown_name(without_group(first)),
-                   shown_name(without_group(second)));
+                   shown_name(me.get_pure_name()), shown_name(me.name), place_behind_match(ahead));
 }
 
 }  // namespace kestrun::v5::texts

@@ -7,6 +7,7 @@
 #include "kestrun/v5/Player.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace kestrun::v5 {
 
@@ -72,11 +73,13 @@ Box connection_failed(const QString& server, const QString& reason);
 /// Tells a friend how to join the waiting player's group; the names as
 /// `shown_name` shows them.
 QString waiting_page(const QString& user, const QString& host, const QString& group, const QString& password);
-/// The waiting page of a member who waits while `first` and `second` of its
-/// group ("group:name" each, shown without the group) play each other.
-QString waiting_behind_page(const QString& user, const QString& first, const QString& second);
-/// The invitation page of a member who waits while `first` and `second`
-/// play each other.
-QString waiting_behind_invitation(const Player& me, const QString& first, const QString& second);
+/// The waiting page of a member who waits behind a match: `ahead` holds the
+/// two members of its group who play each other, then those who wait before
+/// it ("group:name" each, shown without the group), as
+/// GroupRoster::ahead_of gives them.
+QString waiting_behind_page(const QString& user, const QStringList& ahead);
+/// The invitation page of a member who waits behind a match, `ahead` as for
+/// the waiting page: both say the same of where it stands.
+QString waiting_behind_invitation(const Player& me, const QStringList& ahead);
 
 }  // namespace kestrun::v5::texts

@@ -61,6 +61,11 @@ QString GroupRoster::opponent_of(const QString& user) const {
     return list.at(1) == user ? list.at(0) : QString();
 }
 
+QStringList GroupRoster::ahead_of(const QString& user) const {
+    const qsizetype place = list.indexOf(user);
+    return place < 2 ? QStringList() : list.mid(0, place);
+}
+
 bool GroupRoster::tells_sides(const QString& user) const { return list.size() >= 2 && list.at(0) == user; }
 
 void RallyLedger::count_start(bool remote) {

@@ -113,9 +113,11 @@ public:
     bool on_bye(const QString& member);
     /// The member `user` plays: the other of the list's first two, or empty.
     QString opponent_of(const QString& user) const;
-    /// The two members who play each other, the list's first two; none
-    /// while fewer are listed.
-    QStringList players() const { return list.size() < 2 ? QStringList() : list.mid(0, 2); }
+    /// The members listed before `user` while it waits behind the match of
+    /// the first two: the two players, then those who wait before it in
+    /// the order they play. None while `user` plays, waits for a friend or
+    /// is not listed.
+    QStringList ahead_of(const QString& user) const;
     /// Of the two players, `user` is the one who keeps its side and tells it.
     bool tells_sides(const QString& user) const;
     const QStringList& members() const { return list; }

@@ -380,8 +380,7 @@ void Window::bind_play_field() {
 
 void Window::on_travel_time_shown(int ms) {
     const QString shown = qprintF("speed:$", ms);
-    playField->textMessage = shown;
-    playField->update();
+    show_field_hint(shown);
     // Only its own text goes: a hint shown since stays.
     vx::qt::invoke_later(
         [field = QPointer<PlayField>(playField), shown]() {

@@ -101,10 +101,10 @@ public:
     void on_XMessage(const vx::net::GMessage& message);
     void on_login(const vx::net::GMessage& message);
     void on_login_friend(const vx::net::GMessage& message);
-    /// The two members of the group who play each other while this one
-    /// waits for one of them to leave; none while this one plays or waits
-    /// for a friend.
-    QStringList players_ahead() const;
+    /// The members before this one while it waits behind a match: the two
+    /// who play each other, then those who wait before it. None while this
+    /// one plays or waits for a friend.
+    QStringList members_ahead() const;
     /// The waiting page and the invitation, where shown, say anew whom this
     /// member waits for: the group changed.
     void show_waiting_pages();
@@ -230,6 +230,9 @@ private:
     bool attemptLost = false;
     /// This side closes the connection: its end is no news to the player.
     bool flagCloseAsked = false;
+    /// The play field shows the running attempt's step: Space asked for it,
+    /// and no other hint took its place since.
+    bool attemptOnField = false;
 
     void gen_control_panel();
     void gen_button_row();
@@ -292,6 +295,9 @@ private:
     /// Serves the held press once the sides are settled.
     void serve_held_press();
     void drop_held_press();
+    /// Puts `hint` on the play field in place of whatever it showed, the
+    /// attempt's step included.
+    void show_field_hint(const QString& hint);
     /// Clears the play field's hint when it is `hint`, and no other.
     void clear_field_hint(const QString& hint);
     /// Clears the hint that says why the last connection was lost: the next
@@ -304,8 +310,12 @@ private:
     /// The server the dialog's choice or the start-up host names, as the
     /// player named it, with its port.
     QString server_shown(bool local) const;
-    /// Opens the socket on `url` for an attempt to `server`.
-    void open_attempt(const QString& url, const QString& server);
+    /// What both ways of connecting do, `caller` naming the way in the log:
+    /// nothing while an attempt runs; the server (`local`, or the remote
+    /// one) and the player's `name` checked, with a box for what is wrong
+    /// (`inDialog`: over the dialog); then the socket opens for a new
+    /// attempt. Returns whether it opened.
+    bool open_attempt(const char* caller, bool local, const QString& name, bool inDialog);
     void begin_attempt(const QString& server, const QString& host);
     /// Follows the attempt's steps through the signals of its TCP socket.
     void follow_attempt_steps();
@@ -319,11 +329,16 @@ private:
     /// Gives up an attempt that did not reach the welcome in time.
     void on_login_unanswered();
     /// The attempt was welcomed, refused, given up or failed: its timer stops,
-    /// the play field's hint about the login goes, and the dialog is free
-    /// for the next one.
+    /// the play field's hint about it goes, and the dialog is free for the
+    /// next one.
     void end_attempt();
-    /// The dialog says whether an attempt runs, and to which server.
-    void show_attempt_in_dialog();
+    /// Shows `attemptStep`, and so whether an attempt runs and to which
+    /// server: always in the dialog, on the play field while
+    /// `attemptOnField`. The one place either learns of the attempt.
+    void show_attempt();
+    /// The play field shows the running attempt's step from now on, as
+    /// it advances, until it ends; nothing while none runs.
+    void show_attempt_on_field();
     /// Tells why a login failed, in a box over the dialog or else the window.
     void show_login_box(const texts::Box& box);
 };

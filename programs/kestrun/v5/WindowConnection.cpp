@@ -81,7 +81,7 @@ void Window::open_dialog() {
     diaConn->editPassword->setText(password);
     diaConn->buttonGroup->set_checked(host);
     diaConn->setModal(true);
-    show_attempt_in_dialog();
+    show_attempt();
     diaConn->show();
     // Forgotten inside the dialog's destruction, before anything else runs.
     diaConn->listener_destroyed = [this] { diaConn = nullptr; };
@@ -125,7 +125,7 @@ void Window::on_dialog_already_connected() {
     } else if (diaConn->panStacked->current_stacked_widget() == diaConn->panWaiting) {
         return;
     }
-    diaConn->open_waiting_page(players_ahead());
+    diaConn->open_waiting_page(members_ahead());
 }
 
 QString Window::server_shown(bool local) const {
@@ -134,12 +134,6 @@ QString Window::server_shown(bool local) const {
     }
     const QUrl url(urlLocal);
     return qprintF("$:$", url.host(), url.port());
-}
-
-void Window::open_attempt(const QString& url, const QString& server) {
-    begin_attempt(server, QUrl(url).host());
-    open_socket(webSocket, url);
-    follow_attempt_steps();
 }
 
 void Window::try_connect() {
@@ -151,40 +145,36 @@ void Window::try_connect() {
         vx::pp_error("Window::try_connect, typeUrl == TYPE_URL::NO_TYPE");
         return;
     }
-    if (attemptStep != AttemptStep::None) {
-        vx::pp("Window::try_connect, an attempt to '$' runs already", attemptServer);
-        return;
-    }
     const bool local = diaConn->get_url_type() == TYPE_URL::LOCAL;
-    if (!local && !remote.is_valid()) {
-        vx::pp_error("Window::try_connect, nothing connected: $", remote.error);
-        show_login_box(texts::no_server(remote.error));
-        return;
+    if (open_attempt("Window::try_connect", local, diaConn->get_full_group_user(), true)) {
+        vx::pp("after try open");
     }
-    if (!may_log_in_as(diaConn->get_full_group_user(), "Window::try_connect", true)) {
-        return;
-    }
-    host = local ? QStringLiteral("localhost") : remote.shown;
-    vx::pp("Window::try_connect '$'", host);
-    open_attempt(local ? urlLocal : remote.url(), server_shown(local));
-    vx::pp("after try open");
 }
 
 void Window::try_connect_via_cmd() {
+    open_attempt("Window::try_connect_via_cmd", is_local_host(), user, false);
+}
+
+bool Window::open_attempt(const char* caller, bool local, const QString& name, bool inDialog) {
     if (attemptStep != AttemptStep::None) {
-        vx::pp("Window::try_connect_via_cmd, an attempt to '$' runs already", attemptServer);
-        return;
+        vx::pp("$, an attempt to '$' runs already", caller, attemptServer);
+        return false;
     }
-    if (!is_local_host() && !remote.is_valid()) {
-        vx::pp_error("Window::try_connect_via_cmd, nothing connected: $", remote.error);
+    if (!local && !remote.is_valid()) {
+        vx::pp_error("$, nothing connected: $", caller, remote.error);
         show_login_box(texts::no_server(remote.error));
-        return;
+        return false;
     }
-    if (!may_log_in_as(user, "Window::try_connect_via_cmd", false)) {
-        return;
+    if (!may_log_in_as(name, caller, inDialog)) {
+        return false;
     }
-    vx::pp("Window::try_connect_via_cmd '$'", host);
-    open_attempt(is_local_host() ? urlLocal : remote.url(), server_shown(is_local_host()));
+    host = local ? QStringLiteral("localhost") : remote.shown;
+    vx::pp("$ '$'", caller, host);
+    const QString url = local ? urlLocal : remote.url();
+    begin_attempt(server_shown(local), QUrl(url).host());
+    open_socket(webSocket, url);
+    follow_attempt_steps();
+    return true;
 }
 
 bool Window::may_log_in_as(const QString& name, const char* caller, bool inDialog) {
@@ -269,7 +259,7 @@ void Window::on_disconnected() {
     // The player did not ask for this end: the field says why the match is gone.
     if (hadLoggedIn && !closeAsked) {
         vx::pp_info("Window::on_disconnected, the server closed the connection");
-        playField->textMessage = texts::server_closed();
+        show_field_hint(texts::server_closed());
     }
     update_player_info();
 }
@@ -287,8 +277,7 @@ void Window::on_server_watch() {
     vx::pp_warn("Window::on_server_watch, the server stopped answering: nothing for $ s",
                 QString::number(ServerWatch::silentMaxMs / 1000.0));
     timerServerWatch.stop();
-    playField->textMessage = texts::server_silent();
-    playField->update();
+    show_field_hint(texts::server_silent());
     disconnect();
     // A close waits for what the dead link still has to take; nothing of it
     // will reach the server.
@@ -331,7 +320,7 @@ void Window::begin_attempt(const QString& server, const QString& host) {
     attemptLost = false;
     flagCloseAsked = false;
     timerAttempt.start(msAttemptMax);
-    show_attempt_in_dialog();
+    show_attempt();
 }
 
 void Window::follow_attempt_steps() {
@@ -360,13 +349,8 @@ void Window::set_attempt_step(AttemptStep step) {
     if (attemptStep == AttemptStep::None || step <= attemptStep) {
         return;
     }
-    // A hint Space put on the field follows the step.
-    if (playField->textMessage == texts::attempt_hint(attemptStep)) {
-        playField->textMessage = texts::attempt_hint(step);
-        playField->update();
-    }
     attemptStep = step;
-    show_attempt_in_dialog();
+    show_attempt();
 }
 
 void Window::on_attempt_error(QAbstractSocket::SocketError error, const QString& reason) {
@@ -457,15 +441,24 @@ void Window::end_attempt() {
     attemptSslErrors.clear();
     attemptFailure.reset();
     attemptLost = false;
-    clear_field_hint(texts::connecting());
-    clear_field_hint(texts::logging_in());
-    show_attempt_in_dialog();
+    show_attempt();
 }
 
-void Window::show_attempt_in_dialog() {
+void Window::show_attempt() {
     if (diaConn) {
         diaConn->show_attempt(texts::attempt_running(attemptStep, attemptServer));
     }
+    if (attemptOnField) {
+        // Empty once the attempt ended: the hint goes with it.
+        playField->textMessage = texts::attempt_hint(attemptStep);
+        playField->update();
+        attemptOnField = attemptStep != AttemptStep::None;
+    }
+}
+
+void Window::show_attempt_on_field() {
+    attemptOnField = attemptStep != AttemptStep::None;
+    show_attempt();
 }
 
 void Window::show_login_box(const texts::Box& box) {

@@ -163,13 +163,11 @@ void Window::on_show_invitation() {
     // welcomed the login. Until then the play page stays, with a hint.
     if (!flagLoggedIn) {
         vx::pp("Window::on_show_invitation, no invitation: the login is not welcomed yet");
-        playField->textMessage = texts::logging_in();
-        playField->update();
+        show_attempt_on_field();
         return;
     }
-    const QStringList ahead = players_ahead();
-    labelInvitation->setText(ahead.size() == 2 ? texts::waiting_behind_invitation(me, ahead.at(0), ahead.at(1))
-                                               : texts::invitation(me));
+    const QStringList ahead = members_ahead();
+    labelInvitation->setText(ahead.isEmpty() ? texts::invitation(me) : texts::waiting_behind_invitation(me, ahead));
     panStacked->show_stacked_widget(panInvitation);
 }
 

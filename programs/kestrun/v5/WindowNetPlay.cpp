@@ -288,16 +288,15 @@ void Window::on_login(const GMessage& message) {
         vx::pp_info("USER: '$'", user);
     }
     if (diaConn) {
-        diaConn->open_waiting_page(players_ahead());
+        diaConn->open_waiting_page(members_ahead());
     } else if (playField->is_state_CONNECTED1() && !playField->is_state_CONNECTED2()) {
         queue_call(&Window::on_dialog_already_connected);
     }
     update_player_info();
 }
 
-QStringList Window::players_ahead() const {
-    const QStringList players = roster.players();
-    return players.contains(user) ? QStringList() : players;
+QStringList Window::members_ahead() const {
+    return roster.ahead_of(user);
 }
 
 void Window::show_waiting_pages() {
@@ -305,7 +304,7 @@ void Window::show_waiting_pages() {
         return;
     }
     if (diaConn && diaConn->panStacked->current_stacked_widget() == diaConn->panWaiting) {
-        diaConn->open_waiting_page(players_ahead());
+        diaConn->refresh_waiting_page(members_ahead());
     }
     if (panStacked->current_stacked_widget() == panInvitation) {
         on_show_invitation();
@@ -369,8 +368,7 @@ void Window::on_start_stop() {
     // bring a match at any moment, which must find no ball of the offline game.
     if (playField->is_state_offline() && attemptStep != AttemptStep::None) {
         vx::pp_info("Window::on_start_stop, nothing started: the game is $", texts::attempt_step(attemptStep));
-        playField->textMessage = texts::attempt_hint(attemptStep);
-        playField->update();
+        show_attempt_on_field();
         return;
     }
     if (playField->is_state_offline() && flagSeeOfflineHintAgain) {
@@ -390,8 +388,7 @@ void Window::on_start_stop() {
     if (!playField->is_state_PLAY() && playField->is_state_2_players() && !playField->sides.may_serve()) {
         vx::pp_info("Window::on_start_stop, the serve waits for the opponent's side");
         flagServeHeld = true;
-        playField->textMessage = texts::sides_hint();
-        playField->update();
+        show_field_hint(texts::sides_hint());
         return;
     }
     // Each start and stop tells the opponent which of its serves this side
@@ -568,6 +565,12 @@ void Window::serve_held_press() {
 void Window::drop_held_press() {
     flagServeHeld = false;
     clear_field_hint(texts::sides_hint());
+}
+
+void Window::show_field_hint(const QString& hint) {
+    attemptOnField = false;
+    playField->textMessage = hint;
+    playField->update();
 }
 
 void Window::clear_field_hint(const QString& hint) {

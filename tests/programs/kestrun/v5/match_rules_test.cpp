@@ -44,7 +44,8 @@ public:
     }
 
     /// Every member agrees: pairs are mutual, the first two in login order
-    /// play, the first of them tells the sides, and the others wait.
+    /// play, the first of them tells the sides, and the others wait, each
+    /// behind the two players and those who came before it.
     void expect_agreed() const {
         for (qsizetype i = 0; i < order.size(); ++i) {
             const QString& member = order.at(i);
@@ -57,6 +58,7 @@ public:
                 EXPECT_EQ(rosters[expected].opponent_of(expected), member);
             }
             EXPECT_EQ(roster.tells_sides(member), i == 0 && order.size() > 1);
+            EXPECT_EQ(roster.ahead_of(member), i < 2 ? QStringList() : order.mid(0, i));
         }
     }
 

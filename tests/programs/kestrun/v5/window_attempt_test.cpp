@@ -6,7 +6,9 @@
 // next attempt reaches the test chat server. Then what the field says when
 // the server closes a welcomed connection, the waiting page that two state
 // changes ask for, offline play beside an attempt, the keys of the dialog,
-// a member who waits behind two players, and the names and ports the boxes give.
+// the field's hint while an attempt runs, the keys of the waiting pages,
+// where each member who waits behind a match stands, and the names and
+// ports the boxes give.
 
 #include "server_fixture.h"
 
@@ -24,8 +26,11 @@
 #include "support/SilentListener.h"
 #include "support/test_env.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -398,85 +403,209 @@ TEST_F(AttemptTest, KeysDuringAnAttemptGiveNothingUpButEscapeAndReturnTriesAgain
     name_server(host);
     window->msAttemptMax = 2000;
     window->on_dialog_connect();
-    ASSERT_TRUE(window->diaConn);
-    DialogConnection& dialog = *window->diaConn;
-    dialog.radioRemote->setChecked(true);
+    // Held as a pointer: a key that gives up the attempt closes the dialog,
+    // which deletes itself.
+    const QPointer<DialogConnection> dialog = window->diaConn.data();
+    ASSERT_TRUE(dialog);
+    dialog->radioRemote->setChecked(true);
     // A click gives OK the focus, which it hands on as the attempt disables it.
-    QTest::mouseClick(dialog.buttonOk, Qt::LeftButton);
+    QTest::mouseClick(dialog->buttonOk, Qt::LeftButton);
     ASSERT_NE(window->attemptStep, AttemptStep::None);
-    EXPECT_NE(dialog.focusWidget(), dialog.buttonCancel);
+    ASSERT_NE(dialog->focusWidget(), dialog->buttonCancel);
 
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
-        press(dialog, key);
-        EXPECT_NE(window->attemptStep, AttemptStep::None) << key;
-        EXPECT_TRUE(dialog.isVisible()) << key;
+        press(*dialog, key);
+        ASSERT_TRUE(dialog) << key;
+        ASSERT_NE(window->attemptStep, AttemptStep::None) << key;
+        ASSERT_TRUE(dialog->isVisible()) << key;
     }
-    vx::qt::GMessageBox* box = one_box_over(dialog);
+    vx::qt::GMessageBox* box = one_box_over(*dialog);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), "No answer");
     QTest::keyClick(box, Qt::Key_Return);
     ASSERT_TRUE(wait_until([&] { return !box->isVisible(); }));
 
     // The form is ready for the next OK: the focus in the first field.
-    EXPECT_EQ(dialog.focusWidget(), dialog.editUser);
-    press(dialog, Qt::Key_Return);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->focusWidget(), dialog->editUser);
+    press(*dialog, Qt::Key_Return);
     EXPECT_NE(window->attemptStep, AttemptStep::None);
     EXPECT_EQ(log.count(LEVEL_DEBUG, "Window::try_connect '" + host.toStdString() + "'"), 2);
 
-    press(dialog, Qt::Key_Escape);
+    press(*dialog, Qt::Key_Escape);
     EXPECT_EQ(window->attemptStep, AttemptStep::None);
     ASSERT_TRUE(wait_until([&] { return !window->diaConn; }));
     settle();
     EXPECT_TRUE(boxes_over(*window).isEmpty());
 }
 
-// On the waiting page the focus rests on "Copy all": Space and Return keep
-// the connection, Escape ends it.
-TEST_F(AttemptTest, OnTheWaitingPageSpaceAndReturnKeepTheConnectionAndEscapeEndsIt) {
-    window->post_after_ini("g1:alice", "pw-alice", "localhost", true);
-    ASSERT_TRUE(wait_until(
-        [&] {
-            return window->diaConn && window->diaConn->panStacked->current_stacked_widget() == window->diaConn->panWaiting;
-        },
-        10000));
-    DialogConnection& dialog = *window->diaConn;
-    EXPECT_EQ(dialog.focusWidget(), dialog.buttonCopyAll);
+// The field shows the attempt's step once Space asked for it, follows it,
+// and loses it with the attempt; Space then plays offline again.
+TEST_F(AttemptTest, SpaceDuringAnAttemptShowsItsStepOnTheFieldUntilItFailsThenServesOffline) {
+    const TestCertificate& trusted = TestCertificate::trusted();
+    SilentListener listener(SilentListener::Stage::Tls, trusted.certificate, trusted.key);
+    window->post_after_ini("g1:alice", "pw-alice", QStringLiteral("127.0.0.1:%1").arg(listener.port()), false);
+    window->flagSeeOfflineHintAgain = false;
+    window->msAttemptMax = 2000;
+    vx::qt::GAction* space = hot_key(*window, "Space");
+    ASSERT_NE(space, nullptr);
 
-    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
-        press(dialog, key);
-        settle();
-        EXPECT_TRUE(field().is_state_CONNECTED1()) << key;
-        EXPECT_EQ(window->indicator->text(), "1") << key;
-        EXPECT_TRUE(dialog.isVisible()) << key;
-        EXPECT_EQ(dialog.panStacked->current_stacked_widget(), dialog.panWaiting) << key;
-    }
-    EXPECT_EQ(server->members("g1"), QStringList{"g1:alice"});
+    window->try_connect_via_cmd();
+    ASSERT_EQ(window->attemptStep, AttemptStep::Connecting);
+    space->trigger();
+    EXPECT_EQ(field().textMessage, QStringLiteral("Connecting to the server\u2026"));
+    // The TLS handshake done, the game logs in, and the field says so.
+    ASSERT_TRUE(wait_until([&] { return window->attemptStep == AttemptStep::LoggingIn; }));
+    EXPECT_EQ(field().textMessage, QStringLiteral("Logging in to the server\u2026"));
 
-    press(dialog, Qt::Key_Escape);
-    ASSERT_TRUE(wait_until([&] { return !field().is_state_CONNECTED1() && !window->diaConn; }));
-    EXPECT_EQ(window->indicator->text(), "0");
+    vx::qt::GMessageBox* box = one_box_over(*window);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "No answer");
+    EXPECT_EQ(window->attemptStep, AttemptStep::None);
+    EXPECT_TRUE(field().textMessage.isEmpty());
+    box->accept();
+
+    space->trigger();
+    EXPECT_TRUE(field().is_state_PLAY());
+    EXPECT_TRUE(field().textMessage.isEmpty());
 }
 
-// A member who comes to a group where two play each other waits behind
-// them, and its pages say so; it plays as soon as one of them leaves, and
-// the member behind it then reads who plays now.
-TEST_F(AttemptTest, AMemberBehindTwoPlayersReadsWhoPlaysAndPlaysWhenOneLeaves) {
-    const auto welcomed = [](Window& w, const QString& name) {
-        w.post_after_ini("g1:" + name, "pw-" + name, "localhost", true);
-        return wait_until([&] { return w.flagLoggedIn; }, 10000);
+namespace {
+
+/// The dialog's waiting page is up, whatever opened it.
+bool on_waiting_page(const Window& w) {
+    return w.diaConn && w.diaConn->panStacked->current_stacked_widget() == w.diaConn->panWaiting;
+}
+
+/// A member of the test server's group g1, welcomed from the command line.
+bool welcomed(Window& w, const QString& name) {
+    w.post_after_ini("g1:" + name, "pw-" + name, "localhost", true);
+    return wait_until([&] { return w.flagLoggedIn; }, 10000);
+}
+
+}  // namespace
+
+// No key meant for the game does anything on a waiting page, whether the
+// player waits alone, the page opened by itself over the game as the
+// opponent left, or the member waits behind a match: nothing is copied, and
+// the connection stays. Tab reaches the copy buttons, never "Stop waiting",
+// and Space on one copies.
+TEST_F(AttemptTest, KeysOnTheWaitingPagesCopyNothingButSpaceOnACopyButtonTabReached) {
+    std::unique_ptr<Window> bob;
+    std::unique_ptr<Window> carol;
+    // Alice and bob play each other.
+    const auto paired = [&] {
+        bob = make_window();
+        return welcomed(*window, "alice") && welcomed(*bob, "bob") &&
+               wait_until([&] { return field().is_state_2_players() && !window->diaConn; });
     };
-    const auto waiting_text = [](Window& w) {
-        const bool waits = wait_until([&] {
-            return w.diaConn && w.diaConn->panStacked->current_stacked_widget() == w.diaConn->panWaiting;
-        });
-        return waits ? w.diaConn->labelWaiting->text() : QString();
+    struct Case {
+        const char* name;
+        /// Brings the page up and returns its window.
+        std::function<Window*()> open;
+        QString user;
     };
-    const auto behind = [](const QString& user, const QString& first, const QString& second) {
-        return QStringLiteral("Hello %1!\n\nYou are online.\n\n%2 and %3 are playing each other in your group.\n"
-                              "You play when one of them leaves.\n\nThis dialog will be closed automatically\n"
+    const Case cases[] = {
+        {"alone after --login",
+         [&] { return welcomed(*window, "alice") ? window.get() : nullptr; }, "alice"},
+        {"opened by itself as the opponent leaves",
+         [&] {
+             if (!paired()) {
+                 return static_cast<Window*>(nullptr);
+             }
+             bob->disconnect();
+             return window.get();
+         },
+         "alice"},
+        {"behind a match",
+         [&] {
+             carol = make_window();
+             return paired() && welcomed(*carol, "carol") ? carol.get() : nullptr;
+         },
+         "carol"},
+    };
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+    const QString untouched = QStringLiteral("what the player copied before");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window* w = c.open();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(wait_until([&] { return on_waiting_page(*w); }));
+        settle();
+        const QPointer<DialogConnection> dialog = w->diaConn.data();
+        clipboard.setText(untouched);
+        log.clear();
+
+        EXPECT_EQ(dialog->focusWidget(), dialog->labelWaiting);
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+            press(*dialog, key);
+            settle(50);
+            ASSERT_TRUE(dialog) << key;
+            EXPECT_TRUE(on_waiting_page(*w)) << key;
+            EXPECT_TRUE(w->playField->is_state_CONNECTED1()) << key;
+        }
+        EXPECT_EQ(clipboard.text().toStdString(), untouched.toStdString());
+        EXPECT_EQ(log.count(LEVEL_DEBUG, "password copied") + log.count(LEVEL_DEBUG, "all connections copied"), 0);
+
+        // Tab goes round the page: its text and the copy buttons, which
+        // Return does not press either.
+        QList<QWidget*> reached;
+        for (int tab = 0; tab < 6; ++tab) {
+            press(*dialog, Qt::Key_Tab);
+            reached << dialog->focusWidget();
+            press(*dialog, Qt::Key_Return);
+        }
+        EXPECT_TRUE(reached.contains(dialog->buttonCopyPassword));
+        EXPECT_TRUE(reached.contains(dialog->buttonCopyAll));
+        EXPECT_TRUE(reached.contains(dialog->labelWaiting));
+        EXPECT_FALSE(reached.contains(dialog->buttonStopWaiting));
+        EXPECT_EQ(clipboard.text().toStdString(), untouched.toStdString());
+
+        for (int tab = 0; tab < 6 && dialog->focusWidget() != dialog->buttonCopyAll; ++tab) {
+            press(*dialog, Qt::Key_Tab);
+        }
+        press(*dialog, Qt::Key_Space);
+        EXPECT_EQ(clipboard.text(), "localhost," + c.user + ",g1,pw-" + c.user + "\nChange username!") << clipboard.text().toStdString();
+        EXPECT_EQ(log.count(LEVEL_DEBUG, "all connections copied"), 1);
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(w->playField->is_state_CONNECTED1());
+
+        // Escape is the way out.
+        press(*dialog, Qt::Key_Escape);
+        ASSERT_TRUE(wait_until([&] { return !w->playField->is_state_CONNECTED1() && !w->diaConn; }));
+        for (Window* other : {window.get(), bob.get(), carol.get()}) {
+            if (other != nullptr && other->playField->is_state_CONNECTED1()) {
+                other->disconnect();
+                ASSERT_TRUE(wait_until([&] { return !other->playField->is_state_CONNECTED1(); }));
+            }
+        }
+        settle();
+        for (Window* other : {window.get(), bob.get(), carol.get()}) {
+            if (other != nullptr && other->diaConn) {
+                other->diaConn->close_programmatic();
+            }
+        }
+        bob.reset();
+        carol.reset();
+        ASSERT_TRUE(wait_until([&] { return server->members("g1").isEmpty(); }));
+    }
+}
+
+// Every member who waits behind a match reads where it stands, on the
+// waiting page and on the invitation alike, and the texts follow each join
+// and each leave: the first to wait plays when a player leaves.
+TEST_F(AttemptTest, EveryMemberBehindAMatchReadsWhoPlaysAndWhoWaitsBeforeIt) {
+    const auto page = [](Window& w) {
+        return wait_until([&] { return on_waiting_page(w); }) ? w.diaConn->labelWaiting->text() : QString();
+    };
+    const auto page_of = [](const QString& user, const QString& place) {
+        return QStringLiteral("Hello %1!\n\nYou are online.\n\n%2\n\nThis dialog will be closed automatically\n"
                               "when your match begins\n\nWaiting...")
-            .arg(user, first, second);
+            .arg(user, place);
     };
+    const QString next = QStringLiteral("You play when one of them leaves.");
+    const QString inTurn = QStringLiteral("\nEach time a player leaves, the first who waits plays.");
+    const QString aliceBob = QStringLiteral("'alice' and 'bob' are playing each other in your group.\n");
 
     ASSERT_TRUE(welcomed(*window, "alice"));
     std::unique_ptr<Window> bob = make_window();
@@ -485,26 +614,45 @@ TEST_F(AttemptTest, AMemberBehindTwoPlayersReadsWhoPlaysAndPlaysWhenOneLeaves) {
 
     std::unique_ptr<Window> carol = make_window();
     ASSERT_TRUE(welcomed(*carol, "carol"));
-    EXPECT_EQ(waiting_text(*carol), behind("carol", "alice", "bob"));
-    EXPECT_FALSE(carol->playField->is_state_CONNECTED2());
-    // The invitation the start key shows says the same.
-    carol->on_start_stop();
-    EXPECT_EQ(carol->panStacked->current_stacked_widget(), carol->panInvitation);
-    EXPECT_TRUE(carol->labelInvitation->text().contains("'alice' and 'bob' are playing each other.\n"
-                                                        "You play when one of them leaves."));
-    EXPECT_FALSE(carol->labelInvitation->text().contains("friend"));
-
+    EXPECT_EQ(page(*carol), page_of("carol", aliceBob + next));
     std::unique_ptr<Window> dave = make_window();
     ASSERT_TRUE(welcomed(*dave, "dave"));
-    EXPECT_EQ(waiting_text(*dave), behind("dave", "alice", "bob"));
+    EXPECT_EQ(page(*dave), page_of("dave", aliceBob + "'carol' waits before you." + inTurn));
+    std::unique_ptr<Window> erin = make_window();
+    ASSERT_TRUE(welcomed(*erin, "erin"));
+    EXPECT_EQ(page(*erin), page_of("erin", aliceBob + "'carol' and 'dave' wait before you." + inTurn));
+    EXPECT_FALSE(erin->playField->is_state_CONNECTED2());
 
-    // Alice leaves: bob and carol play, and dave's page follows.
+    // The invitation the start key shows says the same, quoted alike.
+    dave->on_start_stop();
+    EXPECT_EQ(dave->panStacked->current_stacked_widget(), dave->panInvitation);
+    EXPECT_TRUE(dave->labelInvitation->text().contains(aliceBob + "'carol' waits before you." + inTurn));
+    EXPECT_FALSE(dave->labelInvitation->text().contains("friend"));
+
+    // Erin puts her focus on a copy button; the refreshes leave it there.
+    DialogConnection& erinsDialog = *erin->diaConn;
+    erinsDialog.buttonCopyPassword->setFocus(Qt::TabFocusReason);
+    log.clear();
+
+    // Carol, who waits, leaves: dave is next, erin behind him.
+    carol->disconnect();
+    ASSERT_TRUE(wait_until([&] { return page(*dave) == page_of("dave", aliceBob + next); }));
+    ASSERT_TRUE(wait_until([&] { return page(*erin) == page_of("erin", aliceBob + "'dave' waits before you." + inTurn); }));
+    EXPECT_TRUE(dave->labelInvitation->text().contains(aliceBob + next));
+    EXPECT_EQ(erinsDialog.focusWidget(), erinsDialog.buttonCopyPassword);
+    EXPECT_EQ(log.count(LEVEL_DEBUG, "DialogConnection::open_waiting_page"), 0);
+    EXPECT_GE(log.count(LEVEL_DEBUG, "DialogConnection::refresh_waiting_page"), 2);
+
+    // Alice leaves: bob and dave play, and erin is next.
     window->disconnect();
-    ASSERT_TRUE(wait_until([&] { return carol->playField->is_state_2_players() && !carol->diaConn; }));
-    EXPECT_EQ(carol->opponent.name, "g1:bob");
-    EXPECT_EQ(carol->panStacked->current_stacked_widget(), carol->panPlay);
-    ASSERT_TRUE(wait_until([&] { return waiting_text(*dave) == behind("dave", "bob", "carol"); }));
-    EXPECT_FALSE(dave->playField->is_state_CONNECTED2());
+    ASSERT_TRUE(wait_until([&] { return dave->playField->is_state_2_players() && !dave->diaConn; }));
+    EXPECT_EQ(dave->opponent.name, "g1:bob");
+    EXPECT_EQ(dave->panStacked->current_stacked_widget(), dave->panPlay);
+    ASSERT_TRUE(wait_until([&] {
+        return page(*erin) == page_of("erin", "'bob' and 'dave' are playing each other in your group.\n" + next);
+    }));
+    EXPECT_FALSE(erin->playField->is_state_CONNECTED2());
+    EXPECT_EQ(erinsDialog.focusWidget(), erinsDialog.buttonCopyPassword);
 }
 
 // Without a port the game goes to the standard port of wss, and its box
