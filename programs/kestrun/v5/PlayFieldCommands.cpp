@@ -90,6 +90,10 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
         const int msMin = travel_ms_min(owner);
         if (msTravel < msMin || msTravel > TRAVEL_MS_MAX) {
             refuse(xprintF(0, "start refused: msTravel:$ outside $..$", msTravel, msMin, TRAVEL_MS_MAX));
+        } else if (side != ORIENT2D::LEFT && side != ORIENT2D::RIGHT) {
+            // No game serves from the top or the bottom; judged against our
+            // serve, such a start would beat it as if it came from the left.
+            refuse(xprintF(0, "start refused: orient $ is no side", ORIENT2D::to_string(side)));
         } else if (!remote || accepts_peer_start(side, seen)) {
             flagMaster = !remote;
             if (remote) {

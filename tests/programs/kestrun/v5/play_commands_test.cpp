@@ -219,6 +219,20 @@ TEST_F(RemoteRefusals, APeerCannotFreezeTeleportOrCheat) {
         {"start too slow", [] {}, R"({"cmd":"start","orient":"LEFT","msTravel":10001})",
          [&] { EXPECT_TRUE(field.is_master()); },
          "PlayField::on_play_message, start refused: msTravel:10001 outside 100..10000"},
+        // Judged as a serve that crossed ours, it would beat our serve from
+        // the right as one from the left does.
+        {"start from the top crossing the own serve from the right",
+         [&] {
+             field.sideOwn = ORIENT2D::RIGHT;
+             field.on_play_message(message(R"({"cmd":"start","orient":"RIGHT","msTravel":5000})"), LOCAL);
+         },
+         R"({"cmd":"start","orient":"UP","msTravel":1000,"servesSeen":0})",
+         [&] {
+             EXPECT_TRUE(field.is_master());
+             EXPECT_TRUE(field.is_state_PLAY());
+             EXPECT_EQ(field.sideServe, ORIENT2D::RIGHT);
+         },
+         "PlayField::on_play_message, start refused: orient UP is no side"},
         {"setPos of the own paddle", [] {}, R"({"cmd":"setPos","pos":"-380,100","object":"paddle","side":"LEFT"})",
          [&] { EXPECT_FLOAT_EQ(field.paddleLeft.pos.y, 0.0f); },
          "PlayField::on_play_message, setPos refused: the LEFT paddle is this player's own"},
