@@ -41,7 +41,7 @@ public:
 
     void ini() override;
     /// Shows the waiting page: for a friend to join, or, with the members
-    /// `ahead` of this one (Window::members_ahead), where it waits behind
+    /// `ahead` of this one (GroupRoster::ahead_of), where it waits behind
     /// the match of the first two. The focus goes to the page's text, where
     /// no key does anything: the page may open by itself over the game.
     void open_waiting_page(const QStringList& ahead = QStringList());

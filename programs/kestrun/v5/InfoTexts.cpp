@@ -80,23 +80,15 @@ QString sides_hint() {
     return QStringLiteral("waiting for the opponent's side\u2026");
 }
 
-QString logging_in() {
-    return QStringLiteral("Logging in to the server\u2026");
-}
-
-QString connecting() {
-    return QStringLiteral("Connecting to the server\u2026");
-}
-
 QString attempt_hint(AttemptStep step) {
     switch (step) {
     case AttemptStep::None:
         break;
     case AttemptStep::Connecting:
     case AttemptStep::Securing:
-        return connecting();
+        return QStringLiteral("Connecting to the server\u2026");
     case AttemptStep::LoggingIn:
-        return logging_in();
+        return QStringLiteral("Logging in to the server\u2026");
     }
     return QString();
 }

@@ -33,12 +33,8 @@ QString invitation(const Player& me);
 QString offline_hint(bool touchDevice);
 /// The play field's hint while a press waits for the opponent's side.
 QString sides_hint();
-/// The play field's hint while the server has not answered the login yet.
-QString logging_in();
-/// The play field's hint while an attempt has not reached the login yet.
-QString connecting();
-/// The play field's hint for an attempt at `step`: `connecting()` up to
-/// the login, `logging_in()` from there; empty for none.
+/// The play field's hint for an attempt at `step`: that the game connects
+/// up to the login, that it logs in from there; empty for none.
 QString attempt_hint(AttemptStep step);
 /// The play field's hint once the server was given up for its silence.
 QString server_silent();

@@ -12,6 +12,8 @@
 #include "kestrun/v5/PlayField.h"
 #include "kestrun/v5/Sounds.h"
 #include "vx/log/pp.h"
+#include "vx/net/json_dump.h"
+#include "vx/qt/guitools/ShownLine.h"
 #include "vx/qt/event/Event.h"
 #include "vx/qt/event/Event_to_string.h"
 
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kestrun::v5 {
 
@@ -49,6 +52,28 @@ bool is_finite(const glm::vec2& v) { return std::isfinite(v.x) && std::isfinite(
 glm::vec2 normalised(const glm::vec2& v) { return glm::vec2(glm::normalize(glm::dvec2(v))); }
 
 void refuse(const std::string& what) { vx::pp_warn("PlayField::on_play_message, " + what); }
+
+/// The side "orient" names, written exactly as every game writes it. Any
+/// other text is no side: judged against our serve, one taken as the left
+/// (the parser's fallback) or as the top would beat it as a serve from the
+/// left does. A missing "orient" logs its error line once here.
+std::optional<ORIENT2D::Type> side_named(const vx::net::PlayMessage& msg, QString& text) {
+    text = msg.get_string(QStringLiteral("orient"));
+    if (text == QLatin1String("LEFT")) {
+        return ORIENT2D::LEFT;
+    }
+    if (text == QLatin1String("RIGHT")) {
+        return ORIENT2D::RIGHT;
+    }
+    return std::nullopt;
+}
+
+/// Refuses the `cmd` of a peer whose "orient" `text` is no side; the text
+/// cut on one line.
+void refuse_no_side(const char* cmd, const QString& text) {
+    refuse(xprintF(0, "$ refused: orient '$' is no side", cmd,
+                   vx::qt::shown_line(text, vx::net::json::dumpShownMax).toStdString()));
+}
 
 const char* cmd_text(const vx::net::PlayMessage& msg) {
     return msg.is_cmd_start() ? "start" : msg.is_cmd_stop() ? "stop" : "out_of_field";
@@ -85,24 +110,23 @@ void PlayField::on_play_message(const vx::net::GPlay& play, CONTROL_OWNER owner)
     } else if (msg.is_cmd_start()) {
         // Every start counts, whatever becomes of it: the sender counted it.
         rallies.count_start(remote);
-        const ORIENT2D::Type side = msg.get_orient();
+        QString orient;
+        const std::optional<ORIENT2D::Type> side = side_named(msg, orient);
         const int msTravel = msg.get_int(QStringLiteral("msTravel"), 5000);
         const int msMin = travel_ms_min(owner);
         if (msTravel < msMin || msTravel > TRAVEL_MS_MAX) {
             refuse(xprintF(0, "start refused: msTravel:$ outside $..$", msTravel, msMin, TRAVEL_MS_MAX));
-        } else if (side != ORIENT2D::LEFT && side != ORIENT2D::RIGHT) {
-            // No game serves from the top or the bottom; judged against our
-            // serve, such a start would beat it as if it came from the left.
-            refuse(xprintF(0, "start refused: orient $ is no side", ORIENT2D::to_string(side)));
-        } else if (!remote || accepts_peer_start(side, seen)) {
+        } else if (!side) {
+            refuse_no_side("start", orient);
+        } else if (!remote || accepts_peer_start(*side, seen)) {
             flagMaster = !remote;
             if (remote) {
                 rallies.on_peer_serve(sideOwn);
             } else {
-                rallies.on_own_serve(side);
+                rallies.on_own_serve(*side);
             }
             listener_master.fire_event(flagMaster, vx::FIRE_EVENT::DIRECT);
-            on_play(side, static_cast<unsigned long long>(msTravel));
+            on_play(*side, static_cast<unsigned long long>(msTravel));
             listener_started.fire_event(owner, vx::FIRE_EVENT::DIRECT);
             play_sound(sounds::SERVE);
         }
@@ -292,7 +316,13 @@ void PlayField::take_back_points_after(int servesSeen) {
 }
 
 void PlayField::on_out_of_field(const vx::net::PlayMessage& msg, CONTROL_OWNER owner) {
-    const ORIENT2D::Type side = msg.get_orient();
+    QString orient;
+    const std::optional<ORIENT2D::Type> named = side_named(msg, orient);
+    if (!named) {
+        refuse_no_side("out_of_field", orient);
+        return;
+    }
+    const ORIENT2D::Type side = *named;
     const bool running = flagMaster && is_state_PLAY();
     if (owner == vx::net::LOCAL) {
         // This side's own rally: its point counts here at once, and is taken

@@ -25,7 +25,6 @@
 #include <QPointer>
 #include <QSslError>
 #include <QString>
-#include <QStringList>
 #include <QTimer>
 
 #include <array>
@@ -101,10 +100,6 @@ public:
     void on_XMessage(const vx::net::GMessage& message);
     void on_login(const vx::net::GMessage& message);
     void on_login_friend(const vx::net::GMessage& message);
-    /// The members before this one while it waits behind a match: the two
-    /// who play each other, then those who wait before it. None while this
-    /// one plays or waits for a friend.
-    QStringList members_ahead() const;
     /// The waiting page and the invitation, where shown, say anew whom this
     /// member waits for: the group changed.
     void show_waiting_pages();

@@ -125,7 +125,7 @@ void Window::on_dialog_already_connected() {
     } else if (diaConn->panStacked->current_stacked_widget() == diaConn->panWaiting) {
         return;
     }
-    diaConn->open_waiting_page(members_ahead());
+    diaConn->open_waiting_page(roster.ahead_of(user));
 }
 
 QString Window::server_shown(bool local) const {

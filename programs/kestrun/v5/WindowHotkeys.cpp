@@ -166,7 +166,7 @@ void Window::on_show_invitation() {
         show_attempt_on_field();
         return;
     }
-    const QStringList ahead = members_ahead();
+    const QStringList ahead = roster.ahead_of(user);
     labelInvitation->setText(ahead.isEmpty() ? texts::invitation(me) : texts::waiting_behind_invitation(me, ahead));
     panStacked->show_stacked_widget(panInvitation);
 }

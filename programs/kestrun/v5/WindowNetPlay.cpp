@@ -288,15 +288,11 @@ void Window::on_login(const GMessage& message) {
         vx::pp_info("USER: '$'", user);
     }
     if (diaConn) {
-        diaConn->open_waiting_page(members_ahead());
+        diaConn->open_waiting_page(roster.ahead_of(user));
     } else if (playField->is_state_CONNECTED1() && !playField->is_state_CONNECTED2()) {
         queue_call(&Window::on_dialog_already_connected);
     }
     update_player_info();
-}
-
-QStringList Window::members_ahead() const {
-    return roster.ahead_of(user);
 }
 
 void Window::show_waiting_pages() {
@@ -304,7 +300,7 @@ void Window::show_waiting_pages() {
         return;
     }
     if (diaConn && diaConn->panStacked->current_stacked_widget() == diaConn->panWaiting) {
-        diaConn->refresh_waiting_page(members_ahead());
+        diaConn->refresh_waiting_page(roster.ahead_of(user));
     }
     if (panStacked->current_stacked_widget() == panInvitation) {
         on_show_invitation();

@@ -2,6 +2,7 @@
 
 #include "vx/net/GPlay.h"
 #include "vx/net/PlayMessage.h"
+#include "vx/net/json_dump.h"
 
 #include <gtest/gtest.h>
 
@@ -219,20 +220,6 @@ TEST_F(RemoteRefusals, APeerCannotFreezeTeleportOrCheat) {
         {"start too slow", [] {}, R"({"cmd":"start","orient":"LEFT","msTravel":10001})",
          [&] { EXPECT_TRUE(field.is_master()); },
          "PlayField::on_play_message, start refused: msTravel:10001 outside 100..10000"},
-        // Judged as a serve that crossed ours, it would beat our serve from
-        // the right as one from the left does.
-        {"start from the top crossing the own serve from the right",
-         [&] {
-             field.sideOwn = ORIENT2D::RIGHT;
-             field.on_play_message(message(R"({"cmd":"start","orient":"RIGHT","msTravel":5000})"), LOCAL);
-         },
-         R"({"cmd":"start","orient":"UP","msTravel":1000,"servesSeen":0})",
-         [&] {
-             EXPECT_TRUE(field.is_master());
-             EXPECT_TRUE(field.is_state_PLAY());
-             EXPECT_EQ(field.sideServe, ORIENT2D::RIGHT);
-         },
-         "PlayField::on_play_message, start refused: orient UP is no side"},
         {"setPos of the own paddle", [] {}, R"({"cmd":"setPos","pos":"-380,100","object":"paddle","side":"LEFT"})",
          [&] { EXPECT_FLOAT_EQ(field.paddleLeft.pos.y, 0.0f); },
          "PlayField::on_play_message, setPos refused: the LEFT paddle is this player's own"},
@@ -276,6 +263,67 @@ TEST_F(RemoteRefusals, APeerCannotFreezeTeleportOrCheat) {
         const std::vector<std::string> warnings = at(LEVEL_WARN);
         ASSERT_FALSE(warnings.empty());
         EXPECT_EQ(warnings.back(), c.warning);
+    }
+}
+
+// Every game writes a side as "LEFT" or "RIGHT". A start that names anything
+// else, crossing this side's serve from the right, would beat it as a serve
+// from the left does; an out that names anything else would give this side
+// the point. Both are refused, the text cut on one line in the warning.
+TEST_F(RemoteRefusals, AStartOrAnOutThatNamesNoSideIsRefused) {
+    const QString million(1'000'000, u'\u00e9');
+    const struct {
+        const char* name;
+        QJsonValue orient;
+        std::string shown;
+    } texts[] = {
+        {"the top", "UP", "UP"},
+        {"the bottom", "DOWN", "DOWN"},
+        {"small letters", "left", "left"},
+        {"a look-alike with a Cyrillic E", QStringLiteral("L\u0415FT"), "L\u0415FT"},
+        {"a space after it", "LEFT ", "LEFT "},
+        {"a number", 0, ""},
+        {"a million characters of two bytes each", million,
+         QString(million.left(vx::net::json::dumpShownMax - 1) + u'\u2026').toStdString()},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.name);
+        // This side serves from the right; the peer's start claims it had
+        // seen none of its serves.
+        field.on_stop();
+        field.rallies.reset();
+        field.sideOwn = ORIENT2D::RIGHT;
+        field.on_play_message(message(R"({"cmd":"start","orient":"RIGHT","msTravel":5000})"), LOCAL);
+        GPlay start = message(R"({"cmd":"start","msTravel":1000,"servesSeen":0})");
+        QJsonObject payload = start.payload.toObject();
+        payload.insert("orient", t.orient);
+        start.payload = payload;
+        log.clear();
+        field.on_play_message(start, REMOTE);
+        EXPECT_TRUE(field.is_master());
+        EXPECT_TRUE(field.is_state_PLAY());
+        EXPECT_EQ(field.sideServe, ORIENT2D::RIGHT);
+        const std::vector<std::string> warnings = at(LEVEL_WARN);
+        ASSERT_FALSE(warnings.empty());
+        EXPECT_EQ(warnings.back(), "PlayField::on_play_message, start refused: orient '" + t.shown + "' is no side");
+
+        // The peer serves (this side lets its own rally go), then reports an
+        // out of its rally that names no side.
+        field.on_stop();
+        field.on_play_message(message(R"({"cmd":"start","orient":"LEFT","msTravel":5000})"), REMOTE);
+        ASSERT_TRUE(field.is_state_PLAY());
+        ASSERT_FALSE(field.is_master());
+        int outs = 0;
+        field.listener_out_of_field = [&](ORIENT2D::Type) { ++outs; };
+        GPlay out = message(R"({"cmd":"out_of_field"})");
+        out.payload = QJsonObject{{"cmd", "out_of_field"}, {"orient", t.orient}};
+        log.clear();
+        field.on_play_message(out, REMOTE);
+        EXPECT_EQ(outs, 0);
+        EXPECT_TRUE(field.is_state_PLAY());
+        EXPECT_EQ(at(LEVEL_WARN),
+                  std::vector<std::string>{"PlayField::on_play_message, out_of_field refused: orient '" + t.shown +
+                                           "' is no side"});
     }
 }
 
