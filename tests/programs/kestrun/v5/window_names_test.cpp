@@ -162,6 +162,38 @@ TEST_F(WindowTest, AWelcomeWithAMillionCharacterNameShowsItCut) {
     EXPECT_LT(invitation.size(), 3 * shownNameMax + 1000);
 }
 
+// Behind a match of two million-character names and five more who wait, a
+// member's pages name the first few of them cut, count the rest, and stay
+// short: the same words on the waiting page and the invitation.
+TEST_F(WindowTest, AQueueOfMillionCharacterNamesShowsCutAndCounted) {
+    QStringList ahead;
+    for (const QChar letter : QStringLiteral("pqrstuv")) {
+        ahead << "g1:" + QString(1'000'000, letter);
+    }
+    window->post_after_ini("g1:zoe", "pw-zoe", "localhost", false);
+    window->on_dialog_connect();
+    ASSERT_TRUE(window->diaConn);
+    field().set_state_CONNECTED1(true);
+    window->on_object(welcome("g1:zoe", ahead.join(", ") + ", g1:zoe"));
+    ASSERT_TRUE(window->flagLoggedIn);
+    EXPECT_TRUE(window->opponent.name.isEmpty());
+
+    const auto quoted = [](char16_t letter) { return "'" + shown_name(QString(1'000'000, QChar(letter))) + "'"; };
+    const QString place = quoted(u'p') + " and " + quoted(u'q') + " are playing each other in your group.\n" +
+                          quoted(u'r') + ", " + quoted(u's') + ", " + quoted(u't') +
+                          " and 2 more wait before you.\nEach time a player leaves, the first who waits plays.";
+    const QString page = QString(window->diaConn->labelWaiting->text()).remove(QChar(0x200B));
+    EXPECT_TRUE(page.contains(place));
+    EXPECT_LT(page.size(), 5 * shownNameMax + 1000);
+    window->diaConn->close_programmatic();
+    ASSERT_TRUE(wait_until([&] { return !window->diaConn; }));
+
+    window->on_start_stop();
+    ASSERT_EQ(window->panStacked->current_stacked_widget(), window->panInvitation);
+    EXPECT_TRUE(window->labelInvitation->text().contains(place));
+    EXPECT_LT(window->labelInvitation->text().size(), 5 * shownNameMax + 1000);
+}
+
 TEST_F(WindowTest, ANameAtTheBoundIsLoggedWholeAndTheWaitingPageFitsTheWindow) {
     // Of the widest letters.
     const QString group = QString("MW").repeated(namePartMax / 2);
