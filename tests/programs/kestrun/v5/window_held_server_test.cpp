@@ -5,15 +5,13 @@
 // alike on both.
 
 #include "dodge.h"
-#include "window_fixture.h"
+#include "process_server_fixture.h"
 
 #include "kestrun/v5/DialogConnection.h"
 #include "vx/qt/dialogs/GMessageBox.h"
 
-#include "support/ChatServerProcess.h"
 #include "support/test_env.h"
 
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <signal.h>
@@ -23,8 +21,7 @@
 #include <string>
 
 using namespace kestrun::v5;
-using kestrun::v5::test::WindowTest;
-using vx::test::ChatServerProcess;
+using kestrun::v5::test::ProcessServerWindowTest;
 using vx::test::settle;
 using vx::test::wait_until;
 
@@ -34,16 +31,11 @@ constexpr int kWaitMs = 10000;
 
 }  // namespace
 
-class HeldServerTest : public WindowTest {
+class HeldServerTest : public ProcessServerWindowTest {
 protected:
     void SetUp() override {
-        server = std::make_unique<ChatServerProcess>(CHATSERVER_EXE,
-                                                     QStringList{"--port", "0", "--cert-out", cert()});
-        ASSERT_GT(server->port(), 0) << server->errors().constData();
-        // The windows take the local server's URL when they are built.
-        qputenv("KESTRUN_LOCAL_PORT", QByteArray::number(server->port()));
-        qputenv("KESTRUN_CA_FILE", cert().toUtf8());
-        WindowTest::SetUp();
+        ASSERT_TRUE(start_local_server(0));
+        ProcessServerWindowTest::SetUp();
         dodger.setInterval(2);
         QObject::connect(&dodger, &QTimer::timeout, [this] {
             for (Window* w : {window.get(), bob.get()}) {
@@ -58,13 +50,8 @@ protected:
         dodger.stop();
         release();
         bob.reset();
-        window.reset();
-        server.reset();
-        qunsetenv("KESTRUN_LOCAL_PORT");
-        qunsetenv("KESTRUN_CA_FILE");
+        ProcessServerWindowTest::TearDown();
     }
-
-    QString cert() const { return dir.filePath("server.pem"); }
 
     void hold() {
         ASSERT_EQ(::kill(static_cast<pid_t>(server->pid()), SIGSTOP), 0);
@@ -90,8 +77,6 @@ protected:
         return std::any_of(boxes.begin(), boxes.end(), [](const QWidget* box) { return box->isVisible(); });
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<ChatServerProcess> server;
     bool held = false;
     std::unique_ptr<Window> bob;
     QTimer dodger;

@@ -2,20 +2,17 @@
 // player's next "connect" reaches the server again, whether it kept its
 // key and certificate or had to make a new pair.
 
-#include "window_fixture.h"
+#include "process_server_fixture.h"
 
 #include "kestrun/v5/DialogConnection.h"
 #include "vx/qt/components/GLineEdit.h"
 
-#include "support/ChatServerProcess.h"
 #include "support/test_env.h"
 
 #include <QAbstractButton>
 #include <QFile>
-#include <QTemporaryDir>
 
-using kestrun::v5::test::WindowTest;
-using vx::test::ChatServerProcess;
+using kestrun::v5::test::ProcessServerWindowTest;
 using vx::test::wait_until;
 
 namespace {
@@ -24,31 +21,12 @@ constexpr int kWaitMs = 10000;
 
 }  // namespace
 
-class WindowReconnectTest : public WindowTest {
+class WindowReconnectTest : public ProcessServerWindowTest {
 protected:
     void SetUp() override {
-        start_server(0);
-        ASSERT_GT(port, 0);
-        // The window takes the local server's URL when it is built.
-        qputenv("KESTRUN_LOCAL_PORT", QByteArray::number(port));
-        qputenv("KESTRUN_CA_FILE", cert().toUtf8());
-        WindowTest::SetUp();
-    }
-
-    void TearDown() override {
-        window.reset();
-        server.reset();
-        qunsetenv("KESTRUN_LOCAL_PORT");
-        qunsetenv("KESTRUN_CA_FILE");
-    }
-
-    QString cert() const { return dir.filePath("server.pem"); }
-
-    void start_server(quint16 on) {
-        server = std::make_unique<ChatServerProcess>(
-            CHATSERVER_EXE, QStringList{"--port", QString::number(on), "--cert-out", cert()});
+        ASSERT_TRUE(start_local_server(0));
         port = server->port();
-        EXPECT_GT(port, 0) << server->errors().constData();
+        ProcessServerWindowTest::SetUp();
     }
 
     /// Stops the server; the window sees the connection end.
@@ -81,8 +59,7 @@ protected:
         }));
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<ChatServerProcess> server;
+    /// The port the server listens on, again after each restart.
     quint16 port = 0;
 };
 
@@ -94,14 +71,14 @@ TEST_F(WindowReconnectTest, ARunningGameReachesARestartedServerAgain) {
 
     // On the same files: the same certificate, read again unchanged.
     ASSERT_TRUE(stop_server());
-    start_server(port);
+    ASSERT_TRUE(start_local_server(port));
     ASSERT_TRUE(connect_through_dialog());
     EXPECT_EQ(count(vx::log::LEVEL_INFO, trusting), 1u);
 
     // The files lost: a new pair, which the next attempt reads and trusts.
     ASSERT_TRUE(stop_server());
     ASSERT_TRUE(QFile::remove(cert()) && QFile::remove(cert() + ".key"));
-    start_server(port);
+    ASSERT_TRUE(start_local_server(port));
     ASSERT_TRUE(connect_through_dialog());
     EXPECT_EQ(count(vx::log::LEVEL_INFO, trusting), 2u);
 

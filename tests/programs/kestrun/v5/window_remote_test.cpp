@@ -4,7 +4,7 @@
 // at start-up, trusting the server's certificate file.
 
 #include "dodge.h"
-#include "window_fixture.h"
+#include "process_server_fixture.h"
 
 #include "kestrun/v5/DialogConnection.h"
 #include "kestrun/v5/StartValues.h"
@@ -12,13 +12,11 @@
 #include "vx/qt/components/GRadioButton.h"
 
 #include "support/Argv.h"
-#include "support/ChatServerProcess.h"
 #include "support/test_env.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,9 +25,8 @@
 #include <vector>
 
 using namespace kestrun::v5;
-using kestrun::v5::test::WindowTest;
+using kestrun::v5::test::ProcessServerWindowTest;
 using vx::log::LEVEL_ERROR;
-using vx::test::ChatServerProcess;
 using vx::test::wait_until;
 
 namespace {
@@ -51,11 +48,10 @@ std::vector<std::string> boxes() {
 
 }  // namespace
 
-class RemoteServerTest : public WindowTest {
+class RemoteServerTest : public ProcessServerWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        qputenv("KESTRUN_CA_FILE", cert().toUtf8());
+        ProcessServerWindowTest::SetUp();
         dodger.setInterval(2);
         QObject::connect(&dodger, &QTimer::timeout, [this] {
             for (const auto& w : windows) {
@@ -68,9 +64,7 @@ protected:
     void TearDown() override {
         dodger.stop();
         windows.clear();
-        window.reset();
-        server.reset();
-        qunsetenv("KESTRUN_CA_FILE");
+        ProcessServerWindowTest::TearDown();
         qunsetenv("KESTRUN_REMOTE_HOST");
         close_boxes();
     }
@@ -83,18 +77,16 @@ protected:
         }
     }
 
-    QString cert() const { return dir.filePath("server.pem"); }
-
     /// The server on 127.0.0.2, its certificate made for `certHost` (none:
     /// localhost and 127.0.0.1 only).
-    void start_server(const QString& certHost) {
-        QStringList args{"--port", "0", "--listen", "127.0.0.2", "--cert-out", cert()};
+    void start_lan_server(const QString& certHost) {
+        QStringList args{"--port", "0", "--listen", "127.0.0.2"};
         if (!certHost.isEmpty()) {
             args << "--cert-host" << certHost;
         }
-        server = std::make_unique<ChatServerProcess>(CHATSERVER_EXE, args);
-        ASSERT_GT(server->port(), 0) << server->errors().constData();
-        lan = "127.0.0.2:" + QString::number(server->port());
+        const quint16 port = start_server(args);
+        ASSERT_GT(port, 0);
+        lan = "127.0.0.2:" + QString::number(port);
     }
 
     /// A game window started with `arguments`, as the entry point starts it.
@@ -139,15 +131,13 @@ protected:
                              [&](const std::string& line) { return line.rfind(start, 0) == 0; });
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<ChatServerProcess> server;
     QString lan;
     std::vector<std::unique_ptr<Window>> windows;
     QTimer dodger;
 };
 
 TEST_F(RemoteServerTest, TwoGamesOnTheLanServerPairAndCountAPointAlike) {
-    start_server("127.0.0.2");
+    start_lan_server("127.0.0.2");
     const std::string host = lan.toStdString();
     Window& alice = start_game({"--user", "g1:alice", "--pass", "abc", "--host", host, "--login"});
     Window& bob = start_game({"--user", "g1:bob", "--pass", "abc", "--host", host, "--login"});
@@ -175,7 +165,7 @@ TEST_F(RemoteServerTest, TwoGamesOnTheLanServerPairAndCountAPointAlike) {
 // The certificate names localhost and 127.0.0.1, not the address the game
 // reaches the server by: the game refuses it, and never logs in.
 TEST_F(RemoteServerTest, ACertificateForAnotherNameIsRefused) {
-    start_server(QString());
+    start_lan_server(QString());
     Window& alice = start_game({"--user", "g1:alice", "--pass", "abc", "--host", lan.toStdString(), "--login"});
     ASSERT_TRUE(wait_until([&] { return count_starting(vx::log::LEVEL_TRACE, "SSL Errors: ") == 1; }, kWaitMs));
     ASSERT_TRUE(wait_until([&] { return alice.webSocket.state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
@@ -225,7 +215,7 @@ TEST_F(RemoteServerTest, ABadHostOrPortIsAnErrorAndConnectsNothing) {
 }
 
 TEST_F(RemoteServerTest, TheDialogsRemoteChoiceIsTheServerNamedAtStart) {
-    start_server("127.0.0.2");
+    start_lan_server("127.0.0.2");
     for (const bool fromEnvironment : {false, true}) {
         SCOPED_TRACE(fromEnvironment ? "KESTRUN_REMOTE_HOST" : "--host");
         std::vector<std::string> args{"--user", "g1:alice", "--pass", "abc"};
