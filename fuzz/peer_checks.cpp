@@ -109,15 +109,19 @@ QJsonObject opponent_payload(const Snapshot& before, const QJsonObject& frame) {
 
 using kestrun::v5::MatchIdentity;
 
-/// The opening of a match for this member: an "orientation" that names a
-/// match and this member, while this member does not open matches itself.
-/// An "orientation" with a side the other member can take.
-bool is_side(const QJsonObject& payload) {
+/// "orient" names a side, as every game writes it.
+bool names_side(const QJsonObject& payload) {
     const QJsonValue side = payload.value(QLatin1String("orient"));
-    return payload.value(QLatin1String("cmd")) == QLatin1String("orientation") &&
-           (side == QLatin1String("LEFT") || side == QLatin1String("RIGHT"));
+    return side == QLatin1String("LEFT") || side == QLatin1String("RIGHT");
 }
 
+/// An "orientation" with a side the other member can take.
+bool is_side(const QJsonObject& payload) {
+    return payload.value(QLatin1String("cmd")) == QLatin1String("orientation") && names_side(payload);
+}
+
+/// The opening of a match for this member: an "orientation" that names a
+/// match and this member, while this member does not open matches itself.
 bool is_opening(const Snapshot& before, const QJsonObject& payload) {
     const QJsonValue match = payload.value(QLatin1String("match"));
     return is_side(payload) && match.isString() &&
@@ -385,11 +389,13 @@ void Invariants::check_points_by_frame(const Snapshot& before, const Snapshot& a
     QString rule = QStringLiteral("no point changes");
     if (!payload.isEmpty() && cmd == QLatin1String("out_of_field")) {
         const std::optional<int> serve = msg.get_count(QStringLiteral("serve"));
-        // An out that names its serve counts once, for the rally followed
-        // last; one without counts while the opponent computes the rally, or
-        // once after this side stopped it.
-        const bool counts = serve ? owedPeerServe && *serve == *owedPeerServe
-                                  : !before.master && (before.play || before.peerOutPending);
+        // An out names its side as every game writes it. One that names its
+        // serve counts once, for the rally followed last; one without counts
+        // while the opponent computes the rally, or once after this side
+        // stopped it.
+        const bool namesSide = names_side(payload);
+        const bool counts = namesSide && (serve ? owedPeerServe && *serve == *owedPeerServe
+                                                : !before.master && (before.play || before.peerOutPending));
         if (counts) {
             owedPeerServe.reset();
             if (!one_point(before, after)) {
@@ -401,10 +407,15 @@ void Invariants::check_points_by_frame(const Snapshot& before, const Snapshot& a
             }
             return;
         }
-        rule = serve ? QStringLiteral("an out of serve %1 while serve %2 is owed counts not")
-                           .arg(*serve)
-                           .arg(owedPeerServe ? QString::number(*owedPeerServe) : QStringLiteral("none"))
-                     : QStringLiteral("an out without its serve counts not here");
+        if (!namesSide) {
+            rule = QStringLiteral("an out that names no side counts not");
+        } else if (serve) {
+            rule = QStringLiteral("an out of serve %1 while serve %2 is owed counts not")
+                       .arg(*serve)
+                       .arg(owedPeerServe ? QString::number(*owedPeerServe) : QStringLiteral("none"));
+        } else {
+            rule = QStringLiteral("an out without its serve counts not here");
+        }
     } else if (cmd == QLatin1String("start") && after.peerServeFollowed != before.peerServeFollowed) {
         // A start that is played voids every serve of ours it had not seen:
         // it beat them all, and their points are taken back.
